@@ -1,0 +1,40 @@
+# Build flags and the helpers every folder uses.
+
+add_compile_options(-Wall -Wextra)
+if(TORVANE_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(TORVANE_SANITIZE STREQUAL "asan")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(TORVANE_SANITIZE STREQUAL "tsan")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT TORVANE_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "TORVANE_SANITIZE must be '', 'asan' or 'tsan'")
+endif()
+
+# torvane_library(NAME DIR [DEPS ...]): one static library from every .cpp below DIR.
+function(torvane_library name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  if(ARGN)
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  endif()
+endfunction()
+
+# torvane_test(NAME DIR [DEPS ...]): one gtest program from every .cpp below DIR, each test
+# discovered into ctest on its own so that it runs in a process of its own.
+function(torvane_test name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE torvane_test_support ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 120
+    ENVIRONMENT "TORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};TORVANE_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
