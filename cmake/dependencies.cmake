@@ -15,8 +15,7 @@ if(TORVANE_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 
-# cpp-httplib is header-only (the in-process test server and the development server).
-find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+# cpp-httplib (the in-process test server and the development server); Debian ships it compiled.
+pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(httplib INTERFACE)
-target_include_directories(httplib INTERFACE ${HTTPLIB_INCLUDE_DIR})
-target_link_libraries(httplib INTERFACE Threads::Threads)
+target_link_libraries(httplib INTERFACE PkgConfig::CPPHTTPLIB Threads::Threads)

@@ -20,8 +20,9 @@ public:
 
     ListenerId Add(Handler handler) {
         const ListenerId id = ++lastId_;
-        listeners_ = Copy();
-        listeners_->push_back({id, std::make_shared<Handler>(std::move(handler))});
+        auto next = Copy();
+        next->push_back({id, std::make_shared<Handler>(std::move(handler))});
+        listeners_ = std::move(next);
         return id;
     }
 
