@@ -1,0 +1,208 @@
+#include "engine/web/http_client.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+#include "engine/log/log.h"
+
+namespace engine {
+namespace {
+
+// What a streamed call keeps of an error page: enough to read in a log, not a whole file.
+constexpr std::size_t kErrorBodyLimit = 64 * 1024;
+
+bool GlobalInit() {
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] {
+        const CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
+        ready = rc == CURLE_OK;
+        if (!ready) Log::Error(std::string("libcurl could not start: ") + curl_easy_strerror(rc));
+    });
+    return ready;
+}
+
+struct EasyDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct MimeDeleter {
+    void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+};
+
+// One call's state, reached from libcurl's callbacks.
+struct Transfer {
+    CURL* curl = nullptr;
+    const HttpOptions* options = nullptr;
+    const HttpClient::ChunkHandler* onChunk = nullptr;  // null: the body goes into the result
+    HttpResult result;
+    bool stoppedByHandler = false;
+    curl_off_t lastReported = -1;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    bool AbortRequested() const { return options->abort && options->abort->load(std::memory_order_relaxed); }
+};
+
+bool IsSuccess(long status) { return status >= 200 && status < 300; }
+
+size_t OnWrite(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t len = size * count;
+    if (t->AbortRequested()) return 0;  // any short count fails the transfer
+    if (!t->onChunk) {
+        t->result.body.append(data, len);
+        return len;
+    }
+    long status = 0;
+    curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
+    if (!IsSuccess(status)) {
+        // An error page must never reach a stream meant for the real body (a file being saved).
+        const size_t room = kErrorBodyLimit - std::min(kErrorBodyLimit, t->result.body.size());
+        t->result.body.append(data, std::min(room, len));
+        return len;
+    }
+    if (!(*t->onChunk)(data, len)) {
+        t->stoppedByHandler = true;
+        return 0;
+    }
+    return len;
+}
+
+int OnProgress(void* user, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    // libcurl calls this while waiting too, which is what lets an abort end a stalled transfer.
+    if (t->AbortRequested()) return 1;
+    if (t->options->onProgress && downloadNow != t->lastReported) {
+        t->lastReported = downloadNow;
+        t->options->onProgress(downloadNow, downloadTotal > 0 ? downloadTotal : -1);
+    }
+    return 0;
+}
+
+std::unique_ptr<curl_slist, ListDeleter> BuildHeaders(const std::vector<std::string>& headers) {
+    curl_slist* list = nullptr;
+    for (const std::string& h : headers) {
+        const auto colon = h.find(':');
+        if (colon == std::string::npos || colon == 0 || h.find_first_of("\r\n") != std::string::npos) {
+            Log::Error("HTTP header left out, not of the form \"Name: value\": \"" + h + "\"");
+            continue;
+        }
+        curl_slist* next = curl_slist_append(list, h.c_str());
+        if (!next) break;
+        list = next;
+    }
+    return std::unique_ptr<curl_slist, ListDeleter>(list);
+}
+
+void Configure(Transfer& t, const std::string& url, const HttpOptions& options, curl_slist* headers) {
+    CURL* c = t.curl;
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // signals cannot be shared between worker threads
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, t.errorBuffer);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+    if (options.lowSpeedBytesPerSec > 0 && options.lowSpeedSeconds > 0) {
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedBytesPerSec);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, options.lowSpeedSeconds);
+    }
+    curl_easy_setopt(c, CURLOPT_USERAGENT, "Torvane");
+    if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnWrite);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+}
+
+void Finish(Transfer& t, CURLcode rc) {
+    HttpResult& r = t.result;
+    curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &r.status);
+    if (rc != CURLE_OK) {
+        if (t.stoppedByHandler)
+            r.error = "aborted by the chunk handler";
+        else if (t.AbortRequested() && (rc == CURLE_ABORTED_BY_CALLBACK || rc == CURLE_WRITE_ERROR))
+            r.error = "aborted";
+        else
+            r.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(rc);
+    } else if (!IsSuccess(r.status)) {
+        r.error = "HTTP " + std::to_string(r.status);
+    } else {
+        r.ok = true;
+    }
+}
+
+// Runs one call; `prepare` adds what the method sends (a POST body) and hands back what must
+// outlive the transfer.
+template <typename Prepare>
+HttpResult Perform(const char* method, const std::string& url, const HttpOptions& options,
+                   const HttpClient::ChunkHandler* onChunk, Prepare prepare) {
+    Transfer t;
+    t.options = &options;
+    t.onChunk = onChunk;
+    if (!GlobalInit()) {
+        t.result.error = "libcurl could not start";
+        return t.result;
+    }
+    std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+    if (!curl) {
+        t.result.error = "libcurl could not make a handle";
+        Log::Error(std::string("HTTP ") + method + " " + url + " failed: " + t.result.error);
+        return t.result;
+    }
+    t.curl = curl.get();
+    auto headers = BuildHeaders(options.headers);
+    Configure(t, url, options, headers.get());
+    auto mime = prepare(t.curl);
+
+    Finish(t, curl_easy_perform(t.curl));
+    curl.reset();  // the handle goes before the body it was sending
+    mime.reset();
+    // An abort is somebody's decision, not a failure worth a warning.
+    if (!t.result.ok && !t.stoppedByHandler && !t.AbortRequested())
+        Log::Warning(std::string("HTTP ") + method + " " + url + " failed: " + t.result.error);
+    return std::move(t.result);
+}
+
+std::unique_ptr<curl_mime, MimeDeleter> NoBody(CURL*) { return nullptr; }
+
+}  // namespace
+
+HttpResult HttpClient::Get(const std::string& url, const HttpOptions& options) {
+    return Perform("GET", url, options, nullptr, NoBody);
+}
+
+HttpResult HttpClient::GetStreamed(const std::string& url, const HttpOptions& options, const ChunkHandler& onChunk) {
+    if (!onChunk) {
+        Log::Error("HTTP GET " + url + " not started: no chunk handler");
+        HttpResult r;
+        r.error = "no chunk handler";
+        return r;
+    }
+    return Perform("GET", url, options, &onChunk, NoBody);
+}
+
+HttpResult HttpClient::PostMultipart(const std::string& url, const std::vector<MultipartField>& fields,
+                                     const HttpOptions& options) {
+    return Perform("POST", url, options, nullptr, [&fields](CURL* curl) {
+        std::unique_ptr<curl_mime, MimeDeleter> mime(curl_mime_init(curl));
+        for (const MultipartField& f : fields) {
+            curl_mimepart* part = curl_mime_addpart(mime.get());
+            curl_mime_name(part, f.name.c_str());
+            curl_mime_data(part, f.value.data(), f.value.size());
+            if (f.filename) curl_mime_filename(part, f.filename->c_str());
+            if (f.contentType) curl_mime_type(part, f.contentType->c_str());
+        }
+        curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime.get());
+        return mime;
+    });
+}
+
+}  // namespace engine
