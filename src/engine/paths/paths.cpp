@@ -64,7 +64,10 @@ std::string DefaultAppData() {
 }
 
 std::string Join(const std::string& base, const char* name) {
-    return base == "/" ? "/" + std::string(name) : base + "/" + name;
+    std::string out = base;
+    if (out != "/") out += '/';
+    out += name;
+    return out;
 }
 
 std::string AppDataLocked(State& s) { return s.appData ? *s.appData : DefaultAppData(); }

@@ -22,6 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 using engine::PrefStore;
 
+std::string WorkerKey(int worker, int i) {
+    return std::string("w") + std::to_string(worker) + '_' + std::to_string(i);
+}
+
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -246,7 +250,7 @@ TEST_F(PrefStoreTest, WorkersWriteConcurrently) {
         for (int t = 0; t < 4; ++t) {
             workers.emplace_back([&store, t] {
                 for (int i = 0; i < 50; ++i) {
-                    const std::string key = "w" + std::to_string(t) + "_" + std::to_string(i);
+                    const std::string key = WorkerKey(t, i);
                     store.SetInt(key, i);
                     EXPECT_EQ(store.GetInt(key, -1), i);
                     store.SetString("shared", key);
@@ -257,7 +261,7 @@ TEST_F(PrefStoreTest, WorkersWriteConcurrently) {
     }
     PrefStore store(DbPath());
     for (int t = 0; t < 4; ++t) {
-        for (int i = 0; i < 50; ++i) EXPECT_EQ(store.GetInt("w" + std::to_string(t) + "_" + std::to_string(i), -1), i);
+        for (int i = 0; i < 50; ++i) EXPECT_EQ(store.GetInt(WorkerKey(t, i), -1), i);
     }
     EXPECT_EQ(store.GetString("shared").rfind("w", 0), 0u);
     EXPECT_TRUE(errors.empty());
