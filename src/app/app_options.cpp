@@ -1,0 +1,25 @@
+#include "app/app_options.h"
+
+#include <CLI/CLI.hpp>
+
+bool ParseAppOptions(int argc, char** argv, AppOptions& o, int& status) {
+    CLI::App app{"torvane: the game client"};
+    app.add_option("--packaged", o.packaged, "Packaged (read-only) content folder");
+    app.add_option("--data", o.data, "Writable data folder (default $XDG_DATA_HOME/torvane)");
+    app.add_option("--app-data", o.appData, "Application data folder (built-in resources)");
+    app.add_flag("--headless", o.headless, "Run without a window");
+    app.add_option("--fps", o.fps, "Target frame rate, 0 = as fast as it can")->check(CLI::NonNegativeNumber);
+    app.add_flag("--yes", o.yes, "Press each confirm button as it appears");
+    app.add_option("--main", o.main, "Main script name");
+    app.add_option("--exit-on", o.exitOn, "Exit once this scene is loaded, or 'main' once the main script ran");
+    app.add_option("--max-frames", o.maxFrames, "Stop after this many frames (0 = no limit)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_flag("--log-stdout", o.logStdout, "Echo the engine log on standard output");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        status = app.exit(e);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The client's command line.
+
+#include <string>
+
+struct AppOptions {
+    std::string packaged;  // packaged (read-only) content folder; empty = default
+    std::string data;      // writable data folder; empty = default
+    std::string appData;   // application data folder (built-in resources below it)
+    bool headless = false;
+    int fps = 60;          // target frame rate; 0 = as fast as it can
+    bool yes = false;      // press each confirm button as it appears
+    std::string main;      // main script name override
+    std::string exitOn;    // scene name, or "main"
+    int maxFrames = 0;     // 0 = no limit
+    bool logStdout = false;
+};
+
+// Parses argv; on --help or an error prints what CLI11 prints and returns false with the
+// process exit status in `status`.
+bool ParseAppOptions(int argc, char** argv, AppOptions& options, int& status);
