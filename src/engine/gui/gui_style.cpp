@@ -1,0 +1,10 @@
+#include "engine/gui/gui_style.h"
+
+namespace engine {
+
+GuiStyle& GuiStyle::Current() {
+    static GuiStyle style;
+    return style;
+}
+
+}  // namespace engine
