@@ -253,24 +253,34 @@ void Engine::DropHook(Component* c, int hook) {
     }
 }
 
-void Engine::RunHook(int hook) {
-    auto& list = lists_[hook];
-    ++iterating_[hook];
-    const std::size_t n = list.size();
+namespace {
+
+template <void (Component::*Method)()>
+void CallEach(std::vector<Component*>& list, std::size_t n, const char* hookName) {
+    // By index over the length at the start: a component added during the walk waits for the
+    // next one, and the vector may grow (and move) under a call, so its data is re-read.
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = list[i];
         if (!c) continue;
         try {
-            switch (hook) {
-                case kUpdate: c->Update(); break;
-                case kLateUpdate: c->LateUpdate(); break;
-                case kFixedUpdate: c->FixedUpdate(); break;
-                default: c->OnGUI(); break;
-            }
+            (c->*Method)();
         } catch (const std::exception& e) {
-            static const char* names[] = {"Update", "LateUpdate", "FixedUpdate", "OnGUI"};
-            Log::Exception(DemangledTypeName(typeid(*c)) + "." + names[hook] + ": " + e.what());
+            Log::Exception(DemangledTypeName(typeid(*c)) + "." + hookName + ": " + e.what());
         }
+    }
+}
+
+}  // namespace
+
+void Engine::RunHook(int hook) {
+    auto& list = lists_[hook];
+    ++iterating_[hook];
+    const std::size_t n = list.size();
+    switch (hook) {
+        case kUpdate: CallEach<&Component::Update>(list, n, "Update"); break;
+        case kLateUpdate: CallEach<&Component::LateUpdate>(list, n, "LateUpdate"); break;
+        case kFixedUpdate: CallEach<&Component::FixedUpdate>(list, n, "FixedUpdate"); break;
+        default: CallEach<&Component::OnGUI>(list, n, "OnGUI"); break;
     }
     if (--iterating_[hook] == 0 && listDirty_[hook]) {
         std::size_t out = 0;
