@@ -41,5 +41,8 @@ function(torvane_test name dir)
   target_link_libraries(${name} PRIVATE torvane_test_support ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120
-    ENVIRONMENT "TORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};TORVANE_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    # Discovery passes the properties on as one list, so a value may not hold a ';': each
+    # variable goes through a property of its own.
+    ENVIRONMENT "TORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    ENVIRONMENT_MODIFICATION "TORVANE_BINARY_DIR=set:${PROJECT_BINARY_DIR}")
 endfunction()

@@ -16,6 +16,8 @@ bool IsSafeResPath(std::string_view path, std::string* why) {
         reason = "it holds a NUL";
     else if (path.back() == '/')
         reason = "it names a folder";
+    else if (path.size() >= 5 && path.substr(path.size() - 5) == ".temp")
+        reason = "it ends like a download's temporary file";
     else if (path == ResConfig::RES_LIST_FILE)
         reason = "it is the resource list itself";
     if (reason && why) *why = reason;

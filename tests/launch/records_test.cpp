@@ -117,6 +117,8 @@ TEST(IsSafeResPath, AcceptsOnlyPlainPathsBelowRes) {
         {"ab\\x.ab", false},
         {std::string("ab/x\0y", 6), false},
         {"ab/", false},
+        {"ab/x.ab.temp", false},
+        {"ab/temp", true},
         {"res_list_all.txt", false},
     };
     for (const auto& c : cases) {
