@@ -1,0 +1,59 @@
+#pragma once
+// Cuts a byte stream into frames by their 4-byte big-endian length prefix (the prefix counts
+// itself). Bytes arrive in chunks of any size; a prefix or a frame may span any number of
+// chunks, and several frames may share one. Each complete frame goes to the frame handler
+// whole, prefix included, in stream order.
+//
+// A length below MinFrameLength (no room for the message id the manager reads) or above the
+// cap is never allocated: the state becomes closed and the refused length goes to the length
+// handler. Closing the state from anywhere (even from inside the frame handler) stops the
+// cutting at the next frame boundary; no frame is delivered after that.
+//
+// Not thread-safe by itself: one thread feeds it (the I/O completion thread). Only the state
+// is shared, and every change of it is a compare-and-swap so that a concurrent close wins.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "net/transport_state.h"
+
+class FrameCutter {
+public:
+    static constexpr int HeadLength = 4;
+    static constexpr int MinFrameLength = 8;  // the prefix and a 4-byte message id
+    static constexpr std::int32_t DefaultFrameCap = 16 * 1024 * 1024;
+
+    using FrameHandler = std::function<void(std::vector<std::uint8_t> frame)>;
+    using LengthHandler = std::function<void(std::int32_t refusedLength)>;
+
+    FrameCutter(std::atomic<TransportState>& transportState, std::int32_t frameCap, FrameHandler onFrame,
+                LengthHandler onBadLength);
+
+    // Consumes bytes[offset, limit).
+    void processBytes(const std::uint8_t* bytes, int offset, int limit);
+
+    // Copies `length` bytes from source[start...] to target[offset...]; nothing when length < 1.
+    static void writeBytes(const std::uint8_t* source, int start, int length, int offset, std::uint8_t* target);
+    static void writeBytes(const std::uint8_t* source, int start, int length, std::uint8_t* target);
+
+    std::int32_t FrameCap() const { return frameCap_; }
+
+private:
+    // Each advances `offset` past what it consumed. readHead returns whether a whole prefix
+    // was read and accepted.
+    bool readHead(const std::uint8_t* bytes, int& offset, int limit);
+    void readBody(const std::uint8_t* bytes, int& offset, int limit);
+    bool Advance(TransportState from, TransportState to);
+
+    std::atomic<TransportState>& transportState;
+    std::int32_t frameCap_;
+    FrameHandler messageProcesser;
+    LengthHandler onBadLength_;
+
+    std::uint8_t headBuffer[HeadLength] = {};
+    std::vector<std::uint8_t> buffer;
+    int bufferOffset = 0;
+    int pkgLength = 0;
+};

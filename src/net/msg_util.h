@@ -1,0 +1,58 @@
+#pragma once
+// In-process listeners for received messages, keyed by message type (the id's decimal text). A
+// type with listeners takes its messages before the scripts do. Keys come from one counter
+// shared by all types and are never reused. Main thread only.
+
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// A listener callback taking one object. Copies are the same delegate: that is what
+// addEventListener and removeEventListener compare.
+class funcDelegate {
+public:
+    using Fn = std::function<void(const std::any& bc)>;
+
+    funcDelegate() = default;
+    funcDelegate(std::nullptr_t) {}
+    template <typename F, typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, funcDelegate> &&
+                                                      std::is_invocable_v<F&, const std::any&>>>
+    funcDelegate(F&& fn) : fn_(std::make_shared<const Fn>(std::forward<F>(fn))) {}
+
+    explicit operator bool() const { return fn_ && *fn_; }
+    void operator()(const std::any& bc) const { (*fn_)(bc); }
+    bool operator==(const funcDelegate& other) const { return fn_ == other.fn_; }
+
+private:
+    std::shared_ptr<const Fn> fn_;
+};
+
+struct MsgStruct {
+    funcDelegate func;
+    std::int32_t key = 0;
+};
+
+class MsgUtil {
+public:
+    // The key of `func` for `msg_type`: its existing key when already added, else a new one.
+    static std::int32_t addEventListener(const std::string& msg_type, funcDelegate func);
+    static void removeEventListener(const std::string& msg_type, std::int32_t key);
+    static void removeEventListener(const std::string& msg_type, const funcDelegate& func);
+    static void removeEventListener(const std::string& msg_type);
+    static void removeAllEventListener();
+    // Calls each listener of the type with `bc`, in the order they were added. Listeners added
+    // or removed by a callback take effect from the next dispatch.
+    static void dispatch(const std::string& msg_type, const std::any& bc);
+    static bool IsAddListener(const std::string& msg_type);
+
+    // Back to the start state, the key counter included (a new process, for tests).
+    static void Reset();
+
+private:
+    static inline std::unordered_map<std::string, std::vector<MsgStruct>> msg_function;
+    static inline std::int32_t count = 0;
+};

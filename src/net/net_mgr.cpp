@@ -1,0 +1,367 @@
+#include "net/net_mgr.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+
+#include "engine/core/engine.h"
+#include "engine/log/log.h"
+#include "net/aes_ecb.h"
+#include "net/ipv6_util.h"
+#include "net/msg_util.h"
+#include "net/net_script_host.h"
+#include "net/net_settings.h"
+
+namespace {
+
+constexpr int kSaltMin = 10000;
+constexpr int kSaltMax = 65534;
+
+std::span<const std::uint8_t> Bytes(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+void PutBig32(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v >> 24);
+    p[1] = static_cast<std::uint8_t>(v >> 16);
+    p[2] = static_cast<std::uint8_t>(v >> 8);
+    p[3] = static_cast<std::uint8_t>(v);
+}
+
+std::string Trim(const std::string& text) {
+    const char* space = " \t\r\n\v\f";
+    const auto first = text.find_first_not_of(space);
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+std::uint32_t ClockSeed() {
+    return static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
+}  // namespace
+
+NetMgr::~NetMgr() {
+    StopHeart();
+    std::shared_ptr<Transporter> net;
+    {
+        std::lock_guard lock(netMutex_);
+        net = std::move(Net);
+    }
+}
+
+void NetMgr::Awake() {
+    Rd.seed(ClockSeed());
+    OutKey = NetSettings::OutKey();
+    SendErrorCallBack = [this](const std::string& errorInfo) { SetSendError(errorInfo); };
+}
+
+void NetMgr::Start() {
+    InvokeRepeating("CheckHeartOutTime", CheckInterval, CheckInterval, [this] { CheckHeartOutTime(); });
+}
+
+void NetMgr::OnApplicationQuit() { Close(); }
+
+void NetMgr::OnDestroy() {
+    StopHeart();
+    std::shared_ptr<Transporter> net;
+    {
+        std::lock_guard lock(netMutex_);
+        net = std::move(Net);
+    }
+    if (net) net->close();
+    // Released here, on the main thread: that joins the connection's I/O thread, so no callback
+    // reaches this manager afterwards.
+}
+
+double NetMgr::Now() const {
+    // The engine's real clock: monotonic, so a change of the wall clock is never read as
+    // silence, and simulated in tests.
+    return engine::Engine::Get().RealTime();
+}
+
+// --- connection ---------------------------------------------------------------------------
+
+bool NetMgr::Init(const std::string& host, int port) {
+    {
+        std::lock_guard lock(rdMutex_);
+        Rd.seed(ClockSeed());
+    }
+    std::shared_ptr<Transporter> old;
+    {
+        std::lock_guard lock(netMutex_);
+        old = Net;
+    }
+    if (old) {
+        old->close();
+        OffLine_ = true;
+    }
+
+    const std::string address = IPv6Util::GetTrueIp(IPv6Util::GetIpAddressByHostName(Trim(host)));
+    const TransportOptions options{NetSettings::ConnectTimeout(), NetSettings::FrameCap()};
+    std::string connectError;
+    std::shared_ptr<Transporter> net;
+    try {
+        net = std::make_shared<Transporter>(
+            address, port, [this](std::vector<std::uint8_t> frame) { GetMsg(std::move(frame)); },
+            [&connectError](const std::string& errorInfo) { connectError = errorInfo; }, options);
+    } catch (const std::exception& e) {
+        engine::Log::Error("NetMgr.Init(\"" + host + "\", " + std::to_string(port) + "): " + e.what());
+        return false;
+    }
+    // The mends: the end of the stream and a failed read are reported like a failed send,
+    // instead of waiting for the silence rule.
+    net->onDisconnect = [this] { SetSendError("Net connection closed by the server"); };
+    net->onReceiveError = [this](const std::string& errorInfo) { SetSendError(errorInfo); };
+    {
+        std::lock_guard lock(netMutex_);
+        Net = net;
+    }
+    old.reset();  // joins the old connection's I/O thread
+    net->start();
+    // Reported once the new transport is in place, so that a script reconnecting from its
+    // handler is not overwritten by this attempt.
+    if (!connectError.empty()) SetConnectError(connectError);
+    return true;
+}
+
+void NetMgr::Close() {
+    std::shared_ptr<Transporter> net;
+    {
+        std::lock_guard lock(netMutex_);
+        net = Net;
+    }
+    if (!net) return;
+    net->close();
+    OffLine_ = true;
+}
+
+TransportState NetMgr::ConnectionState() const {
+    std::lock_guard lock(netMutex_);
+    return Net ? Net->State() : TransportState::closed;
+}
+
+// --- sending ------------------------------------------------------------------------------
+
+std::vector<std::uint8_t> NetMgr::BuildFrame(std::int32_t msgId, std::span<const std::uint8_t> body, int salt,
+                                             const std::string& outKey) {
+    const std::size_t scrambled = body.empty() ? 0 : AesEcb::PaddedLength(body.size());
+    if (!body.empty() && outKey.size() != NetSettings::OutKeyLength) {
+        engine::Log::Error("NetMgr: message " + std::to_string(msgId) + " not sent: no valid \"" +
+                           NetSettings::kOutKey + "\" to scramble its body with");
+        return {};
+    }
+    if (scrambled > 0x7FFFFFFF - 8) {
+        engine::Log::Error("NetMgr: message " + std::to_string(msgId) + " not sent: a body of " +
+                           std::to_string(body.size()) + " bytes does not fit a frame");
+        return {};
+    }
+    std::vector<std::uint8_t> frame(scrambled + 11);
+    frame[0] = static_cast<std::uint8_t>(0xE0 + scrambled - body.size());
+    PutBig32(&frame[1], static_cast<std::uint32_t>(scrambled + 8));
+    PutBig32(&frame[5], static_cast<std::uint32_t>(msgId));
+    frame[9] = static_cast<std::uint8_t>(salt >> 8);
+    frame[10] = static_cast<std::uint8_t>(salt);
+    if (!body.empty()) {
+        std::uint8_t key[NetSettings::OutKeyLength + 5];
+        std::memcpy(key, outKey.data(), NetSettings::OutKeyLength);
+        for (int i = 4, s = salt; i >= 0; --i, s /= 10) key[NetSettings::OutKeyLength + i] = '0' + s % 10;
+        if (!AesEcb::EncryptInto(body, key, &frame[11])) return {};
+    }
+    return frame;
+}
+
+std::vector<std::uint8_t> NetMgr::getMsgBuffer(std::int32_t msgId, std::span<const std::uint8_t> body) {
+    int salt;
+    {
+        std::lock_guard lock(rdMutex_);
+        salt = std::uniform_int_distribution<int>(kSaltMin, kSaltMax)(Rd);
+    }
+    return BuildFrame(msgId, body, salt, OutKey);
+}
+
+bool NetMgr::Send(std::int32_t msgId, std::span<const std::uint8_t> body, std::string& error) {
+    std::shared_ptr<Transporter> net;
+    {
+        std::lock_guard lock(netMutex_);
+        net = Net;
+    }
+    if (!net) {
+        error = "NetMgr.SendMsg(" + std::to_string(msgId) + ") before Init: there is no connection";
+        return false;
+    }
+    std::vector<std::uint8_t> frame = getMsgBuffer(msgId, body);
+    if (frame.empty()) {
+        error = "NetMgr.SendMsg(" + std::to_string(msgId) + "): the frame could not be built";
+        return false;
+    }
+    net->send(std::move(frame), SendErrorCallBack);
+    return true;
+}
+
+bool NetMgr::SendMsg(std::int32_t msgId, std::span<const std::uint8_t> body) {
+    std::string error;
+    if (Send(msgId, body, error)) return true;
+    engine::Log::Error(error);
+    return false;
+}
+
+// --- heartbeat ----------------------------------------------------------------------------
+
+void NetMgr::StopHeart() {
+    // Asks the old thread to stop and waits for it; a stop is seen before each heartbeat and
+    // ends the sleep at once, so no heartbeat is cut off halfway and none follows.
+    HeartThread = std::jthread();
+}
+
+void NetMgr::StartHeart() {
+    StopHeart();
+    OffLine_ = false;
+    HeartThread = std::jthread([this](std::stop_token stop) { HeartLoop(stop); });
+}
+
+void NetMgr::HeartLoop(std::stop_token stop) {
+    std::mutex sleepMutex;
+    std::condition_variable_any sleep;
+    while (!stop.stop_requested() && !OffLine_.load()) {
+        std::string error;
+        bool sent = false;
+        try {
+            sent = Send(HeartbeatId, {}, error);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        if (!sent) {
+            engine::Log::Info("heartbeat catch error :" + error);
+            return;
+        }
+        std::unique_lock lock(sleepMutex);
+        sleep.wait_for(lock, stop, std::chrono::milliseconds(HeartIntervalMs), [] { return false; });
+    }
+}
+
+// --- receiving ----------------------------------------------------------------------------
+
+void NetMgr::GetMsg(std::vector<std::uint8_t> frame) {
+    // The reader starts after the length; the id is read as the reader reads integers
+    // (little-endian) and swapped, which takes the 4 id bytes as big-endian.
+    auto reader = std::make_shared<ByteReader>(std::move(frame), Transporter::HeadLength);
+    const auto raw = static_cast<std::uint32_t>(reader->ReadInt());
+    const auto id = static_cast<std::int32_t>(__builtin_bswap32(raw));
+    std::lock_guard lock(m_lockObject);
+    ReceiveMsgs.push_back({id, std::move(reader)});
+}
+
+std::size_t NetMgr::PendingMsgCount() const {
+    std::lock_guard lock(m_lockObject);
+    return ReceiveMsgs.size();
+}
+
+void NetMgr::Deliver(const ReceivedMsg& msg) {
+    const std::string type = std::to_string(msg.id);
+    if (MsgUtil::IsAddListener(type)) {
+        MsgUtil::dispatch(type, std::any(msg.reader->ReadBytes(ByteReader::MaxReadBytes)));
+    } else {
+        NetScriptHost::CallNet("Net", "ReceiveMsg", msg.id, msg.reader);
+    }
+}
+
+void NetMgr::Update() {
+    // Only what arrived before this frame's dispatch: a fast server cannot keep the main thread
+    // here, and what arrives meanwhile waits for the next frame.
+    std::deque<ReceivedMsg> batch;
+    {
+        std::lock_guard lock(m_lockObject);
+        batch.swap(ReceiveMsgs);
+    }
+    while (!batch.empty()) {
+        const ReceivedMsg msg = std::move(batch.front());
+        batch.pop_front();
+        LastHeartbeatTime_ = Now();
+        std::string failure;
+        try {
+            Deliver(msg);
+            continue;
+        } catch (const std::exception& e) {
+            failure = e.what();
+        } catch (...) {
+            failure = "unknown exception";
+        }
+        // The message being handled is lost; the rest wait for the next frame, ahead of what
+        // arrived meanwhile, and so does the send-error check.
+        {
+            std::lock_guard lock(m_lockObject);
+            ReceiveMsgs.insert(ReceiveMsgs.begin(), std::make_move_iterator(batch.begin()),
+                               std::make_move_iterator(batch.end()));
+        }
+        engine::Log::Error("NetMgr: the handler of message " + std::to_string(msg.id) + " failed: " + failure);
+        return;
+    }
+    std::string error;
+    {
+        std::lock_guard lock(m_lockObject);
+        error.swap(SendErrorInfo);
+    }
+    if (!error.empty()) ReConnectNet(error);
+}
+
+// --- failures -----------------------------------------------------------------------------
+
+void NetMgr::CheckHeartOutTime() {
+    if (!OffLine_.load() && LastHeartbeatTime_ >= 0 && Now() - LastHeartbeatTime_ > OutTimeSeconds)
+        ReConnectNet("Net connect out time");
+}
+
+void NetMgr::ReConnectNet(const std::string& errorInfo) {
+    OffLine_ = true;
+    {
+        std::lock_guard lock(m_lockObject);
+        SendErrorInfo.clear();
+    }
+    engine::Log::Warning("NetMgr: Net.NetOutTime: " + errorInfo);
+    NetScriptHost::CallSaved("Net", "NetOutTime", errorInfo);
+}
+
+void NetMgr::SetSendError(const std::string& errorInfo) {
+    std::lock_guard lock(m_lockObject);
+    SendErrorInfo = errorInfo;
+}
+
+void NetMgr::SetConnectError(const std::string& errorInfo) {
+    engine::Log::Warning("NetMgr: Net.NetConnectError: " + errorInfo);
+    NetScriptHost::CallSaved("Net", "NetConnectError", errorInfo);
+}
+
+// --- scrambling ---------------------------------------------------------------------------
+
+std::vector<std::uint8_t> NetMgr::Encrypt(std::span<const std::uint8_t> toEncryptArray, const std::string& key) {
+    return AesEcb::Encrypt(toEncryptArray, Bytes(key));
+}
+
+std::vector<std::uint8_t> NetMgr::Decrypt(std::span<const std::uint8_t> toEncryptArray, const std::string& key) {
+    return AesEcb::Decrypt(toEncryptArray, Bytes(key));
+}
+
+std::string NetMgr::MixBytes2String(std::span<const std::uint8_t> bytes) {
+    const std::string key = NetSettings::MixKey();
+    if (key.empty()) return {};
+    const std::vector<std::uint8_t> plain = Decrypt(bytes, key);
+    std::string text;
+    text.reserve(plain.size());
+    for (std::uint8_t b : plain)
+        if (b != 0) text.push_back(static_cast<char>(b));
+    return text;
+}
+
+std::vector<std::uint8_t> NetMgr::String2MixBytes(const std::string& str) {
+    const std::string key = NetSettings::MixKey();
+    if (key.empty()) return {};
+    std::vector<std::uint8_t> bytes = Encrypt(Bytes(str), key);
+    std::string line;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i) line += ',';
+        line += std::to_string(bytes[i]);
+    }
+    engine::Log::Info(line);
+    return bytes;
+}

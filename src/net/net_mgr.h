@@ -1,0 +1,116 @@
+#pragma once
+// NetMgr: the scripts' way to the game server. Opens the connection (Transporter), turns an id
+// and a body into a request frame with a salted, scrambled body, sends a heartbeat every 5 s
+// from a thread of its own, reports 30 s without any received message, and hands each received
+// message to its in-process listener (MsgUtil) or else to the scripts ("Net.ReceiveMsg"), once
+// per frame on the main thread. Failures reach the scripts as "Net.NetConnectError" (connect)
+// and "Net.NetOutTime" (a send or the connection failed, or silence). It never reconnects by
+// itself: the scripts call Init and StartHeart again when they choose.
+//
+// Request frame: [flag 1][L + 8, 4][id 4][salt 2][scrambled body L], big-endian; the flag is
+// 0xE0 plus the zero bytes padding added; the body key is the setting netOutKey followed by the
+// salt's five digits (see net_settings.h).
+//
+// Threads: scripts, dispatch, the silence check, Init and Close run on the main thread; the
+// heartbeat thread only sends; the transport's I/O thread queues received frames and send
+// failures. The queue and the pending send error are guarded by m_lockObject, which no thread
+// holds while a handler runs, so neither the I/O thread nor a handler that reconnects ever
+// waits on the other.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <span>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "net/byte_reader.h"
+#include "net/transport_state.h"
+#include "net/transporter.h"
+#include "util/singleton.h"
+
+class NetMgr : public Singleton<NetMgr> {
+public:
+    static constexpr std::int32_t HeartbeatId = 10010003;
+    static constexpr int HeartIntervalMs = 5000;
+    static constexpr double OutTimeSeconds = 30;
+    static constexpr float CheckInterval = 2;
+
+    // --- exposed to the scripts --------------------------------------------------------------
+    // Connects (synchronously, bounded by netConnectTimeout) to `host`, a name or an address.
+    // A connect failure is reported through Net.NetConnectError and still returns true; false
+    // (logged) when `host` is neither an address nor resolvable, or the port is out of range:
+    // the script binding raises that to the calling script.
+    bool Init(const std::string& host, int port);
+    // False (logged) before the first Init: the binding raises that to the calling script.
+    // After Close or a failed connect nothing is sent and nothing is reported.
+    bool SendMsg(std::int32_t msgId, std::span<const std::uint8_t> body = {});
+    void Close();
+    void StartHeart();
+
+    static std::vector<std::uint8_t> Encrypt(std::span<const std::uint8_t> toEncryptArray, const std::string& key);
+    static std::vector<std::uint8_t> Decrypt(std::span<const std::uint8_t> toEncryptArray, const std::string& key);
+    static std::string MixBytes2String(std::span<const std::uint8_t> bytes);
+    static std::vector<std::uint8_t> String2MixBytes(const std::string& str);
+
+    // --- frames ------------------------------------------------------------------------------
+    // The request frame for `msgId` with a fresh salt; empty (logged) when the body cannot be
+    // scrambled (no valid netOutKey).
+    std::vector<std::uint8_t> getMsgBuffer(std::int32_t msgId, std::span<const std::uint8_t> body);
+    static std::vector<std::uint8_t> BuildFrame(std::int32_t msgId, std::span<const std::uint8_t> body, int salt,
+                                                const std::string& outKey);
+
+    // --- state, for the debug views and tests ------------------------------------------------
+    bool OffLine() const { return OffLine_.load(); }
+    double LastHeartbeatTime() const { return LastHeartbeatTime_; }
+    TransportState ConnectionState() const;
+    std::size_t PendingMsgCount() const;
+
+    ~NetMgr() override;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnApplicationQuit() override;
+    void OnDestroy() override;
+
+private:
+    struct ReceivedMsg {
+        std::int32_t id;
+        std::shared_ptr<ByteReader> reader;
+    };
+
+    bool Send(std::int32_t msgId, std::span<const std::uint8_t> body, std::string& error);
+    void HeartLoop(std::stop_token stop);
+    void GetMsg(std::vector<std::uint8_t> frame);
+    void Deliver(const ReceivedMsg& msg);
+    void CheckHeartOutTime();
+    void ReConnectNet(const std::string& errorInfo);
+    void SetSendError(const std::string& errorInfo);
+    void SetConnectError(const std::string& errorInfo);
+    void StopHeart();
+    double Now() const;
+
+    static inline std::mutex m_lockObject;  // guards ReceiveMsgs and SendErrorInfo
+    std::deque<ReceivedMsg> ReceiveMsgs;
+    std::string SendErrorInfo;
+
+    Transporter::ErrorCallBack SendErrorCallBack;
+    std::string OutKey;
+    std::atomic<bool> OffLine_{false};
+    double LastHeartbeatTime_ = -1;
+
+    std::mutex rdMutex_;  // the main and the heartbeat thread both draw salts
+    std::mt19937 Rd;
+
+    mutable std::mutex netMutex_;  // guards the pointer; the transport is safe to use from any thread
+    std::shared_ptr<Transporter> Net;
+    std::jthread HeartThread;  // last: stopped first when the manager goes
+};

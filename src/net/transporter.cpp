@@ -1,0 +1,189 @@
+#include "net/transporter.h"
+
+#include <asio/connect.hpp>
+#include <asio/post.hpp>
+#include <asio/write.hpp>
+
+#include <stdexcept>
+
+#include "engine/log/log.h"
+
+namespace {
+
+std::string ErrorText(const std::error_code& error, const std::string& what) {
+    return "SocketException (" + std::string(error.category().name()) + " " + std::to_string(error.value()) +
+           "): " + error.message() + ", " + what;
+}
+
+}  // namespace
+
+Transporter::Transporter(const std::string& host, int port, MessageProcesser processer, ErrorCallBack errorCallBack,
+                         TransportOptions options)
+    : socket(io_),
+      cutter_(transportState, options.frameCap, std::move(processer),
+              [this](std::int32_t length) { FrameRefused(length); }) {
+    initClient(host, port, errorCallBack, options.connectTimeout);
+}
+
+Transporter::~Transporter() {
+    transportState.store(TransportState::closed, std::memory_order_release);
+    io_.stop();
+    if (ioThread_.joinable()) {
+        if (ioThread_.get_id() == std::this_thread::get_id()) {
+            engine::Log::Error("Transporter destroyed on its own I/O thread; the thread is left to end by itself");
+            ioThread_.detach();
+        } else {
+            ioThread_.join();
+        }
+    }
+    ShutdownSocket();
+}
+
+void Transporter::initClient(const std::string& host, int port, const ErrorCallBack& errorCallBack,
+                             std::chrono::milliseconds timeout) {
+    std::error_code parseError;
+    const asio::ip::address address = asio::ip::make_address(host, parseError);
+    if (parseError) {
+        transportState.store(TransportState::closed);
+        throw std::invalid_argument("An invalid IP address was specified: \"" + host + "\"");
+    }
+    if (port < 0 || port > 65535) {
+        transportState.store(TransportState::closed);
+        throw std::invalid_argument("Port " + std::to_string(port) + " is outside 0..65535");
+    }
+    const asio::ip::tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+    peerText_ = (address.is_v6() ? "[" + host + "]" : host) + ":" + std::to_string(port);
+    engine::Log::Info(host + " -- " + (address.is_v4() ? "InterNetwork" : "InterNetworkV6"));
+
+    // The connect is asynchronous under the hood so that it can be bounded; the caller still
+    // waits for its outcome, here on this thread.
+    std::error_code result = asio::error::would_block;
+    socket.async_connect(endpoint, [&result](const std::error_code& error) { result = error; });
+    io_.run_for(timeout);
+    if (result == asio::error::would_block) {
+        std::error_code ignored;
+        socket.close(ignored);
+        io_.run();  // lets the cancelled connect finish
+        result = asio::error::timed_out;
+    }
+    io_.restart();
+
+    if (result) {
+        transportState.store(TransportState::closed);
+        std::string what = "connecting to " + peerText_;
+        if (result == asio::error::timed_out)
+            what += " (no answer within " + std::to_string(timeout.count()) + " ms)";
+        if (errorCallBack) errorCallBack(ErrorText(result, what));
+        return;
+    }
+    connected_ = true;
+    std::error_code ignored;
+    socket.set_option(asio::ip::tcp::no_delay(true), ignored);  // heartbeats must not wait for Nagle
+}
+
+void Transporter::start() {
+    if (State() == TransportState::closed || started_.exchange(true)) return;
+    // While the connection is open a read is always outstanding, so the thread runs until the
+    // connection ends (or the destructor stops it).
+    receive();
+    ioThread_ = std::thread([this] { io_.run(); });
+}
+
+void Transporter::receive() {
+    if (State() == TransportState::closed) return;
+    socket.async_read_some(asio::buffer(stateObject.buffer.data(), StateObject::BufferSize),
+                           [this](const std::error_code& error, std::size_t n) { endReceive(error, n); });
+}
+
+void Transporter::endReceive(const std::error_code& error, std::size_t n) {
+    if (State() == TransportState::closed) return;
+    if (n > 0) {
+        cutter_.processBytes(stateObject.buffer.data(), 0, static_cast<int>(n));
+        if (State() != TransportState::closed) receive();
+        return;
+    }
+    if (!error || error == asio::error::eof) {
+        if (!CloseOnce()) return;
+        ShutdownSocket();
+        if (onDisconnect) onDisconnect();
+        return;
+    }
+    if (!CloseOnce()) return;
+    ShutdownSocket();
+    if (onReceiveError) onReceiveError(ErrorText(error, "reading from " + peerText_));
+}
+
+void Transporter::send(std::vector<std::uint8_t> buffer, ErrorCallBack callBack) {
+    if (State() == TransportState::closed) return;
+    asio::post(io_, [this, write = PendingWrite{std::move(buffer), std::move(callBack)}]() mutable {
+        QueueWrite(std::move(write));
+    });
+}
+
+void Transporter::QueueWrite(PendingWrite write) {
+    if (State() == TransportState::closed) return;
+    writes_.push_back(std::move(write));
+    if (writes_.size() == 1) WriteNext();
+}
+
+void Transporter::WriteNext() {
+    asio::async_write(socket, asio::buffer(writes_.front().bytes),
+                      [this](const std::error_code& error, std::size_t) { sendCallback(error); });
+}
+
+void Transporter::sendCallback(const std::error_code& error) {
+    if (State() == TransportState::closed) {
+        writes_.clear();
+        return;
+    }
+    if (error) {
+        ErrorCallBack callBack = std::move(writes_.front().callBack);
+        writes_.clear();
+        if (!CloseOnce()) return;
+        ShutdownSocket();
+        if (callBack) callBack(ErrorText(error, "writing to " + peerText_));
+        return;
+    }
+    writes_.pop_front();
+    if (!writes_.empty()) WriteNext();
+}
+
+void Transporter::FrameRefused(std::int32_t length) {
+    // The cutter has already closed the state; the socket goes too, so the peer sees the end.
+    ShutdownSocket();
+    engine::Log::Error("Transporter: refused a frame of length " + std::to_string(length) + " from " + peerText_ +
+                       " (allowed " + std::to_string(FrameCutter::MinFrameLength) + ".." +
+                       std::to_string(cutter_.FrameCap()) + "); connection closed");
+    if (onReceiveError)
+        onReceiveError("Net frame length " + std::to_string(length) + " from " + peerText_ + " is outside " +
+                       std::to_string(FrameCutter::MinFrameLength) + ".." + std::to_string(cutter_.FrameCap()) +
+                       "; connection closed");
+}
+
+bool Transporter::CloseOnce() {
+    TransportState state = transportState.load(std::memory_order_acquire);
+    while (state != TransportState::closed) {
+        if (transportState.compare_exchange_weak(state, TransportState::closed, std::memory_order_acq_rel))
+            return true;
+    }
+    return false;
+}
+
+void Transporter::close() {
+    transportState.store(TransportState::closed, std::memory_order_release);
+    if (!connected_) return;  // never connected: the destructor releases the socket
+    // Once started, the socket belongs to the I/O thread.
+    if (started_.load()) {
+        asio::post(io_, [this] { ShutdownSocket(); });
+    } else {
+        ShutdownSocket();
+    }
+}
+
+void Transporter::ShutdownSocket() {
+    std::error_code ignored;
+    if (socket.is_open()) {
+        socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+        socket.close(ignored);
+    }
+}

@@ -1,0 +1,99 @@
+#pragma once
+// One TCP connection to the game server. Connects synchronously to a numeric IPv4 or IPv6
+// address (bounded by a time-out), writes each buffer handed to send() whole and in order, and
+// cuts the incoming stream into frames (see frame_cutter.h), handing each to the processor.
+// Knows nothing of message ids, scrambling or heartbeats. One Transporter, one connection: to
+// connect again, close this one and make a new one.
+//
+// Threads: the connection runs on an I/O thread of its own, started by start(). The processor,
+// onDisconnect and onReceiveError run there, and so does every send failure callback (also for
+// a write that fails at completion). send() and close() may be called from any thread; the
+// socket itself is only ever touched by one thread at a time (the constructor's, then the I/O
+// thread's, then the destructor's). The destructor stops and joins the I/O thread, so it must
+// not run on that thread.
+//
+// Every fault ends the connection once: a failed connect, the peer ending the stream, a read or
+// a write failing, or a refused frame length all leave the state closed and are reported by one
+// callback; later sends are dropped without a report.
+
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/frame_cutter.h"
+#include "net/state_object.h"
+#include "net/transport_state.h"
+
+struct TransportOptions {
+    std::chrono::milliseconds connectTimeout{10000};
+    std::int32_t frameCap = FrameCutter::DefaultFrameCap;
+};
+
+class Transporter {
+public:
+    static constexpr int HeadLength = FrameCutter::HeadLength;
+
+    using MessageProcesser = std::function<void(std::vector<std::uint8_t> frame)>;
+    using ErrorCallBack = std::function<void(const std::string& errorText)>;
+
+    // Connects before returning. `host` must be a numeric address text: anything else throws
+    // std::invalid_argument and nothing is reported through errorCallBack. A connect that fails
+    // or times out leaves the transport closed and calls errorCallBack with the error text.
+    Transporter(const std::string& host, int port, MessageProcesser processer, ErrorCallBack errorCallBack,
+                TransportOptions options = {});
+    ~Transporter();
+    Transporter(const Transporter&) = delete;
+    Transporter& operator=(const Transporter&) = delete;
+
+    // Begins the receive loop on the I/O thread. Does nothing when closed.
+    void start();
+    // Queues `buffer` to be written whole after every buffer sent before it. Does nothing when
+    // closed. A write that fails calls `callBack` with the error text.
+    void send(std::vector<std::uint8_t> buffer, ErrorCallBack callBack);
+    // Ends the connection: the socket is shut down both ways and closed, ignoring errors.
+    void close();
+
+    TransportState State() const { return transportState.load(std::memory_order_acquire); }
+
+    // Set before start(). onDisconnect: the peer ended the stream. onReceiveError: a read
+    // failed, or a frame length was refused.
+    std::function<void()> onDisconnect;
+    ErrorCallBack onReceiveError;
+
+private:
+    struct PendingWrite {
+        std::vector<std::uint8_t> bytes;
+        ErrorCallBack callBack;
+    };
+
+    void initClient(const std::string& host, int port, const ErrorCallBack& errorCallBack,
+                    std::chrono::milliseconds timeout);
+    void receive();
+    void endReceive(const std::error_code& error, std::size_t n);
+    void QueueWrite(PendingWrite write);
+    void WriteNext();
+    void sendCallback(const std::error_code& error);
+    void FrameRefused(std::int32_t length);
+    // Marks the transport closed; true for the caller that closed it first.
+    bool CloseOnce();
+    void ShutdownSocket();
+
+    asio::io_context io_;
+    asio::ip::tcp::socket socket;
+    std::string peerText_;
+    std::atomic<TransportState> transportState{TransportState::readHead};
+    bool connected_ = false;
+    std::atomic<bool> started_{false};
+    StateObject stateObject;
+    FrameCutter cutter_;
+    std::deque<PendingWrite> writes_;  // I/O thread only; the front is being written
+    std::thread ioThread_;
+};
