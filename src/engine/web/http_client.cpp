@@ -107,6 +107,7 @@ void Configure(Transfer& t, const std::string& url, const HttpOptions& options, 
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    if (options.http10) curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
     if (options.lowSpeedBytesPerSec > 0 && options.lowSpeedSeconds > 0) {

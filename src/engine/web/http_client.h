@@ -23,6 +23,7 @@ struct HttpOptions {
     long lowSpeedSeconds = 30;
     std::vector<std::string> headers;  // "Name: value"
     bool followRedirects = true;
+    bool http10 = false;  // speak HTTP/1.0 instead of the newest version both ends know
     // Bytes of the body received so far and its full size when the server announced it (else
     // -1). Called on the calling thread, only when the count moved.
     std::function<void(std::int64_t received, std::int64_t total)> onProgress;

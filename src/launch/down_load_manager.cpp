@@ -1,0 +1,381 @@
+#include "launch/down_load_manager.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/ref.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/thread_pool.h"
+#include "engine/log/log.h"
+#include "engine/paths/paths.h"
+#include "engine/prefs/pref_store.h"
+#include "launch/down_unit.h"
+#include "launch/launch_manager.h"
+#include "launch/record_json.h"
+#include "launch/res_list_template.h"
+#include "launch/res_path.h"
+#include "resload/res_config.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+
+namespace fs = std::filesystem;
+
+// Everything a download worker touches. One per run (Init); ClearDown and a new Init abort the
+// old run, whose workers then finish into a state nobody reads.
+struct DownLoadManager::State {
+    std::string saveRoot;
+    std::string downUrl;
+    std::atomic<int> numThreads{0};
+    std::atomic<std::int64_t> curLength{0};
+    std::atomic<std::int64_t> curProgress{0};
+    std::atomic<bool> isDown{false};
+    std::atomic<bool> abort{false};
+    std::atomic<bool> finishDirty{false};  // finishItems changed since the last store
+
+    // Lock order when nested: finishLock -> errorLock -> queueLock.
+    mutable std::mutex finishLock;
+    std::vector<ResItemTemplate> finishItems;
+    int maxTaskNum = 0;
+    int curDownNum = 0;
+    int doneCount = 0;         // entries of this update list that are finished
+    bool listStarted = false;  // the final list download has begun
+
+    std::mutex errorLock;
+    std::vector<ResItemTemplate> errorItems;
+
+    std::mutex queueLock;
+    std::deque<ResItemTemplate> downItems;
+};
+
+namespace {
+
+using State = DownLoadManager::State;
+
+engine::Ref<DownLoadManager> gInstance;
+
+bool SameFile(const ResItemTemplate& a, const ResItemTemplate& b) {
+    return a.path == b.path && a.name == b.name && a.md5 == b.md5;
+}
+
+// A finished entry counts only while its file is still there as it arrived: a package laid over
+// the old downloads, or a cleaned folder, must not leave holes in the next update.
+bool StillInPlace(const State& s, const ResItemTemplate& item) {
+    std::error_code ec;
+    const auto size = fs::file_size(s.saveRoot + item.path, ec);
+    return !ec && static_cast<std::int64_t>(size) == item.length;
+}
+
+// Algorithm "queue a pass". Called with finishLock held.
+void AddDownTask(State& s, const std::vector<ResItemTemplate>& list) {
+    if (s.curDownNum >= DownLoadManager::maxDownNun + 1)
+        engine::Log::Error("已经尝试过3次重新下载还是下载失败");
+    std::vector<ResItemTemplate> queued;
+    for (const ResItemTemplate& item : list) {
+        const auto done = std::find_if(s.finishItems.begin(), s.finishItems.end(),
+                                       [&](const ResItemTemplate& f) { return SameFile(f, item); });
+        if (done != s.finishItems.end() && StillInPlace(s, *done)) {
+            s.curLength += done->length;
+            ++s.doneCount;
+            continue;
+        }
+        queued.push_back(item);
+    }
+    {
+        std::lock_guard queue(s.queueLock);
+        for (ResItemTemplate& item : queued) s.downItems.push_back(std::move(item));
+    }
+    s.curDownNum += 1;
+}
+
+enum class Next { Nothing, DownloadList };
+
+// The completion check. Called with finishLock held.
+Next CheckComplete(State& s) {
+    if (s.listStarted) return Next::Nothing;
+    if (s.doneCount >= s.maxTaskNum) {
+        engine::Log::Error("下载完成");
+        s.listStarted = true;
+        return Next::DownloadList;
+    }
+    std::vector<ResItemTemplate> retry;
+    {
+        std::lock_guard errors(s.errorLock);
+        if (s.doneCount + static_cast<int>(s.errorItems.size()) != s.maxTaskNum) return Next::Nothing;
+        retry.swap(s.errorItems);
+    }
+    engine::Log::Error("下载完成,但有错误需要重新下载");
+    AddDownTask(s, retry);
+    return Next::Nothing;
+}
+
+// Sleeps up to `seconds`, ending early when the run is aborted.
+void Pause(const State& s, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!s.abort && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+bool IsResourceList(const std::string& file, std::string& why) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto list = ReadRecord<ResListTemplate>(text, &why);
+    if (list && !list->res_list) why = "it has no \"res_list\"";
+    if (!list || !list->res_list) {
+        why = "the downloaded resource list is not valid: " + why;
+        return false;
+    }
+    return true;
+}
+
+// Algorithm "final list", on a worker: the local list is replaced only now, after every file
+// arrived, so an interrupted update leaves the old list and the next start computes it again.
+void DownResList(const std::shared_ptr<State>& s) {
+    ResItemTemplate list;
+    list.path = ResConfig::RES_LIST_FILE;
+    list.name = ResConfig::RES_LIST_FILE;
+    for (int attempt = 1; attempt <= DownLoadManager::kListAttempts && !s->abort; ++attempt) {
+        DownUnit unit(s->saveRoot, s->downUrl);
+        unit.abort = &s->abort;
+        // No MD5 to check it by: at least it must be a list, or the next start could not read it.
+        unit.Verify = IsResourceList;
+        if (unit.DowonLoad(list)) {
+            s->isDown = false;
+            LaunchManager::UpdateSuccess.Raise();
+            return;
+        }
+        if (attempt < DownLoadManager::kListAttempts) Pause(*s, 1.0);
+    }
+    if (s->abort) return;
+    engine::Log::Error("the resource list " + s->downUrl + ResConfig::RES_LIST_FILE + " failed " +
+                       std::to_string(DownLoadManager::kListAttempts) + " times; the update is not complete");
+    s->isDown = false;
+    LaunchManager::UpdateFail.Raise();
+}
+
+void StartListDownload(const std::shared_ptr<State>& s) {
+    s->numThreads++;
+    engine::ThreadPool::Shared().Enqueue([s] {
+        DownResList(s);
+        s->numThreads--;
+    });
+}
+
+void TaskError(State& s, const ResItemTemplate& item) {
+    std::lock_guard errors(s.errorLock);
+    s.errorItems.push_back(item);
+}
+
+void TaskFinish(const std::shared_ptr<State>& s, const ResItemTemplate& item, bool failed) {
+    Next next;
+    {
+        std::lock_guard finish(s->finishLock);
+        if (!failed) {
+            s->finishItems.push_back(item);
+            s->curLength += item.length;
+            ++s->doneCount;
+            s->finishDirty = true;
+        }
+        next = CheckComplete(*s);
+    }
+    // The list is fetched on this worker, outside the lock: nothing else is left to finish.
+    if (next == Next::DownloadList) DownResList(s);
+}
+
+// Algorithm "worker start": counted before it is queued, so TaskIsBusy holds at once.
+void DispatchOneTask(const std::shared_ptr<State>& s, ResItemTemplate item) {
+    s->numThreads++;
+    engine::ThreadPool::Shared().Enqueue([s, item = std::move(item)] {
+        struct Leave {
+            State& s;
+            ~Leave() { s.numThreads--; }
+        } leave{*s};
+        DownUnit unit(s->saveRoot, s->downUrl);
+        unit.abort = &s->abort;
+        unit.Error = [&s](const ResItemTemplate& i) { TaskError(*s, i); };
+        unit.Finish = [&s](const ResItemTemplate& i, bool failed) { TaskFinish(s, i, failed); };
+        unit.Progress = [&s](std::int64_t n) { s->curProgress += n; };
+        unit.DowonLoad(item);
+    });
+}
+
+int ClampToInt(std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+DownLoadManager::DownLoadManager() : state_(std::make_shared<State>()) {}
+
+DownLoadManager::~DownLoadManager() { state_->abort = true; }
+
+DownLoadManager* DownLoadManager::Instance() {
+    if (!gInstance) {
+        engine::SceneObject* holder = engine::SceneObject::Create("DownLoadManager");
+        gInstance = holder->AddComponent<DownLoadManager>();
+    }
+    return gInstance.Get();
+}
+
+void DownLoadManager::Init(const std::string& url, const std::vector<ResItemTemplate>& resList) {
+    auto next = std::make_shared<State>();
+    {
+        std::lock_guard finish(state_->finishLock);
+        next->finishItems = state_->finishItems;
+    }
+    state_->abort = true;  // a run still going would race this one for the same files
+    state_ = next;
+    timeLength = 0;  // the byte count starts again with the run
+    State& s = *state_;
+    s.downUrl = url;
+    s.saveRoot = engine::Paths::WritableDataFolder() + "/" + ResConfig::RES_DIC + "/";
+
+    std::vector<ResItemTemplate> list;
+    std::unordered_set<std::string> seen;
+    for (const ResItemTemplate& item : resList) {
+        std::string why;
+        if (!IsSafeResPath(item.path, &why)) {
+            engine::Log::Error("download of \"" + item.path + "\" skipped: " + why);
+            continue;
+        }
+        if (!seen.insert(item.path).second) {
+            engine::Log::Error("download of \"" + item.path + "\" skipped: listed twice");
+            continue;
+        }
+        list.push_back(item);
+    }
+
+    Next after;
+    {
+        std::lock_guard finish(s.finishLock);
+        s.maxTaskNum = static_cast<int>(list.size());
+        AddDownTask(s, list);
+        s.isDown = true;
+        // Every entry may have arrived in an earlier run: then no worker would ever run the check.
+        after = CheckComplete(s);
+    }
+    if (after == Next::DownloadList) StartListDownload(state_);
+}
+
+std::vector<ResItemTemplate> DownLoadManager::GetFinishItems() const {
+    std::lock_guard finish(state_->finishLock);
+    return state_->finishItems;
+}
+
+void DownLoadManager::SetFinishItems() {
+    std::vector<ResItemTemplate> restored;
+    const std::string text = engine::PrefStore::Shared().GetString(DOWN_FINISH_KEY);
+    if (!text.empty()) {
+        std::string error;
+        if (auto items = ReadRecord<std::vector<ResItemTemplate>>(text, &error))
+            restored = std::move(*items);
+        else
+            engine::Log::Error("parse json error <==> " + error);
+    }
+    std::lock_guard finish(state_->finishLock);
+    state_->finishItems = std::move(restored);
+}
+
+void DownLoadManager::ClearFinishItems() {
+    {
+        std::lock_guard finish(state_->finishLock);
+        state_->finishItems.clear();
+        state_->finishDirty = false;
+    }
+    engine::PrefStore::Shared().SetString(DOWN_FINISH_KEY, "");
+}
+
+void DownLoadManager::ClearDown() {
+    state_->abort = true;
+    state_ = std::make_shared<State>();
+    engine::PrefStore::Shared().SetString(DOWN_FINISH_KEY, "");
+}
+
+bool DownLoadManager::TaskIsBusy() const { return state_->numThreads >= maxWorkerTh; }
+bool DownLoadManager::IsDown() const { return state_->isDown; }
+int DownLoadManager::NumThreads() const { return state_->numThreads; }
+std::int64_t DownLoadManager::CurLength() const { return state_->curLength; }
+std::int64_t DownLoadManager::CurProgress() const { return state_->curProgress; }
+std::string DownLoadManager::SaveRoot() const { return state_->saveRoot; }
+std::string DownLoadManager::DownUrl() const { return state_->downUrl; }
+
+int DownLoadManager::MaxTaskNum() const {
+    std::lock_guard finish(state_->finishLock);
+    return state_->maxTaskNum;
+}
+
+int DownLoadManager::CurDownNum() const {
+    std::lock_guard finish(state_->finishLock);
+    return state_->curDownNum;
+}
+
+void DownLoadManager::Update() {
+    State& s = *state_;
+    if (s.isDown) {
+        {
+            std::lock_guard queue(s.queueLock);
+            if (!s.downItems.empty() && s.numThreads < maxWorkerTh) {
+                ResItemTemplate item = std::move(s.downItems.front());
+                s.downItems.pop_front();
+                DispatchOneTask(state_, std::move(item));
+            }
+        }
+        if (LaunchManager::UpdatePorgress.HasListeners()) ReportProgress();
+    }
+    const double now = engine::Engine::Get().RealTime();
+    if (s.finishDirty && (lastSave_ < 0 || now - lastSave_ >= kSaveInterval)) {
+        lastSave_ = now;
+        SaveFinishItems();
+    }
+}
+
+void DownLoadManager::ReportProgress() {
+    State& s = *state_;
+    const std::int64_t maxLength = LaunchManager::Instance()->maxLength;
+    const std::int64_t curLength = s.curLength;
+    // Nothing to download counts as all of it.
+    const float progress = maxLength > 0 ? static_cast<float>(curLength) / static_cast<float>(maxLength) : 1.0f;
+    LaunchManager::UpdatePorgress.Raise(progress);
+
+    const int t = static_cast<int>(engine::Engine::Get().GameTime());
+    if ((isSart && t % 5 != 0) || t == curTime) return;
+    const std::int64_t curProgress = s.curProgress;
+    const SpeedTime report = ComputeSpeedTime(curProgress - timeLength, maxLength - curLength);
+    if (LaunchManager::UpdateSpeedTime.HasListeners()) LaunchManager::UpdateSpeedTime.Raise(report.speed, report.secondsLeft);
+    isSart = true;
+    curTime = t;
+    timeLength = curProgress;
+}
+
+DownLoadManager::SpeedTime DownLoadManager::ComputeSpeedTime(std::int64_t delta, std::int64_t remaining) {
+    // 64-bit arithmetic, clamped for the report: an update past 2 GiB must not wrap around.
+    const std::int64_t speed = std::max<std::int64_t>(0, delta) / 5;
+    const std::int64_t left = delta < 5 ? 0 : std::max<std::int64_t>(0, remaining) / speed;
+    return {ClampToInt(speed), ClampToInt(left)};
+}
+
+void DownLoadManager::SaveFinishItems() {
+    try {
+        state_->finishDirty = false;
+        engine::PrefStore::Shared().SetString(DOWN_FINISH_KEY, WriteRecord(GetFinishItems()));
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("保存失败") + e.what());
+    }
+}
+
+void DownLoadManager::OnApplicationPause(bool paused) {
+    if (paused) SaveFinishItems();
+}
+
+void DownLoadManager::OnApplicationQuit() { SaveFinishItems(); }
+
+void DownLoadManager::OnDestroy() {
+    if (state_->finishDirty) SaveFinishItems();
+    state_->abort = true;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// DownLoadManager: downloads the update list into <writable data folder>/Res/ with up to three
+// workers on the thread pool, queues failed files again in further passes, keeps the list of
+// finished files in the preference store ("DOWN_FINISH_KEY") so a restarted update skips them,
+// reports progress, speed and time left through LaunchManager's notifications, and last of all
+// downloads the server's res_list_all.txt over the local one.
+//
+// Threads: Init, Update and the other operations run on the main thread; the downloads and the
+// completion check run on workers. What the workers touch lives in a shared state that outlives
+// this component, so a scene change or ClearDown during a download is safe: the old run is
+// aborted and its late results go nowhere. Locks, always taken in this order when nested:
+// finished list -> error list -> queue. Byte counts and the worker count are atomics.
+//
+// The finished list is stored after files finish (at most every 0.1 s, from the main thread),
+// on pause, on quit and when the component goes away: a phone kills apps without a quit.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "launch/res_item_template.h"
+
+class DownLoadManager : public engine::Component {
+public:
+    static constexpr int maxWorkerTh = 3;  // downloads at a time
+    static constexpr int minWorkerTh = 1;
+    static constexpr int maxDownNun = 3;   // retry passes before the warning
+    static inline const std::string DOWN_FINISH_KEY = "DOWN_FINISH_KEY";
+    // Attempts at the final resource list before UpdateFail is raised.
+    static constexpr int kListAttempts = 3;
+    // Real seconds between stores of the finished list while files arrive.
+    static constexpr double kSaveInterval = 0.1;
+
+    // The stored instance, or a new scene object "DownLoadManager" with one (not kept across
+    // scene loads).
+    static DownLoadManager* Instance();
+
+    DownLoadManager();
+    ~DownLoadManager() override;
+
+    // Starts downloading `resList` from `url` (ends with '/'). The finished list stays: the
+    // launch flow has reloaded or cleared it. Entries with unsafe paths, and repeats of a path,
+    // are left out with an error log.
+    void Init(const std::string& url, const std::vector<ResItemTemplate>& resList);
+    std::vector<ResItemTemplate> GetFinishItems() const;
+    // Reloads the finished list from "DOWN_FINISH_KEY"; a broken value is logged and ignored.
+    void SetFinishItems();
+    void ClearFinishItems();
+    // Stops everything and forgets the finished list.
+    void ClearDown();
+    bool TaskIsBusy() const;
+
+    // Read-outs of the running update.
+    bool IsDown() const;
+    int NumThreads() const;
+    int MaxTaskNum() const;
+    int CurDownNum() const;
+    std::int64_t CurLength() const;    // bytes of finished files
+    std::int64_t CurProgress() const;  // bytes received, counted as they arrive
+    std::string SaveRoot() const;
+    std::string DownUrl() const;
+
+    // The speed report of a five-second window: `delta` bytes arrived in it, `remaining` bytes
+    // are still to come. Speed in bytes per second, seconds left (0 when under 5 bytes came).
+    struct SpeedTime {
+        int speed;
+        int secondsLeft;
+    };
+    static SpeedTime ComputeSpeedTime(std::int64_t delta, std::int64_t remaining);
+
+    // The speed report's window (main thread only).
+    std::int64_t timeLength = 0;
+    int curTime = 1000;
+    bool isSart = false;
+
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+    void OnDestroy() override;
+
+    struct State;
+
+private:
+    void SaveFinishItems();
+    void ReportProgress();
+
+    std::shared_ptr<State> state_;
+    double lastSave_ = -1;
+};

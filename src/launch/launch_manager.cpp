@@ -1,0 +1,306 @@
+#include "launch/launch_manager.h"
+
+#include "engine/core/ref.h"
+#include "engine/core/scene_object.h"
+#include "engine/log/log.h"
+#include "engine/paths/paths.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/web/web_request.h"
+#include "launch/down_load_manager.h"
+#include "launch/launch_tool.h"
+#include "launch/record_json.h"
+#include "launch/res_path.h"
+#include "launch/update_state.h"
+#include "resload/file_tool.h"
+#include "resload/res_config.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <unordered_set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+engine::Ref<LaunchManager> gInstance;
+
+std::vector<std::string> Split(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t dot = text.find('.', start);
+        parts.push_back(text.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+        if (dot == std::string::npos) return parts;
+        start = dot + 1;
+    }
+}
+
+std::int32_t ParsePart(const std::string& part) {
+    std::int32_t value = 0;
+    const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+    if (ec != std::errc() || end != part.data() + part.size() || part.empty())
+        throw std::invalid_argument("\"" + part + "\" is not a 32-bit whole number");
+    return value;
+}
+
+std::string Key(const std::string& path, const std::string& md5) { return path + '\n' + md5; }
+
+}  // namespace
+
+LaunchManager* LaunchManager::Instance() {
+    if (!gInstance) {
+        engine::SceneObject* holder = engine::SceneObject::Create("LaunchManager");
+        gInstance = holder->AddComponent<LaunchManager>();
+    }
+    return gInstance.Get();
+}
+
+bool LaunchManager::StartLaunch() {
+    curType = LAUNCH_TYPE::NORMAL;
+    CheckResVersion();
+    return true;
+}
+
+void LaunchManager::CheckResVersion() {
+    const std::string path = FileTool::FileCombine(ResConfig::RES_DIC, ResConfig::RES_LIST_FILE);
+    const std::optional<std::string> packText = FileTool::FileReadFormStream(path);
+    const std::optional<std::string> sdcText = FileTool::FileReadFormPersistent(path);
+
+    std::string error;
+    std::optional<ResListTemplate> sdcList;
+    if (sdcText && !sdcText->empty()) {
+        sdcList = ReadRecord<ResListTemplate>(*sdcText, &error);
+        if (!sdcList) {
+            engine::Log::Error("the downloaded resource list " + path + " is not a valid list: " + error);
+            ShowUi.Raise(LAUNCH_STYLE::NONE);
+            return;
+        }
+    }
+    std::optional<ResListTemplate> packList;
+    if (packText && !packText->empty()) {
+        packList = ReadRecord<ResListTemplate>(*packText, &error);
+        if (!packList) engine::Log::Error("the packaged resource list " + path + " is not a valid list: " + error);
+    }
+    if (!packList) {
+        engine::Log::Error("没找到版本信息文件");
+        ShowUi.Raise(LAUNCH_STYLE::NONE);
+        return;
+    }
+
+    const ResListTemplate* use = &*packList;
+    const char* line;
+    if (!sdcList) {
+        line = "=========不用覆盖安装===3==";
+    } else if (OverlayPack(*packList, *sdcList)) {
+        line = "==========覆盖安装==1===";
+    } else {
+        use = &*sdcList;
+        line = "=========不用覆盖安装===2==";
+    }
+    resVersion = use->version;
+    StartRoutine(CheckUpdate(*use), "CheckUpdate");
+    engine::Log::Info(line);
+}
+
+bool LaunchManager::OverlayPack(const ResListTemplate& packResList, const ResListTemplate& sdcResList) {
+    if (!CompareVersion(packResList.version, sdcResList.version)) return false;
+    // A newer package lies over older downloads: they would shadow the new package's files.
+    const fs::path res = fs::path(engine::Paths::WritableDataFolder()) / ResConfig::RES_DIC;
+    std::error_code ec;
+    fs::remove_all(res, ec);
+    if (ec) engine::Log::Error("cannot delete " + res.string() + ": " + ec.message());
+    return true;
+}
+
+bool LaunchManager::CompareVersion(const std::string& v1, const std::string& v2) {
+    try {
+        const std::vector<std::string> a = Split(v1);
+        const std::vector<std::string> b = Split(v2);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (i >= b.size()) throw std::out_of_range("\"" + v2 + "\" has fewer parts than \"" + v1 + "\"");
+            const std::int32_t x = ParsePart(a[i]);
+            const std::int32_t y = ParsePart(b[i]);
+            if (x > y) return true;
+            if (x < y) return false;
+        }
+        return false;
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("比较版本出错") + e.what());
+        return false;
+    }
+}
+
+bool LaunchManager::CheckWhite(const VersionTemplate& record) {
+    if (!record.open_ip_whitelist) return false;
+    const std::string ip = LaunchTool::GetClientIp();
+    engine::Log::Error("====ip======" + ip);
+    return std::find(record.ip_whitelist.begin(), record.ip_whitelist.end(), ip) != record.ip_whitelist.end();
+}
+
+engine::Routine LaunchManager::CheckUpdate(ResListTemplate resList) {
+    auto request = engine::WebRequest::Get(resList.url);
+    co_await engine::NextFrame{};
+    engine::Log::Error("========url=====" + resList.url);
+    // A named wait: GCC 12 destroys temporaries of a co_await operand twice.
+    engine::Until arrived{[r = request.get()] { return r->IsDone(); }};
+    co_await arrived;
+    if (!request->Error().empty()) {
+        engine::Log::Error("下载失败");
+        ShowUi.Raise(LAUNCH_STYLE::NONE);
+        co_return;
+    }
+    std::string error;
+    const std::optional<VersionTemplate> record = ReadRecord<VersionTemplate>(request->Text(), &error);
+    if (!record) {
+        engine::Log::Error("the version record " + resList.url + " is not valid: " + error);
+        ShowUi.Raise(LAUNCH_STYLE::NONE);
+        co_return;
+    }
+    isWhite = CheckWhite(*record);
+
+    for (const Version& entry : record->versions) {
+        engine::PrefStore::Shared().SetInt(kVersionTypeKey, isWhite ? 1 : 0);
+        // White-listed clients act on the white-list types only; everybody else on any type
+        // (the white-list types included).
+        const bool applies = isWhite ? entry.updateType > 10 : entry.updateType > 0;
+        if (!applies) continue;
+        switch (static_cast<UPDATE_STATE>(entry.updateType)) {
+            case UPDATE_STATE::USABLE:
+            case UPDATE_STATE::WABLE: {
+                engine::Log::Info("--versionInfo-->" + WriteRecord(entry));
+                if (!CompareVersion(entry.versionCode, resList.version)) {
+                    ShowUi.Raise(LAUNCH_STYLE::NONE);
+                    engine::Log::Info("======不用更新======");
+                    break;
+                }
+                engine::Log::Info("======开始更新======");
+                engine::PrefStore& prefs = engine::PrefStore::Shared();
+                if (prefs.GetString(UPDATE_VERSION_CODE) == entry.versionCode) {
+                    DownLoadManager::Instance()->SetFinishItems();
+                } else {
+                    DownLoadManager::Instance()->ClearFinishItems();
+                    prefs.SetString(UPDATE_VERSION_CODE, entry.versionCode);
+                }
+                ShowUi.Raise(LAUNCH_STYLE::WAIT);
+                StartRoutine(CheckResUpdate(entry.url, resList), "CheckResUpdate");
+                break;
+            }
+            case UPDATE_STATE::FORCE:
+            case UPDATE_STATE::WFORCE:
+                curUrl = entry.url;
+                ShowUi.Raise(LAUNCH_STYLE::FORCE);
+                break;
+            case UPDATE_STATE::OPTIONS:
+            case UPDATE_STATE::WOPTIONS:
+                curUrl = entry.url;
+                ShowUi.Raise(LAUNCH_STYLE::OPTIONS);
+                break;
+            default:
+                ShowUi.Raise(LAUNCH_STYLE::NONE);
+                break;
+        }
+        co_return;
+    }
+    engine::Log::Error("没有发布更新版本  正常进入游戏");
+    ShowUi.Raise(LAUNCH_STYLE::NONE);
+}
+
+engine::Routine LaunchManager::CheckResUpdate(std::string url, ResListTemplate resList) {
+    const std::string listUrl = url + ResConfig::RES_LIST_FILE;
+    auto request = engine::WebRequest::Get(listUrl);
+    co_await engine::NextFrame{};
+    // A named wait: GCC 12 destroys temporaries of a co_await operand twice.
+    engine::Until arrived{[r = request.get()] { return r->IsDone(); }};
+    co_await arrived;
+    if (!request->Error().empty()) {
+        engine::Log::Error("下载失败:" + request->Error() + "--" + listUrl);
+        ShowUi.Raise(LAUNCH_STYLE::NONE);
+        co_return;
+    }
+    std::string error;
+    std::optional<ResListTemplate> serverList = ReadRecord<ResListTemplate>(request->Text(), &error);
+    if (serverList && !serverList->res_list) error = "it has no \"res_list\"";
+    if (!serverList || !serverList->res_list) {
+        // Nothing is deleted on the word of a list that could not be read.
+        engine::Log::Error("the server resource list " + listUrl + " is not valid: " + error);
+        ShowUi.Raise(LAUNCH_STYLE::NONE);
+        co_return;
+    }
+    const std::vector<ResItemTemplate>& server = *serverList->res_list;
+    DeleteStaleFiles(resList, server);
+
+    std::unordered_set<std::string> local;
+    for (const ResItemTemplate& item : resList.Items()) local.insert(Key(item.path, item.md5));
+    std::unordered_set<std::string> seen;
+    std::int64_t total = 0;
+    updateList.clear();
+    for (const ResItemTemplate& item : server) {
+        std::string why;
+        if (!IsSafeResPath(item.path, &why)) {
+            engine::Log::Error("resource list entry \"" + item.path + "\" skipped: " + why);
+            continue;
+        }
+        if (!seen.insert(item.path).second) {
+            engine::Log::Error("resource list entry \"" + item.path + "\" skipped: listed twice");
+            continue;
+        }
+        if (local.count(Key(item.path, item.md5))) continue;
+        updateList.push_back(item);
+        total += item.length;
+    }
+    if (updateList.empty()) {
+        ShowUi.Raise(LAUNCH_STYLE::NONE);
+        engine::Log::Info("====没有文件变更不用下载===不需要下载======");
+        co_return;
+    }
+    maxLength = total;
+    curUrl = url;
+    engine::Log::Info("===需要下载大小为======" + std::to_string(total));
+    ShowUi.Raise(LAUNCH_STYLE::UPDATE);
+}
+
+void LaunchManager::DeleteStaleFiles(const ResListTemplate& local, const std::vector<ResItemTemplate>& server) {
+    std::unordered_set<std::string> serverPaths;
+    for (const ResItemTemplate& item : server) serverPaths.insert(item.path);
+    const fs::path res = fs::path(engine::Paths::WritableDataFolder()) / ResConfig::RES_DIC;
+    for (const ResItemTemplate& item : local.Items()) {
+        if (serverPaths.count(item.path)) continue;
+        std::string why;
+        if (!IsSafeResPath(item.path, &why)) {
+            engine::Log::Error("stale entry \"" + item.path + "\" not deleted: " + why);
+            continue;
+        }
+        const fs::path file = res / item.path;
+        std::error_code ec;
+        if (fs::is_regular_file(fs::symlink_status(file, ec)) || fs::is_symlink(fs::symlink_status(file, ec))) {
+            fs::remove(file, ec);
+            if (ec) engine::Log::Error("cannot delete " + file.string() + ": " + ec.message());
+        }
+    }
+}
+
+void LaunchManager::StartUpdate() { DownLoadManager::Instance()->Init(curUrl, updateList); }
+
+void LaunchManager::ClearLaunch() { DownLoadManager::Instance()->ClearDown(); }
+
+bool LaunchManager::IsNormalLaunch() {
+    curType = LAUNCH_TYPE::NORMAL;
+    return true;
+}
+
+void LaunchManager::LaunchType() { curType = LAUNCH_TYPE::NORMAL; }
+
+void LaunchManager::Init() { curType = LAUNCH_TYPE::NORMAL; }
+
+std::string LaunchManager::GetConfigVersion() const {
+    return ResConfig::GetPackageConfigValue<std::string>("versionCode");
+}
+
+std::int64_t LaunchManager::GetFinishLength() const {
+    std::int64_t total = 0;
+    for (const ResItemTemplate& item : DownLoadManager::Instance()->GetFinishItems()) total += item.length;
+    return total;
+}

@@ -1,0 +1,307 @@
+#include "launch/down_load_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/prefs/pref_store.h"
+#include "launch/launch_manager.h"
+#include "launch/record_json.h"
+#include "launch_fixture.h"
+
+namespace fs = std::filesystem;
+using launchtest::ContentFile;
+using launchtest::ItemFor;
+using launchtest::ListOf;
+using testsupport::HttpFault;
+
+namespace {
+
+// Bytes that differ all along, so a lost or doubled chunk changes the MD5.
+std::string Pattern(std::size_t size, int seed) {
+    std::string s(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 131 + seed * 7 + i / 251) & 0xff);
+    return s;
+}
+
+const std::vector<ContentFile> kFiles = {
+    {"ab/a.ab", Pattern(70000, 1)}, {"ab/b.ab", Pattern(3000, 2)}, {"Lua/UI/c.lua", Pattern(1, 3)},
+    {"d.txt", ""},                  {"deep/e/f/g.bin", Pattern(200000, 4)},
+};
+
+std::vector<ResItemTemplate> Items(const std::vector<ContentFile>& files) {
+    std::vector<ResItemTemplate> items;
+    for (const ContentFile& f : files) items.push_back(ItemFor(f));
+    return items;
+}
+
+std::string Stored() { return engine::PrefStore::Shared().GetString(DownLoadManager::DOWN_FINISH_KEY); }
+
+// A client world with the download helpers.
+struct DownEnv : launchtest::LaunchEnv {
+    // Publishes the files as 1.0.1 and tells the flow how much there is to download.
+    std::string Release(const std::vector<ContentFile>& files = kFiles) {
+        const std::string url = Publish("1.0.1", files);
+        std::int64_t total = 0;
+        for (const ContentFile& f : files) total += static_cast<std::int64_t>(f.bytes.size());
+        LaunchManager::Instance()->maxLength = total;
+        return url;
+    }
+    bool RunToEnd(double seconds = 30) { return Pump([this] { return successes_ > 0 || failures_ > 0; }, seconds); }
+    bool RunToSuccess(double seconds = 30) { return RunToEnd(seconds) && successes_ == 1 && failures_ == 0; }
+    void ExpectInPlace(const std::vector<ContentFile>& files) {
+        for (const ContentFile& f : files) EXPECT_EQ(ReadFile(DataRes() + f.path), f.bytes) << f.path;
+        for (const auto& e : fs::recursive_directory_iterator(DataRes()))
+            EXPECT_NE(e.path().extension(), ".temp") << e.path();
+    }
+    int Requests(const std::string& path) { return static_cast<int>(server_.RequestsTo("/1.0.1/" + path).size()); }
+};
+
+class DownLoadManagerTest : public ::testing::Test, public DownEnv {};
+
+TEST_F(DownLoadManagerTest, DownloadsEveryFileThenTheListAndRemembersThem) {
+    DownLoadManager* m = DownLoadManager::Instance();
+    m->Init(Release(), Items(kFiles));
+    EXPECT_TRUE(m->IsDown());
+    EXPECT_EQ(m->MaxTaskNum(), 5);
+    EXPECT_EQ(m->SaveRoot(), DataRes());
+    ASSERT_TRUE(RunToSuccess());
+
+    ExpectInPlace(kFiles);
+    const auto list = ReadRecord<ResListTemplate>(ReadFile(DataRes() + "res_list_all.txt"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->version, "1.0.1");
+    EXPECT_FALSE(m->IsDown());
+    EXPECT_EQ(m->CurLength(), LaunchManager::Instance()->maxLength);
+    EXPECT_EQ(m->CurDownNum(), 1);
+    for (const ContentFile& f : kFiles) {
+        ASSERT_EQ(Requests(f.path), 1) << f.path;
+        EXPECT_EQ(server_.RequestsTo("/1.0.1/" + f.path)[0].Header("Range"), "bytes=0-");
+    }
+    // Every byte of the files counted once (the list is not part of the progress).
+    EXPECT_EQ(m->CurProgress(), LaunchManager::Instance()->maxLength);
+    Eng().RunFrames(10);  // the store runs on the main thread
+    const auto stored = ReadRecord<std::vector<ResItemTemplate>>(Stored());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->size(), 5u);
+}
+
+TEST_F(DownLoadManagerTest, ARestoredFinishedListIsSkippedByPathNameAndMd5) {
+    // Two files arrived in an earlier run; a third has a finished entry of another version.
+    std::vector<ResItemTemplate> finished = {ItemFor(kFiles[0]), ItemFor(kFiles[1]), ItemFor({"Lua/UI/c.lua", "older"})};
+    WriteWritableFile(kFiles[0].path, kFiles[0].bytes);
+    WriteWritableFile(kFiles[1].path, kFiles[1].bytes);
+    WriteWritableFile(kFiles[2].path, "older");
+    engine::PrefStore::Shared().SetString(DownLoadManager::DOWN_FINISH_KEY, WriteRecord(finished));
+
+    DownLoadManager* m = DownLoadManager::Instance();
+    m->SetFinishItems();
+    EXPECT_EQ(m->GetFinishItems().size(), 3u);
+    m->Init(Release(), Items(kFiles));
+    EXPECT_EQ(m->CurLength(), 70000 + 3000);
+    ASSERT_TRUE(RunToSuccess());
+    ExpectInPlace(kFiles);
+    EXPECT_EQ(Requests("ab/a.ab"), 0);
+    EXPECT_EQ(Requests("ab/b.ab"), 0);
+    EXPECT_EQ(Requests("Lua/UI/c.lua"), 1);  // same name, other MD5
+    EXPECT_EQ(Requests("d.txt"), 1);
+}
+
+TEST_F(DownLoadManagerTest, AFinishedEntryWhoseFileIsNotThereAsListedIsDownloadedAgain) {
+    engine::PrefStore::Shared().SetString(DownLoadManager::DOWN_FINISH_KEY, WriteRecord(Items(kFiles)));
+    WriteWritableFile(kFiles[0].path, kFiles[0].bytes);
+    WriteWritableFile(kFiles[1].path, "cut");  // shorter than listed
+    DownLoadManager* m = DownLoadManager::Instance();
+    m->SetFinishItems();
+    m->Init(Release(), Items(kFiles));
+    ASSERT_TRUE(RunToSuccess());
+    ExpectInPlace(kFiles);
+    EXPECT_EQ(Requests("ab/a.ab"), 0);
+    EXPECT_EQ(Requests("ab/b.ab"), 1);
+    EXPECT_EQ(Requests("deep/e/f/g.bin"), 1);
+}
+
+TEST_F(DownLoadManagerTest, EverythingAlreadyFinishedFetchesTheListAtOnce) {
+    for (const ContentFile& f : kFiles) WriteWritableFile(f.path, f.bytes);
+    engine::PrefStore::Shared().SetString(DownLoadManager::DOWN_FINISH_KEY, WriteRecord(Items(kFiles)));
+    DownLoadManager* m = DownLoadManager::Instance();
+    m->SetFinishItems();
+    m->Init(Release(), Items(kFiles));
+    ASSERT_TRUE(RunToSuccess());
+    ASSERT_EQ(server_.Requests().size(), 1u);
+    EXPECT_EQ(server_.Requests()[0].path, "/1.0.1/res_list_all.txt");
+}
+
+TEST(DownLoadManager, AFailedFileIsRetriedInANewPassAndAWrongFileNeverGoesInPlace) {
+    struct Case {
+        const char* name;
+        std::function<void(DownEnv&, const std::string& path)> fault;
+    };
+    const Case cases[] = {
+        {"404", [](DownEnv& t, const std::string& p) { t.server_.SetFault(p, HttpFault::Status(404)); }},
+        {"500", [](DownEnv& t, const std::string& p) { t.server_.SetFault(p, HttpFault::Status(500)); }},
+        {"cut off", [](DownEnv& t, const std::string& p) { t.server_.SetFault(p, HttpFault::TruncateAfter(30000)); }},
+        {"stalled past the time-out",
+         [](DownEnv& t, const std::string& p) { t.server_.SetFault(p, HttpFault::StallAfter(30000)); }},
+        {"connection dropped", [](DownEnv& t, const std::string& p) { t.server_.SetFault(p, HttpFault::Drop()); }},
+        {"wrong bytes", [](DownEnv& t, const std::string& p) { t.server_.SetBody(p, Pattern(70000, 9)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DownEnv t;
+        const std::string path = "/1.0.1/" + kFiles[0].path;
+        t.WriteWritableFile(kFiles[0].path, "old");
+        const std::string url = t.Release();
+        c.fault(t, path);
+        DownLoadManager* m = DownLoadManager::Instance();
+        m->Init(url, Items(kFiles));
+        ASSERT_TRUE(t.Pump([&] { return t.logs_.Count("下载错误") > 0; }));
+        EXPECT_EQ(t.ReadFile(t.DataRes() + kFiles[0].path), "old");  // never a partial or wrong file
+
+        ASSERT_TRUE(t.Pump([&] { return t.logs_.Count("下载完成,但有错误需要重新下载") > 0; }));
+        t.server_.ClearFault(path);
+        t.server_.SetBody(path, kFiles[0].bytes);
+        ASSERT_TRUE(t.RunToSuccess());
+        t.ExpectInPlace(kFiles);
+        EXPECT_GE(m->CurDownNum(), 2);
+        EXPECT_GE(t.Requests(kFiles[0].path), 2);
+        EXPECT_EQ(t.Requests(kFiles[1].path), 1);
+    }
+}
+
+TEST(DownLoadManager, TheFinalListIsRetriedThenUpdateFailLeavesTheOldListInPlace) {
+    const struct {
+        const char* name;
+        std::function<void(DownEnv&)> fault;
+    } cases[] = {
+        {"missing", [](DownEnv& t) { t.server_.SetFault("/1.0.1/res_list_all.txt", HttpFault::Status(404)); }},
+        {"not a list", [](DownEnv& t) { t.server_.SetBody("/1.0.1/res_list_all.txt", "<html>oops</html>"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DownEnv t;
+        t.WriteWritableList(ListOf("1.0.0", t.RecordUrl(), {}));
+        const std::string old = t.ReadFile(t.DataRes() + "res_list_all.txt");
+        const std::string url = t.Release();
+        c.fault(t);
+        DownLoadManager* m = DownLoadManager::Instance();
+        m->Init(url, Items(kFiles));
+        ASSERT_TRUE(t.RunToEnd());
+        EXPECT_EQ(t.failures_, 1);
+        EXPECT_EQ(t.successes_, 0);
+        EXPECT_EQ(t.server_.RequestsTo("/1.0.1/res_list_all.txt").size(), 3u);
+        EXPECT_EQ(t.ReadFile(t.DataRes() + "res_list_all.txt"), old);
+        EXPECT_FALSE(m->IsDown());
+
+        // The screen's RETRY: the same list again, every file already there.
+        t.server_.ClearFault("/1.0.1/res_list_all.txt");
+        t.WriteServerFile("1.0.1/res_list_all.txt", WriteRecord(ListOf("1.0.1", t.RecordUrl(), kFiles)));
+        t.server_.SetBody("/1.0.1/res_list_all.txt", WriteRecord(ListOf("1.0.1", t.RecordUrl(), kFiles)));
+        m->Init(url, Items(kFiles));
+        ASSERT_TRUE(t.Pump([&] { return t.successes_ > 0; }));
+        for (const ContentFile& f : kFiles) EXPECT_EQ(t.Requests(f.path), 1) << f.path;
+        EXPECT_EQ(ReadRecord<ResListTemplate>(t.ReadFile(t.DataRes() + "res_list_all.txt"))->version, "1.0.1");
+    }
+}
+
+TEST_F(DownLoadManagerTest, UnsafeEntriesAreSkippedAndNothingOutsideResIsWritten) {
+    std::vector<ResItemTemplate> items = Items(kFiles);
+    items.push_back({"../escape.txt", "escape.txt", "m", 1, ""});
+    items.push_back({"/" + dir_.Str() + "/abs.txt", "abs.txt", "m", 1, ""});
+    items.push_back({"ab/a.ab", "a.ab", "other", 1, ""});  // a second entry for one path
+    WriteServerFile("escape.txt", "x");
+    DownLoadManager* m = DownLoadManager::Instance();
+    m->Init(Release(), items);
+    EXPECT_EQ(m->MaxTaskNum(), 5);
+    ASSERT_TRUE(RunToSuccess());
+    ExpectInPlace(kFiles);
+    EXPECT_FALSE(fs::exists(Data() + "/escape.txt"));
+    EXPECT_FALSE(fs::exists(dir_.Str() + "/abs.txt"));
+    EXPECT_EQ(logs_.Count("skipped"), 3);
+}
+
+TEST(DownLoadManager, SpeedAndTimeLeftOfAFiveSecondWindow) {
+    const struct {
+        std::int64_t delta, remaining;
+        int speed, left;
+    } cases[] = {
+        {3000000, 12000000, 600000, 20}, {4, 12000000, 0, 0}, {5, 10, 1, 10},
+        {0, 100, 0, 0},                  {-100, 100, 0, 0},   {50000000000LL, 4000000000000LL, 2147483647, 400},
+    };
+    for (const auto& c : cases) {
+        const auto r = DownLoadManager::ComputeSpeedTime(c.delta, c.remaining);
+        EXPECT_EQ(r.speed, c.speed) << c.delta;
+        EXPECT_EQ(r.secondsLeft, c.left) << c.delta;
+    }
+}
+
+TEST_F(DownLoadManagerTest, SpeedIsReportedAtTheStartAndEveryFiveSecondsOnlyWithAProgressListener) {
+    const std::string url = Release();
+    server_.SetFault("/1.0.1/" + kFiles[4].path, HttpFault::StallAfter(0));  // keeps the run going
+    DownLoadManager* m = DownLoadManager::Instance();
+    m->Init(url, Items(kFiles));
+    Eng().RunFrames(60 * 3);
+    EXPECT_FALSE(m->isSart);
+    EXPECT_EQ(m->curTime, 1000);
+    EXPECT_EQ(m->timeLength, 0);
+
+    std::vector<float> progress;
+    std::vector<std::pair<int, int>> reports;
+    const auto p = LaunchManager::UpdatePorgress.Add([&](float f) { progress.push_back(f); });
+    const auto s = LaunchManager::UpdateSpeedTime.Add([&](int speed, int left) { reports.emplace_back(speed, left); });
+    const double start = Eng().GameTime();
+    while (Eng().GameTime() < 11.5) Eng().Frame();
+    EXPECT_EQ(reports.size(), 3u);  // the first frame with a listener, then t = 5 and t = 10
+    EXPECT_GT(start, 2.9);
+    EXPECT_TRUE(m->isSart);
+    EXPECT_EQ(m->curTime, 10);
+    ASSERT_FALSE(progress.empty());
+    for (float f : progress) EXPECT_TRUE(f >= 0 && f < 1) << f;
+    for (const auto& [speed, left] : reports) EXPECT_TRUE(speed >= 0 && left >= 0);
+    LaunchManager::UpdatePorgress.Remove(p);
+    LaunchManager::UpdateSpeedTime.Remove(s);
+}
+
+TEST_F(DownLoadManagerTest, TheFinishedListIsStoredWhileFilesArriveAndOnPause) {
+    const std::string url = Release();
+    server_.SetFault("/1.0.1/" + kFiles[4].path, HttpFault::StallAfter(100, std::chrono::seconds(600)));
+    DownLoadManager* m = DownLoadManager::Instance();
+    m->Init(url, Items(kFiles));
+    // The four quick files arrive while the fifth hangs: they are on record before the end.
+    ASSERT_TRUE(Pump([&] {
+        const auto stored = ReadRecord<std::vector<ResItemTemplate>>(Stored());
+        return stored && stored->size() == 4;
+    }));
+    EXPECT_TRUE(m->IsDown());
+
+    engine::PrefStore::Shared().SetString(DownLoadManager::DOWN_FINISH_KEY, "");
+    Eng().SetPaused(true);
+    EXPECT_EQ(ReadRecord<std::vector<ResItemTemplate>>(Stored())->size(), 4u);
+}
+
+TEST_F(DownLoadManagerTest, ClearDownForgetsEverythingAndQuitStoresAnEmptyList) {
+    const std::string url = Release();
+    server_.SetFault("/1.0.1/" + kFiles[0].path, HttpFault::StallAfter(100, std::chrono::seconds(600)));
+    DownLoadManager* m = DownLoadManager::Instance();
+    m->Init(url, Items(kFiles));
+    ASSERT_TRUE(Pump([&] { return m->GetFinishItems().size() == 4; }));
+    m->ClearDown();
+    EXPECT_FALSE(m->IsDown());
+    EXPECT_TRUE(m->GetFinishItems().empty());
+    EXPECT_EQ(Stored(), "");
+    Eng().RunFrames(30);
+    EXPECT_EQ(Stored(), "");
+    ShutdownEngine();
+    EXPECT_EQ(Stored(), "[]");
+    EXPECT_EQ(ReadFile(DataRes() + kFiles[0].path), "<missing>");  // the stalled one never landed
+    EXPECT_EQ(successes_, 0);
+}
+
+TEST_F(DownLoadManagerTest, ABrokenStoredListIsLoggedAndIgnored) {
+    engine::PrefStore::Shared().SetString(DownLoadManager::DOWN_FINISH_KEY, "[{\"path\":");
+    DownLoadManager::Instance()->SetFinishItems();
+    EXPECT_TRUE(DownLoadManager::Instance()->GetFinishItems().empty());
+    EXPECT_EQ(logs_.Count("parse json error <==> "), 1);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#pragma once
+// A client's folders in a temporary directory, the package configuration pointing the address
+// look-ups at loopback, an HTTP server with fault injection for the update server, and an
+// engine on the simulated clock whose frames are pumped until a condition holds.
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "launch/launch_style.h"
+#include "launch/res_list_template.h"
+#include "launch/version_template.h"
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/engine.h"
+#include "engine/log/log.h"
+#include "support/http_test_server.h"
+#include "support/temp_dir.h"
+
+namespace launchtest {
+
+// Counts log lines from any thread (the engine's LogCapture is for the main thread only).
+class SharedLog {
+public:
+    SharedLog();
+    ~SharedLog();
+    int Count(const std::string& fragment) const;
+    std::vector<std::string> Lines() const;
+
+private:
+    engine::ListenerId id_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// A file of a content tree: its list entry and its bytes.
+struct ContentFile {
+    std::string path;
+    std::string bytes;
+};
+
+ResItemTemplate ItemFor(const ContentFile& file);
+ResListTemplate ListOf(const std::string& version, const std::string& url, const std::vector<ContentFile>& files);
+
+// One client's world. Made fresh per test, or per case of a table (one engine at a time).
+class LaunchEnv {
+public:
+    LaunchEnv();
+    virtual ~LaunchEnv();
+    LaunchEnv(const LaunchEnv&) = delete;
+    LaunchEnv& operator=(const LaunchEnv&) = delete;
+
+    engine::Engine& Eng() { return *engine_; }
+    // Ends the engine (quit hooks, downloads aborted) and waits for the workers to let go.
+    void ShutdownEngine();
+
+    std::string Data() const { return (dir_.Path() / "data").string(); }
+    std::string DataRes() const { return Data() + "/Res/"; }
+    std::string Packaged() const { return (dir_.Path() / "packaged").string(); }
+
+    // The release folder the server answers from: <server folder>/<path>.
+    void WriteServerFile(const std::string& path, const std::string& bytes);
+    void WritePackagedList(const ResListTemplate& list);
+    void WriteWritableList(const ResListTemplate& list);
+    void WriteWritableFile(const std::string& path, const std::string& bytes);
+    std::string ReadFile(const std::string& fullPath) const;
+    // A release of `files` as version `version` below /<version>/ on the server, with its list.
+    std::string Publish(const std::string& version, const std::vector<ContentFile>& files);
+    std::string RecordUrl() const { return server_.Url("/version.json"); }
+    void ServeRecord(const VersionTemplate& record);
+
+    // Frames (with a short real sleep between them, so the workers get on) until `done` holds;
+    // false when it does not within `seconds` of real time.
+    bool Pump(const std::function<bool()>& done, double seconds = 20);
+
+    // The ShowUi reports so far.
+    std::vector<LAUNCH_STYLE> Shown() const;
+
+    testsupport::TempDir dir_;
+    testsupport::HttpTestServer server_;
+    SharedLog logs_;
+    std::atomic<int> successes_{0};
+    std::atomic<int> failures_{0};
+
+private:
+    std::unique_ptr<engine::Engine> engine_;
+    mutable std::mutex shownMutex_;
+    std::vector<LAUNCH_STYLE> shown_;
+    engine::ListenerId showId_ = 0, successId_ = 0, failId_ = 0;
+};
+
+class LaunchTest : public ::testing::Test, public LaunchEnv {};
+
+}  // namespace launchtest
