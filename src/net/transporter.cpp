@@ -150,10 +150,10 @@ void Transporter::sendCallback(const std::error_code& error) {
 
 void Transporter::FrameRefused(std::int32_t length) {
     // The cutter has already closed the state; the socket goes too, so the peer sees the end.
-    ShutdownSocket();
     engine::Log::Error("Transporter: refused a frame of length " + std::to_string(length) + " from " + peerText_ +
                        " (allowed " + std::to_string(FrameCutter::MinFrameLength) + ".." +
                        std::to_string(cutter_.FrameCap()) + "); connection closed");
+    ShutdownSocket();
     if (onReceiveError)
         onReceiveError("Net frame length " + std::to_string(length) + " from " + peerText_ + " is outside " +
                        std::to_string(FrameCutter::MinFrameLength) + ".." + std::to_string(cutter_.FrameCap()) +

@@ -184,8 +184,10 @@ void Session::AnswerRaw(std::vector<std::uint8_t> frame) {
     if (ended_) return;
     if (mergeLeft_ > 0) {
         merged_.insert(merged_.end(), frame.begin(), frame.end());
-        if (--mergeLeft_ == 0) Queue({std::move(merged_), 0});
-        merged_.clear();
+        if (--mergeLeft_ == 0) {
+            Queue({std::move(merged_), 0});
+            merged_.clear();
+        }
         return;
     }
     if (options_.split && frame.size() > 4) {

@@ -1,0 +1,252 @@
+// Networking: (1) a streamed million frames dispatched by the network manager against a plain
+// asio client that only reads and cuts them; (2) the frame cutter over 256 MiB of frames against
+// memcpy of the same bytes; (3) building request frames against OpenSSL encrypting the same
+// bodies with a fresh key each.
+#include "support/ratio_reporter.h"
+
+#include <asio/connect.hpp>
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/read.hpp>
+#include <asio/write.hpp>
+
+#include <openssl/evp.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/log/log.h"
+#include "engine/paths/builtin_resources.h"
+#include "net/frame_cutter.h"
+#include "net/net_mgr.h"
+#include "net/net_script_host.h"
+#include "resload/res_config.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kBodySize = 64;
+constexpr int kFrameSize = kBodySize + 8;
+constexpr long kStreamFrames = 1000000;
+constexpr std::int32_t kStreamId = 20000001;
+
+void PutBig32(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v >> 24);
+    p[1] = static_cast<std::uint8_t>(v >> 16);
+    p[2] = static_cast<std::uint8_t>(v >> 8);
+    p[3] = static_cast<std::uint8_t>(v);
+}
+
+// `count` server frames of id kStreamId with 64-byte bodies, back to back.
+Bytes Frames(long count) {
+    Bytes out(static_cast<std::size_t>(count) * kFrameSize);
+    for (long i = 0; i < count; ++i) {
+        std::uint8_t* f = out.data() + i * kFrameSize;
+        PutBig32(f, kFrameSize);
+        PutBig32(f + 4, kStreamId);
+        std::memset(f + 8, static_cast<int>(i & 0xFF), kBodySize);
+    }
+    return out;
+}
+
+void Configure() {
+    engine::BuiltinResources::Register("Config/packageConfig",
+                                       R"({"netOutKey": "BenchOutKey", "netMixKey": "BenchMixKey16..."})");
+    ResConfig::Reset();
+}
+
+// A loopback peer that accepts one client and streams kStreamFrames frames to it.
+class StreamPeer {
+public:
+    StreamPeer() : acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}) {
+        thread_ = std::thread([this] {
+            asio::ip::tcp::socket socket(io_);
+            acceptor_.accept(socket);
+            socket.set_option(asio::ip::tcp::no_delay(true));
+            static const Bytes chunk = Frames(4096);
+            std::error_code error;
+            for (long sent = 0; sent < kStreamFrames && !error; sent += 4096) {
+                const long n = std::min<long>(4096, kStreamFrames - sent);
+                asio::write(socket, asio::buffer(chunk.data(), static_cast<std::size_t>(n) * kFrameSize), error);
+            }
+            // Stay until the client has read everything and closes.
+            std::uint8_t byte;
+            socket.read_some(asio::buffer(&byte, 1), error);
+        });
+    }
+    ~StreamPeer() { thread_.join(); }
+    unsigned short Port() const { return acceptor_.local_endpoint().port(); }
+
+private:
+    asio::io_context io_;
+    asio::ip::tcp::acceptor acceptor_;
+    std::thread thread_;
+};
+
+// (1) The manager: transport, queue, per-frame dispatch to the script call form, whose
+// stand-in reads the message as a script would.
+void NetMgrStream(benchmark::State& state) {
+    Configure();
+    long total = 0;
+    for (auto _ : state) {
+        engine::Engine engine(engine::EngineOptions{engine::ClockMode::Real, 1.0 / 60, 0});
+        long received = 0;
+        std::int64_t checksum = 0;
+        NetScriptHost::Install(
+            [&](const std::string&, const std::string&, std::int32_t id, const std::shared_ptr<ByteReader>& reader) {
+                ++received;
+                checksum += id + reader->ReadByte();
+            },
+            nullptr);
+        StreamPeer peer;
+        NetMgr* mgr = NetMgr::Instance();
+        mgr->Init("127.0.0.1", peer.Port());
+        while (received < kStreamFrames && mgr->ConnectionState() != TransportState::closed) engine.Frame();
+        benchmark::DoNotOptimize(checksum);
+        total += received;
+        mgr->Close();
+        engine.Shutdown();
+        NetScriptHost::Reset();
+        NetMgr::ResetForNewEngine();
+    }
+    state.SetItemsProcessed(total);
+}
+
+// (1) baseline: the same stream read with the same 1024-byte reads, frames cut in place.
+void PlainAsioStream(benchmark::State& state) {
+    long total = 0;
+    for (auto _ : state) {
+        StreamPeer peer;
+        asio::io_context io;
+        asio::ip::tcp::socket socket(io);
+        socket.connect({asio::ip::make_address("127.0.0.1"), peer.Port()});
+        std::uint8_t buffer[1024];
+        Bytes frame;
+        long frames = 0;
+        std::int64_t checksum = 0;
+        std::size_t need = 4;
+        bool head = true;
+        while (frames < kStreamFrames) {
+            std::error_code error;
+            const std::size_t n = socket.read_some(asio::buffer(buffer), error);
+            if (error) break;
+            std::size_t at = 0;
+            while (at < n) {
+                const std::size_t take = std::min(need - frame.size(), n - at);
+                frame.insert(frame.end(), buffer + at, buffer + at + take);
+                at += take;
+                if (frame.size() < need) break;
+                if (head) {
+                    need = (std::size_t{frame[0]} << 24) | (std::size_t{frame[1]} << 16) | (std::size_t{frame[2]} << 8) |
+                           frame[3];
+                    head = false;
+                    if (frame.size() < need) continue;
+                }
+                ++frames;
+                checksum += frame[7] + frame[8];
+                frame.clear();
+                need = 4;
+                head = true;
+            }
+        }
+        benchmark::DoNotOptimize(checksum);
+        total += frames;
+    }
+    state.SetItemsProcessed(total);
+}
+
+// (2) The cutter over 256 MiB of frames, fed in socket-sized reads.
+const Bytes& BigBuffer() {
+    static const Bytes buffer = Frames((256L << 20) / kFrameSize);
+    return buffer;
+}
+
+void FrameCutterBuffer(benchmark::State& state) {
+    const Bytes& in = BigBuffer();
+    for (auto _ : state) {
+        std::atomic<TransportState> transportState{TransportState::readHead};
+        long frames = 0;
+        FrameCutter cutter(
+            transportState, FrameCutter::DefaultFrameCap,
+            [&](Bytes frame) {
+                benchmark::DoNotOptimize(frame.data());
+                ++frames;
+            },
+            nullptr);
+        const int size = static_cast<int>(in.size());
+        for (int at = 0; at < size; at += 1024) cutter.processBytes(in.data(), at, std::min(at + 1024, size));
+        benchmark::DoNotOptimize(frames);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
+}
+
+void MemcpyBuffer(benchmark::State& state) {
+    const Bytes& in = BigBuffer();
+    Bytes out(in.size());
+    for (auto _ : state) {
+        std::memcpy(out.data(), in.data(), in.size());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
+}
+
+// (3) Request frames: salt, key text, scrambled body, layout.
+void BuildRequestFrames(benchmark::State& state) {
+    Configure();
+    engine::Engine engine;
+    NetMgr* mgr = NetMgr::Instance();
+    const Bytes body(kBodySize, 0x5C);
+    for (auto _ : state) {
+        Bytes frame = mgr->getMsgBuffer(1234, body);
+        benchmark::DoNotOptimize(frame.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void EvpEncryptFreshKey(benchmark::State& state) {
+    EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr);
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    const Bytes body(kBodySize, 0x5C);
+    std::uint8_t out[kBodySize];
+    std::uint8_t key[16];
+    std::memcpy(key, "BenchOutKey", 11);
+    int salt = 10000;
+    for (auto _ : state) {
+        salt = salt == 65534 ? 10000 : salt + 1;
+        for (int i = 4, s = salt; i >= 0; --i, s /= 10) key[11 + i] = static_cast<std::uint8_t>('0' + s % 10);
+        int written = 0;
+        EVP_EncryptInit_ex2(ctx, cipher, key, nullptr, nullptr);
+        EVP_CIPHER_CTX_set_padding(ctx, 0);
+        EVP_EncryptUpdate(ctx, out, &written, body.data(), kBodySize);
+        benchmark::DoNotOptimize(out);
+    }
+    EVP_CIPHER_CTX_free(ctx);
+    EVP_CIPHER_free(cipher);
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(NetMgrStream)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(PlainAsioStream)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(FrameCutterBuffer)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(MemcpyBuffer)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BuildRequestFrames)->Unit(benchmark::kNanosecond)->Iterations(1000000);
+BENCHMARK(EvpEncryptFreshKey)->Unit(benchmark::kNanosecond)->Iterations(1000000);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    engine::Log::SetEnabled(false);  // the resolver's lines would drown the table
+    return bench::RunAndCompare(
+        argc, argv,
+        {{"streaming 1,000,000 frames: network manager rate / plain asio client rate", "PlainAsioStream",
+          "NetMgrStream", 0.5, true},
+         {"frame cutter over 256 MiB: cutter rate / memcpy rate", "MemcpyBuffer", "FrameCutterBuffer", 0.3, true},
+         {"1,000,000 request frames: building / EVP encrypt with a fresh key", "BuildRequestFrames",
+          "EvpEncryptFreshKey", 1.2}});
+}

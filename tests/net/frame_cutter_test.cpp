@@ -1,0 +1,145 @@
+// The frame cutter on its own, fed a known stream in every way a socket may chunk it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <climits>
+#include <numeric>
+
+#include "net/frame_cutter.h"
+#include "net_test_support.h"
+
+using nettest::Bytes;
+using nettest::ServerFrame;
+
+namespace {
+
+struct Cut {
+    std::atomic<TransportState> state{TransportState::readHead};
+    std::vector<Bytes> frames;
+    std::vector<std::int32_t> refused;
+    FrameCutter cutter;
+
+    explicit Cut(std::int32_t cap = FrameCutter::DefaultFrameCap)
+        : cutter(state, cap, [this](Bytes frame) { frames.push_back(std::move(frame)); },
+                 [this](std::int32_t length) { refused.push_back(length); }) {}
+
+    void Feed(const Bytes& stream, const std::vector<int>& chunks) {
+        int at = 0;
+        for (int size : chunks) {
+            const int end = std::min<int>(at + size, static_cast<int>(stream.size()));
+            cutter.processBytes(stream.data(), at, end);
+            at = end;
+        }
+        cutter.processBytes(stream.data(), at, static_cast<int>(stream.size()));
+    }
+};
+
+Bytes Body(std::size_t n, std::uint8_t seed) {
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(seed + i * 7);
+    return b;
+}
+
+// Frames of the sizes a connection meets: id only, a small body, one over the 1024-byte read,
+// one over two reads.
+const std::vector<Bytes> kFrames = {ServerFrame(1), ServerFrame(2, Body(10, 1)), ServerFrame(3, Body(1100, 2)),
+                                    ServerFrame(4, Body(1, 3)), ServerFrame(5, Body(2500, 4))};
+
+Bytes Stream() {
+    Bytes s;
+    for (const Bytes& f : kFrames) s.insert(s.end(), f.begin(), f.end());
+    return s;
+}
+
+struct Chunking {
+    const char* name;
+    std::vector<int> chunks;  // sizes fed one after the other; the rest goes in one piece
+};
+void PrintTo(const Chunking& c, std::ostream* os) { *os << c.name; }
+
+class FrameCutterChunking : public ::testing::TestWithParam<Chunking> {};
+
+TEST_P(FrameCutterChunking, DeliversEveryFrameWholeAndInOrder) {
+    Cut cut;
+    cut.Feed(Stream(), GetParam().chunks);
+    EXPECT_EQ(cut.frames, kFrames);
+    EXPECT_TRUE(cut.refused.empty());
+    EXPECT_EQ(cut.state.load(), TransportState::readHead);
+}
+
+std::vector<int> Repeat(int size, int times) { return std::vector<int>(static_cast<std::size_t>(times), size); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Chunks, FrameCutterChunking,
+    ::testing::Values(Chunking{"AllAtOnce", {}}, Chunking{"SocketReads", Repeat(1024, 10)},
+                      Chunking{"OneByteEach", Repeat(1, 4000)},
+                      // 1 byte of the first prefix, then its other 3 with the body and more
+                      Chunking{"PrefixSplitOneThenThree", {1, 3 + 4, 1}},
+                      Chunking{"PrefixSplitTwoTwo", {2, 2, 3}}, Chunking{"OddSizes", Repeat(7, 600)},
+                      Chunking{"EndsOnPrefixBoundaries", {8, 4, 14, 4, 1104}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrameCutter, EverySplitPointOfTwoFramesGivesTheSameTwoFrames) {
+    const Bytes a = ServerFrame(7, Body(3, 9)), b = ServerFrame(8, Body(20, 5));
+    const Bytes stream = nettest::Concat({a, b});
+    for (int split = 0; split <= static_cast<int>(stream.size()); ++split) {
+        Cut cut;
+        cut.Feed(stream, {split});
+        EXPECT_EQ(cut.frames, (std::vector<Bytes>{a, b})) << "split at " << split;
+    }
+}
+
+struct BadLength {
+    const char* name;
+    std::int32_t length;
+};
+void PrintTo(const BadLength& c, std::ostream* os) { *os << c.name; }
+
+class FrameCutterBadLength : public ::testing::TestWithParam<BadLength> {};
+
+TEST_P(FrameCutterBadLength, IsRefusedUnallocatedAndClosesTheStream) {
+    Cut cut(4096);
+    const std::uint32_t l = static_cast<std::uint32_t>(GetParam().length);
+    const Bytes stream = nettest::Concat({ServerFrame(1, Body(4, 0)),
+                                          {static_cast<std::uint8_t>(l >> 24), static_cast<std::uint8_t>(l >> 16),
+                                           static_cast<std::uint8_t>(l >> 8), static_cast<std::uint8_t>(l)},
+                                          ServerFrame(2), ServerFrame(3)});
+    cut.Feed(stream, {});
+    ASSERT_EQ(cut.frames.size(), 1u) << "the frame before is delivered, nothing after";
+    EXPECT_EQ(cut.refused, std::vector<std::int32_t>{GetParam().length});
+    EXPECT_EQ(cut.state.load(), TransportState::closed);
+    cut.cutter.processBytes(stream.data(), 0, static_cast<int>(stream.size()));
+    EXPECT_EQ(cut.frames.size(), 1u) << "a closed cutter reads nothing more";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, FrameCutterBadLength,
+                         ::testing::Values(BadLength{"Zero", 0}, BadLength{"PrefixOnly", 4}, BadLength{"NoRoomForId", 7},
+                                           BadLength{"Negative", -1}, BadLength{"Min", INT_MIN},
+                                           BadLength{"OneOverCap", 4097}, BadLength{"Max", INT_MAX}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrameCutter, TheSmallestAndTheLargestAllowedFramesPass) {
+    Cut cut(64);
+    const Bytes smallest = ServerFrame(1), largest = ServerFrame(2, Body(56, 1));
+    cut.Feed(nettest::Concat({smallest, largest}), {3});
+    EXPECT_EQ(cut.frames, (std::vector<Bytes>{smallest, largest}));
+    EXPECT_TRUE(cut.refused.empty());
+}
+
+TEST(FrameCutter, AFrameHandlerThatClosesStopsTheFramesAfterIt) {
+    std::atomic<TransportState> state{TransportState::readHead};
+    int delivered = 0;
+    FrameCutter cutter(
+        state, 1 << 20,
+        [&](Bytes) {
+            ++delivered;
+            state = TransportState::closed;
+        },
+        nullptr);
+    const Bytes stream = nettest::Concat({ServerFrame(1), ServerFrame(2), ServerFrame(3)});
+    cutter.processBytes(stream.data(), 0, static_cast<int>(stream.size()));
+    EXPECT_EQ(delivered, 1);
+    EXPECT_EQ(state.load(), TransportState::closed) << "the close is not undone by the cutter";
+}
+
+}  // namespace

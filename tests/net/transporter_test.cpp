@@ -1,0 +1,280 @@
+// The transport over real loopback connections: connecting, framing as the bytes really arrive,
+// ordered writes from several threads, closing, and every way a connection fails.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "net/transporter.h"
+#include "net_test_support.h"
+
+using nettest::Bytes;
+using nettest::RawPeer;
+using nettest::ServerFrame;
+using nettest::WaitFor;
+
+namespace {
+
+// What the transport told us, filled on its I/O thread.
+struct Record {
+    mutable std::mutex mutex;
+    std::vector<Bytes> frames;
+    std::vector<std::string> errors;  // connect errors
+    std::vector<std::string> faults;  // receive errors, send failures, "disconnect"
+
+    Transporter::MessageProcesser Processor() {
+        return [this](Bytes frame) {
+            std::lock_guard lock(mutex);
+            frames.push_back(std::move(frame));
+        };
+    }
+    Transporter::ErrorCallBack Errors() {
+        return [this](const std::string& text) {
+            std::lock_guard lock(mutex);
+            errors.push_back(text);
+        };
+    }
+    Transporter::ErrorCallBack Faults() {
+        return [this](const std::string& text) {
+            std::lock_guard lock(mutex);
+            faults.push_back(text);
+        };
+    }
+    void Watch(Transporter& t) {
+        t.onDisconnect = [this] { Faults()("disconnect"); };
+        t.onReceiveError = Faults();
+    }
+    std::size_t FrameCount() const {
+        std::lock_guard lock(mutex);
+        return frames.size();
+    }
+    std::size_t FaultCount() const {
+        std::lock_guard lock(mutex);
+        return faults.size();
+    }
+};
+
+class TransporterTest : public ::testing::Test {
+protected:
+    nettest::SafeLog log_;
+    Record rec_;
+};
+
+TEST_F(TransporterTest, ConnectsToIPv4AndIPv6AndLogsTheAddressFamily) {
+    for (const std::string address : {"127.0.0.1", "::1"}) {
+        RawPeer peer(address);
+        Transporter t(address, peer.Port(), rec_.Processor(), rec_.Errors());
+        t.start();
+        ASSERT_TRUE(peer.Accept()) << address;
+        peer.Write(ServerFrame(9, {1, 2}));
+        EXPECT_TRUE(WaitFor([&] { return rec_.FrameCount() == 1; })) << address;
+        rec_.frames.clear();
+    }
+    EXPECT_TRUE(log_.Contains("127.0.0.1 -- InterNetwork"));
+    EXPECT_TRUE(log_.Contains("::1 -- InterNetworkV6"));
+    EXPECT_TRUE(rec_.errors.empty());
+}
+
+struct Delivery {
+    const char* name;
+    std::vector<Bytes> writes;  // each its own write, with a pause so that reads see them apart
+    std::vector<Bytes> frames;
+};
+void PrintTo(const Delivery& c, std::ostream* os) { *os << c.name; }
+
+class TransporterDelivery : public TransporterTest, public ::testing::WithParamInterface<Delivery> {};
+
+TEST_P(TransporterDelivery, FramesArriveWholeInStreamOrder) {
+    RawPeer peer;
+    Transporter t("127.0.0.1", peer.Port(), rec_.Processor(), rec_.Errors());
+    rec_.Watch(t);
+    t.start();
+    ASSERT_TRUE(peer.Accept());
+    for (const Bytes& w : GetParam().writes) {
+        peer.Write(w);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(WaitFor([&] { return rec_.FrameCount() >= GetParam().frames.size(); }));
+    std::lock_guard lock(rec_.mutex);
+    EXPECT_EQ(rec_.frames, GetParam().frames);
+    EXPECT_TRUE(rec_.faults.empty());
+}
+
+const Bytes kA = ServerFrame(100, {1, 2, 3}), kB = ServerFrame(200, {4}), kBig = ServerFrame(300, Bytes(5000, 0x42));
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, TransporterDelivery,
+    ::testing::Values(Delivery{"TwoFramesInOneRead", {nettest::Concat({kA, kB})}, {kA, kB}},
+                      Delivery{"PrefixSplitAcrossReads", {{kA[0]}, Bytes(kA.begin() + 1, kA.end())}, {kA}},
+                      Delivery{"PrefixSplitThenRestWithNextFrame",
+                               {Bytes(kA.begin(), kA.begin() + 2), Bytes(kA.begin() + 2, kA.end() - 1),
+                                nettest::Concat({{kA.back()}, kB})},
+                               {kA, kB}},
+                      Delivery{"FrameOverTheReadBuffer", {kBig}, {kBig}},
+                      Delivery{"FrameOverTheReadBufferInPieces",
+                               {Bytes(kBig.begin(), kBig.begin() + 1500), Bytes(kBig.begin() + 1500, kBig.end())},
+                               {kBig}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TransporterTest, WritesFromTwoThreadsGoOutWholeAndInTheOrderEachStarted) {
+    RawPeer peer;
+    Transporter t("127.0.0.1", peer.Port(), rec_.Processor(), rec_.Errors());
+    t.start();
+    ASSERT_TRUE(peer.Accept());
+    constexpr int kPerThread = 300;
+    // [marker thread][length 4][sequence 4][filler], sizes vary so that writes cross buffers
+    auto sender = [&t](std::uint8_t thread) {
+        for (int i = 0; i < kPerThread; ++i) {
+            const std::uint32_t size = 9 + static_cast<std::uint32_t>((i * 37) % 3000);
+            Bytes frame(size, thread);
+            for (int k = 0; k < 4; ++k) frame[1 + k] = static_cast<std::uint8_t>(size >> (24 - 8 * k));
+            for (int k = 0; k < 4; ++k) frame[5 + k] = static_cast<std::uint8_t>(i >> (24 - 8 * k));
+            t.send(std::move(frame), nullptr);
+        }
+    };
+    std::thread one(sender, 1), two(sender, 2);
+    int next[3] = {0, 0, 0};
+    for (int n = 0; n < 2 * kPerThread; ++n) {
+        Bytes head = peer.Read(5);
+        ASSERT_EQ(head.size(), 5u);
+        const std::uint8_t thread = head[0];
+        ASSERT_TRUE(thread == 1 || thread == 2) << "frame " << n << " starts inside another frame";
+        const auto size = static_cast<std::size_t>(nettest::Big32(head.data() + 1));
+        Bytes rest = peer.Read(size - 5);
+        ASSERT_EQ(rest.size(), size - 5);
+        EXPECT_EQ(nettest::Big32(rest.data()), next[thread]++) << "thread " << int(thread);
+        for (std::size_t k = 4; k < rest.size(); ++k) ASSERT_EQ(rest[k], thread) << "bytes of two frames interleave";
+    }
+    one.join();
+    two.join();
+}
+
+TEST_F(TransporterTest, SendAfterCloseWritesAndReportsNothing) {
+    RawPeer peer;
+    Transporter t("127.0.0.1", peer.Port(), rec_.Processor(), rec_.Errors());
+    rec_.Watch(t);
+    t.start();
+    ASSERT_TRUE(peer.Accept());
+    t.send({1, 2, 3}, rec_.Faults());
+    EXPECT_EQ(peer.Read(3), (Bytes{1, 2, 3}));
+    t.close();
+    EXPECT_EQ(t.State(), TransportState::closed);
+    t.send({4, 5, 6}, rec_.Faults());
+    EXPECT_TRUE(peer.SeesEnd()) << "the peer sees the end of the stream and no further bytes";
+    EXPECT_EQ(rec_.FaultCount(), 0u);
+}
+
+TEST_F(TransporterTest, ClosingFromTheProcessorDropsTheRestOfTheReadAndReadsNoMore) {
+    RawPeer peer;
+    std::unique_ptr<Transporter> t;
+    std::atomic<int> delivered{0};
+    t = std::make_unique<Transporter>("127.0.0.1", peer.Port(), [&](Bytes) {
+        ++delivered;
+        t->close();
+    }, rec_.Errors());
+    rec_.Watch(*t);
+    t->start();
+    ASSERT_TRUE(peer.Accept());
+    peer.Write(nettest::Concat({kA, kB, kA}));
+    EXPECT_TRUE(peer.SeesEnd());
+    peer.Close();
+    EXPECT_EQ(delivered.load(), 1);
+    EXPECT_EQ(rec_.FaultCount(), 0u) << "an own close is no fault";
+}
+
+TEST_F(TransporterTest, ARefusedConnectIsReportedOnceAndLeavesAClosedTransport) {
+    int port;
+    {
+        RawPeer gone;  // a port that was just free and has nobody listening now
+        port = gone.Port();
+    }
+    Transporter t("127.0.0.1", port, rec_.Processor(), rec_.Errors());
+    ASSERT_EQ(rec_.errors.size(), 1u);
+    EXPECT_NE(rec_.errors[0].find("SocketException"), std::string::npos) << rec_.errors[0];
+    EXPECT_NE(rec_.errors[0].find("127.0.0.1:" + std::to_string(port)), std::string::npos) << rec_.errors[0];
+    EXPECT_EQ(t.State(), TransportState::closed);
+    t.start();  // does nothing
+    t.send({1}, rec_.Faults());
+    t.close();
+    EXPECT_EQ(rec_.FaultCount(), 0u);
+}
+
+TEST_F(TransporterTest, AConnectWithoutAnswerTimesOutAsAConnectFailure) {
+    RawPeer peer("127.0.0.1", 0);
+    peer.FillBacklog();
+    TransportOptions options;
+    options.connectTimeout = std::chrono::milliseconds(200);
+    Transporter t("127.0.0.1", peer.Port(), rec_.Processor(), rec_.Errors(), options);
+    ASSERT_EQ(rec_.errors.size(), 1u);
+    EXPECT_NE(rec_.errors[0].find("no answer within 200 ms"), std::string::npos) << rec_.errors[0];
+    EXPECT_EQ(t.State(), TransportState::closed);
+}
+
+TEST_F(TransporterTest, AHostThatIsNoAddressThrowsAndReportsNothing) {
+    for (const std::string host : {"localhost", "", "256.1.1.1", "1.2.3.4 "}) {
+        EXPECT_THROW(Transporter(host, 80, rec_.Processor(), rec_.Errors()), std::invalid_argument) << host;
+    }
+    EXPECT_THROW(Transporter("127.0.0.1", 70000, rec_.Processor(), rec_.Errors()), std::invalid_argument);
+    EXPECT_TRUE(rec_.errors.empty());
+}
+
+// Each way the connection can end from the other side is reported once, the transport closes,
+// and later sends are dropped without a second report.
+struct PeerEnd {
+    const char* name;
+    std::function<void(RawPeer&)> act;
+    const char* fault;  // a fragment of the report
+};
+void PrintTo(const PeerEnd& c, std::ostream* os) { *os << c.name; }
+
+class TransporterPeerEnd : public TransporterTest, public ::testing::WithParamInterface<PeerEnd> {};
+
+TEST_P(TransporterPeerEnd, IsReportedOnceAndClosesTheTransport) {
+    RawPeer peer;
+    TransportOptions options;
+    options.frameCap = 4096;
+    Transporter t("127.0.0.1", peer.Port(), rec_.Processor(), rec_.Errors(), options);
+    rec_.Watch(t);
+    t.start();
+    ASSERT_TRUE(peer.Accept());
+    peer.Write(kA);
+    GetParam().act(peer);
+    ASSERT_TRUE(WaitFor([&] { return rec_.FaultCount() > 0; }));
+    EXPECT_EQ(t.State(), TransportState::closed);
+    for (int i = 0; i < 3; ++i) t.send(Bytes(100, 1), rec_.Faults());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::lock_guard lock(rec_.mutex);
+    EXPECT_EQ(rec_.frames, std::vector<Bytes>{kA}) << "what came before the end is delivered";
+    ASSERT_EQ(rec_.faults.size(), 1u);
+    EXPECT_NE(rec_.faults[0].find(GetParam().fault), std::string::npos) << rec_.faults[0];
+}
+
+void WritePrefix(RawPeer& peer, std::uint32_t length) {
+    peer.Write({static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(length >> 16),
+                static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length), 0, 0, 0, 0});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, TransporterPeerEnd,
+    ::testing::Values(PeerEnd{"PeerClosed", [](RawPeer& p) { p.Close(); }, "disconnect"},
+                      PeerEnd{"PeerReset", [](RawPeer& p) { p.Reset(); }, "SocketException"},
+                      PeerEnd{"LengthFour", [](RawPeer& p) { WritePrefix(p, 4); }, "frame length 4 "},
+                      PeerEnd{"LengthOverCap", [](RawPeer& p) { WritePrefix(p, 4097); }, "frame length 4097 "},
+                      PeerEnd{"NegativeLength", [](RawPeer& p) { WritePrefix(p, 0x80000000u); },
+                              "frame length -2147483648 "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TransporterTest, ARefusedFrameClosesTheConnectionForThePeerToo) {
+    RawPeer peer;
+    Transporter t("127.0.0.1", peer.Port(), rec_.Processor(), rec_.Errors());
+    rec_.Watch(t);
+    t.start();
+    ASSERT_TRUE(peer.Accept());
+    WritePrefix(peer, 0x7FFFFFFF);
+    EXPECT_TRUE(peer.SeesEnd());
+    EXPECT_EQ(log_.Count(engine::LogType::Error, "refused a frame of length 2147483647"), 1);
+}
+
+}  // namespace
