@@ -23,6 +23,8 @@ target_link_libraries(httplib INTERFACE PkgConfig::CPPHTTPLIB Threads::Threads)
 # Bundles are zip archives; scripts run on LuaJIT; the socket transport is standalone asio.
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
+# Bundle pictures (PNG and the other common formats) are decoded by SDL2_image.
+pkg_check_modules(SDL2IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
 add_library(asio INTERFACE)
 target_include_directories(asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})

@@ -15,6 +15,22 @@ elseif(NOT TORVANE_SANITIZE STREQUAL "")
   message(FATAL_ERROR "TORVANE_SANITIZE must be '', 'asan' or 'tsan'")
 endif()
 
+# A register_*.cpp file only fills registries from static initialisers, so nothing refers to
+# it and the linker would drop it from a static library. Each such file defines an anchor
+# symbol (TORVANE_REGISTER_FILE(), engine/core/register_file.h) that every program linking the
+# library asks for.
+function(torvane_keep_register_files name sources)
+  foreach(src IN LISTS sources)
+    get_filename_component(stem ${src} NAME_WE)
+    if(stem MATCHES "^register_")
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+      string(MAKE_C_IDENTIFIER "torvane_anchor_${rel}" anchor)
+      set_property(SOURCE ${src} APPEND PROPERTY COMPILE_DEFINITIONS TORVANE_REGISTER_ANCHOR=${anchor})
+      target_link_options(${name} INTERFACE "LINKER:--undefined=${anchor}")
+    endif()
+  endforeach()
+endfunction()
+
 # torvane_library(NAME DIR [DEPS ...]): one static library from every .cpp below DIR.
 function(torvane_library name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
@@ -22,6 +38,7 @@ function(torvane_library name dir)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARGN})
+    torvane_keep_register_files(${name} "${sources}")
   else()
     # A folder with no code yet still takes part in the dependency chain.
     add_library(${name} INTERFACE)
