@@ -13,8 +13,12 @@
 
 #if defined(__SANITIZE_THREAD__)
 // The system's cpp-httplib is built without ThreadSanitizer, so the locking it does inside its
-// own code is invisible and its server threads look racy. Its accesses are not ours to check.
-extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libcpp-httplib.so\n"; }
+// own code is invisible and its server threads look racy. Its accesses are not ours to check,
+// nor the ones of standard-library templates it runs (its request parsing builds regexes, whose
+// shared locale cache two server threads fill at once).
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libcpp-httplib.so\nrace:libcpp-httplib.so\n";
+}
 #endif
 
 namespace testsupport {
