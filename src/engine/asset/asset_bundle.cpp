@@ -1,0 +1,315 @@
+#include "engine/asset/asset_bundle.h"
+
+#include "engine/asset/animation_data.h"
+#include "engine/asset/asset_bundle_manifest.h"
+#include "engine/asset/asset_locator.h"
+#include "engine/asset/audio_clip.h"
+#include "engine/asset/content_issue.h"
+#include "engine/asset/material.h"
+#include "engine/asset/prefab.h"
+#include "engine/asset/scene_asset.h"
+#include "engine/asset/sprite.h"
+#include "engine/asset/text_asset.h"
+#include "engine/asset/texture_2d.h"
+#include "engine/log/log.h"
+
+#include <zip.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::string Stem(std::string_view name) {
+    const auto dot = name.rfind('.');
+    return std::string(dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot));
+}
+
+// Why an entry name could lead outside the archive, or "" when it cannot.
+std::string UnsafeName(std::string_view name) {
+    if (name.empty()) return "an empty name";
+    if (name.front() == '/') return "an absolute path";
+    if (name.size() >= 2 && name[1] == ':') return "a drive letter";
+    if (name.find('\\') != std::string_view::npos) return "a backslash";
+    if (name.find('\0') != std::string_view::npos) return "a NUL byte";
+    std::string_view rest = name;
+    while (!rest.empty()) {
+        const auto slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        if (part == "..") return "a \"..\" part";
+        if (part == ".") return "a \".\" part";
+        if (part.empty() && slash != std::string_view::npos) return "an empty part";
+        if (slash == std::string_view::npos) break;
+        rest.remove_prefix(slash + 1);
+    }
+    return "";
+}
+
+}  // namespace
+
+std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& file, std::string name) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Log::Error("Unable to open the bundle file " + file);
+        return nullptr;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) {
+        Log::Error("Unable to read the bundle file " + file);
+        return nullptr;
+    }
+    return Open(std::move(bytes).str(), std::move(name), file);
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::string bytes, std::string name) {
+    const std::string where = "(memory) " + name;
+    return Open(std::move(bytes), std::move(name), where);
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::Open(std::string bytes, std::string name, const std::string& where) {
+    if (bytes.empty()) {
+        // libzip would take no bytes as an empty archive; for a bundle it is a failed write.
+        Log::Error("The bundle file " + where + " is not a valid bundle (zip archive): the file is empty");
+        return nullptr;
+    }
+    std::shared_ptr<AssetBundle> b(new AssetBundle());
+    b->name_ = std::move(name);
+    b->bytes_ = std::move(bytes);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(b->bytes_.data(), b->bytes_.size(), 0, &error);
+    if (source) {
+        b->archive_ = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        if (!b->archive_) zip_source_free(source);
+    }
+    if (!b->archive_) {
+        Log::Error("The bundle file " + where + " is not a valid bundle (zip archive): " + zip_error_strerror(&error));
+        zip_error_fini(&error);
+        return nullptr;
+    }
+    zip_error_fini(&error);
+
+    const zip_int64_t count = zip_get_num_entries(b->archive_, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(b->archive_, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+            Log::Error("The bundle " + where + " has an entry that cannot be read: " + zip_strerror(b->archive_));
+            return nullptr;
+        }
+        const std::string entryName = st.name;
+        const std::string unsafe = UnsafeName(entryName);
+        if (!unsafe.empty()) {
+            Log::Error("The bundle " + where + " is refused: its entry \"" + entryName + "\" has " + unsafe);
+            return nullptr;
+        }
+        if (entryName.back() == '/') continue;  // a folder entry holds nothing
+        if (!(st.valid & ZIP_STAT_SIZE) || st.size > kMaxEntryBytes) {
+            Log::Error("The bundle " + where + " is refused: its entry \"" + entryName + "\" is larger than " +
+                       std::to_string(kMaxEntryBytes >> 20) + " MiB");
+            return nullptr;
+        }
+        const int index = static_cast<int>(b->entries_.size());
+        b->entries_.push_back({entryName, static_cast<std::uint64_t>(i), st.size, NaturalKind(entryName)});
+        b->exact_[entryName].push_back(index);
+        b->stem_[Stem(entryName)].push_back(index);
+        b->exactLower_[Lower(entryName)].push_back(index);
+        b->stemLower_[Lower(Stem(entryName))].push_back(index);
+    }
+    return b;
+}
+
+AssetBundle::~AssetBundle() {
+    if (archive_) zip_discard(archive_);
+}
+
+std::vector<std::string> AssetBundle::GetAllAssetNames() const {
+    std::vector<std::string> names;
+    names.reserve(entries_.size());
+    for (const Entry& e : entries_) names.push_back(e.name);
+    return names;
+}
+
+bool AssetBundle::Contains(std::string_view assetName) const { return Find(assetName, AssetKind::Any) >= 0; }
+
+int AssetBundle::Find(std::string_view assetName, AssetKind kind) const {
+    const std::string name(assetName);
+    const std::string lower = Lower(assetName);
+    for (const auto* map : {&exact_, &stem_, &exactLower_, &stemLower_}) {
+        auto it = map->find(map == &exact_ || map == &stem_ ? name : lower);
+        if (it == map->end()) continue;
+        // Of several entries sharing a name ("bg.png", "bg.sprite"), the one that is naturally of
+        // the kind asked for wins over one that can only be turned into it.
+        int fallback = -1;
+        for (int i : it->second) {
+            const AssetKind natural = entries_[static_cast<std::size_t>(i)].natural;
+            if (kind == AssetKind::Any || natural == kind) return i;
+            if (fallback < 0 && CanLoadAs(natural, kind)) fallback = i;
+        }
+        if (fallback >= 0) return fallback;
+    }
+    return -1;
+}
+
+bool AssetBundle::Read(const Entry& e, std::string& bytes, std::string& error) const {
+    zip_file_t* f = zip_fopen_index(archive_, e.index, 0);
+    if (!f) {
+        error = std::string("cannot open the entry: ") + zip_strerror(archive_);
+        return false;
+    }
+    bytes.resize(e.size);
+    zip_int64_t got = e.size ? zip_fread(f, bytes.data(), e.size) : 0;
+    // Reading to the end is what makes libzip check the entry's CRC.
+    char probe;
+    const zip_int64_t extra = got == static_cast<zip_int64_t>(e.size) ? zip_fread(f, &probe, 1) : 0;
+    if (got != static_cast<zip_int64_t>(e.size) || extra != 0) {
+        error = std::string("the entry is damaged: ") + zip_file_strerror(f);
+        zip_fclose(f);
+        return false;
+    }
+    zip_fclose(f);
+    return true;
+}
+
+void AssetBundle::LogEntryError(const Entry& e, const std::string& message) const {
+    Log::Error("bundle " + name_ + ": " + e.name + ": " + message);
+}
+
+std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view assetName, AssetKind kind) {
+    const int i = Find(assetName, kind);
+    if (i < 0) return nullptr;
+    const Entry& e = entries_[static_cast<std::size_t>(i)];
+    const AssetKind actual = kind == AssetKind::Any ? e.natural : kind;
+    const auto key = std::make_pair(i, actual);
+    if (auto it = decoded_.find(key); it != decoded_.end()) return it->second;
+    if (failed_.count(key)) return nullptr;
+    if (decoding_.count(key)) {
+        LogEntryError(e, "refers to itself (through its references)");
+        return nullptr;
+    }
+    decoding_.insert(key);
+    std::string error;
+    std::shared_ptr<Asset> asset = Decode(e, actual, error);
+    decoding_.erase(key);
+    if (!asset) {
+        failed_.insert(key);
+        LogEntryError(e, "cannot be loaded as " + std::string(AssetKindName(actual)) + ": " + error);
+        return nullptr;
+    }
+    asset->SetName(Stem(e.name));
+    const std::string folder = !folder_.empty() ? folder_ : name_.substr(0, name_.size() > 3 ? name_.size() - 3 : 0);
+    asset->SetAssetPath(folder + "/" + e.name);
+    decoded_.emplace(key, asset);
+    return asset;
+}
+
+std::shared_ptr<Asset> AssetBundle::Resolve(const AssetRef& ref) {
+    // An entry name alone is a sibling in this bundle; anything else is a content path.
+    if (ref.path.find('/') == std::string::npos) return LoadAsset(ref.path, ref.kind);
+    return AssetLocator::Find(ref.path, ref.kind);
+}
+
+bool AssetBundle::ResolveAll(const Entry& e, const std::string& text, std::vector<AssetRef>& refs) {
+    bool all = true;
+    for (AssetRef& ref : refs) {
+        ref.asset = Resolve(ref);
+        if (ref.asset) continue;
+        all = false;
+        const ContentIssue issue{ref.pointer, std::string("the ") + AssetKindName(ref.kind) + " \"" + ref.path +
+                                                  "\" it refers to cannot be found"};
+        Log::Error("bundle " + name_ + ": " + FormatContentIssue(e.name, text, issue));
+    }
+    return all;
+}
+
+std::shared_ptr<Asset> AssetBundle::Decode(const Entry& e, AssetKind kind, std::string& error) {
+    if (kind == AssetKind::Sprite && e.natural == AssetKind::Texture2D) {
+        auto texture = LoadAsset<Texture2D>(e.name);
+        if (!texture) {
+            error = "its picture cannot be read";
+            return nullptr;
+        }
+        return Sprite::Covering(texture);
+    }
+    std::string bytes;
+    if (!Read(e, bytes, error)) return nullptr;
+    if (kind == AssetKind::TextAsset) return std::make_shared<TextAsset>(std::move(bytes));
+    if (kind == AssetKind::Texture2D) {
+        return Texture2D::Decode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, error);
+    }
+    if (kind == AssetKind::AudioClip) return AudioClip::Decode(e.name, std::move(bytes), error);
+
+    // The rest are JSON documents; their problems are logged with the entry's line numbers.
+    std::vector<ContentIssue> issues;
+    auto report = [&] {
+        for (const ContentIssue& issue : issues) Log::Error("bundle " + name_ + ": " + FormatContentIssue(e.name, bytes, issue));
+        issues.clear();
+    };
+    std::shared_ptr<Asset> asset;
+    std::vector<AssetRef>* refs = nullptr;
+    switch (kind) {
+        case AssetKind::Sprite: {
+            SpriteDescription d;
+            const bool ok = SpriteDescription::Read(bytes, d, issues);
+            report();
+            if (!ok) {
+                error = "its sprite file is not usable";
+                return nullptr;
+            }
+            auto texture = std::dynamic_pointer_cast<Texture2D>(Resolve({d.texture, AssetKind::Texture2D, "/texture", nullptr}));
+            if (!texture) {
+                error = "its texture \"" + d.texture + "\" cannot be found";
+                return nullptr;
+            }
+            return Sprite::Make(texture, d, error);
+        }
+        case AssetKind::Material: {
+            auto m = Material::Read(bytes, issues);
+            if (m) refs = &m->AssetRefs();
+            asset = m;
+            break;
+        }
+        case AssetKind::AnimationData: {
+            auto a = AnimationData::Read(bytes, issues);
+            if (a) refs = &a->AssetRefs();
+            asset = a;
+            break;
+        }
+        case AssetKind::Prefab: {
+            auto p = Prefab::Read(bytes, issues);
+            if (p) refs = &p->Tree().AssetRefs();
+            asset = p;
+            break;
+        }
+        case AssetKind::SceneAsset: {
+            auto s = SceneAsset::Read(bytes, issues);
+            if (s) refs = &s->Tree().AssetRefs();
+            asset = s;
+            break;
+        }
+        case AssetKind::BundleManifest:
+            asset = AssetBundleManifest::Read(bytes, issues);
+            break;
+        default:
+            break;
+    }
+    report();
+    if (!asset) {
+        error = "its content is not usable (see above)";
+        return nullptr;
+    }
+    if (refs) ResolveAll(e, bytes, *refs);
+    return asset;
+}
+
+}  // namespace engine

@@ -1,0 +1,88 @@
+#pragma once
+// AssetBundle: one bundle file, a zip archive whose entries are the files of one content
+// folder, by file name. An asset is asked for by its file name ("bg.png") or by its name without
+// extension ("bg"), and a kind (asset_kind.h); each entry is decoded once per kind and the
+// result kept for the bundle's life.
+//
+// Opening checks the whole archive before anything is read from it: a file that is not a zip
+// archive, an entry name that is empty, absolute, holds a backslash or a "." or ".." part, or
+// an entry larger than kMaxEntryBytes refuses the bundle (with an error log). Entries are only
+// ever read into memory, never written anywhere, so no name can reach outside the archive.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/asset/asset.h"
+#include "engine/asset/asset_kind.h"
+#include "engine/asset/asset_ref.h"
+
+struct zip;
+
+namespace engine {
+
+class AssetBundle {
+public:
+    static constexpr std::uint64_t kMaxEntryBytes = 256ull << 20;
+
+    // Null, after an error log naming the file and the reason, when the bundle cannot be used.
+    static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& file, std::string name);
+    static std::shared_ptr<AssetBundle> LoadFromMemory(std::string bytes, std::string name);
+    ~AssetBundle();
+    AssetBundle(const AssetBundle&) = delete;
+    AssetBundle& operator=(const AssetBundle&) = delete;
+
+    const std::string& Name() const { return name_; }
+    // The content folder the entries belong to ("UI/Icons"), for the assets' content paths.
+    // Set by the loader the first time it knows it.
+    const std::string& Folder() const { return folder_; }
+    void SetFolder(std::string folder) { folder_ = std::move(folder); }
+
+    std::vector<std::string> GetAllAssetNames() const;
+    bool Contains(std::string_view assetName) const;
+
+    // The asset loaded as `kind`. Null when no entry of that name can be loaded as that kind
+    // (nothing is logged: the caller knows whether that is an error), or when the entry cannot
+    // be decoded (logged, once).
+    std::shared_ptr<Asset> LoadAsset(std::string_view assetName, AssetKind kind);
+    template <typename T>
+    std::shared_ptr<T> LoadAsset(std::string_view assetName) {
+        return std::dynamic_pointer_cast<T>(LoadAsset(assetName, KindOf<T>()));
+    }
+
+private:
+    struct Entry {
+        std::string name;
+        std::uint64_t index;
+        std::uint64_t size;
+        AssetKind natural;
+    };
+
+    AssetBundle() = default;
+    static std::shared_ptr<AssetBundle> Open(std::string bytes, std::string name, const std::string& where);
+    int Find(std::string_view assetName, AssetKind kind) const;
+    bool Read(const Entry& e, std::string& bytes, std::string& error) const;
+    std::shared_ptr<Asset> Decode(const Entry& e, AssetKind kind, std::string& error);
+    std::shared_ptr<Asset> Resolve(const AssetRef& ref);
+    bool ResolveAll(const Entry& e, const std::string& text, std::vector<AssetRef>& refs);
+    void LogEntryError(const Entry& e, const std::string& message) const;
+
+    std::string name_;
+    std::string folder_;
+    std::string bytes_;  // the archive, kept for the bundle's life (no file stays open)
+    zip* archive_ = nullptr;
+    std::vector<Entry> entries_;
+    // Entries by file name and by name without extension, as written and in lower case: a name
+    // is matched exactly first, then case-insensitively.
+    std::unordered_map<std::string, std::vector<int>> exact_, stem_, exactLower_, stemLower_;
+    std::map<std::pair<int, AssetKind>, std::shared_ptr<Asset>> decoded_;
+    std::set<std::pair<int, AssetKind>> failed_;
+    std::set<std::pair<int, AssetKind>> decoding_;
+};
+
+}  // namespace engine

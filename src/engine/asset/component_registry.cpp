@@ -1,0 +1,77 @@
+#include "engine/asset/component_registry.h"
+
+#include <cstdio>
+#include <deque>
+
+namespace engine {
+
+namespace {
+
+// Entries never move once made: templates keep pointers to them.
+std::deque<ComponentType>& Entries() {
+    static std::deque<ComponentType> entries;
+    return entries;
+}
+
+}  // namespace
+
+const FieldInfo* ComponentType::FindField(std::string_view name) const {
+    for (const FieldInfo& f : fields_)
+        if (f.name == name) return &f;
+    return nullptr;
+}
+
+ComponentType& ComponentRegistry::Add(std::string name, std::type_index type, std::function<Component*(SceneObject&)> add) {
+    for (ComponentType& e : Entries()) {
+        if (e.Name() != name) continue;
+        if (e.Type() == type) return e;
+        std::fprintf(stderr, "component registry: '%s' is already registered for another type; the second is ignored\n",
+                     name.c_str());
+        // A detached entry takes the refused registration's fields and is never found.
+        static std::deque<ComponentType> refused;
+        return refused.emplace_back(std::move(name), type, std::move(add));
+    }
+    return Entries().emplace_back(std::move(name), type, std::move(add));
+}
+
+const ComponentType* ComponentRegistry::Find(std::string_view name) {
+    for (const ComponentType& e : Entries())
+        if (e.Name() == name) return &e;
+    return nullptr;
+}
+
+const ComponentType* ComponentRegistry::FindFor(std::type_index type) {
+    for (const ComponentType& e : Entries())
+        if (e.Type() == type) return &e;
+    return nullptr;
+}
+
+std::vector<const ComponentType*> ComponentRegistry::All() {
+    std::vector<const ComponentType*> out;
+    for (const ComponentType& e : Entries()) out.push_back(&e);
+    return out;
+}
+
+const std::string& RegisteredComponentName(const std::type_info& type) {
+    static const std::string none;
+    const ComponentType* entry = ComponentRegistry::FindFor(type);
+    return entry ? entry->Name() : none;
+}
+
+SceneObject* InstanceLinks::Object(int node) const {
+    return node >= 0 && static_cast<std::size_t>(node) < objects->size() ? (*objects)[node] : nullptr;
+}
+
+Component* InstanceLinks::ComponentAt(ComponentLink link) const {
+    SceneObject* o = Object(link.node);
+    if (!o) return nullptr;
+    if (link.component < 0) return o->GetTransform();
+    const std::size_t i = static_cast<std::size_t>((*firstComponent)[link.node] + link.component);
+    return i < components->size() ? (*components)[i] : nullptr;
+}
+
+std::shared_ptr<Asset> InstanceLinks::AssetAt(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < assets->size() ? (*assets)[index] : nullptr;
+}
+
+}  // namespace engine

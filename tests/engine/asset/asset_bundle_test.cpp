@@ -1,0 +1,248 @@
+// Bundles as real zip files: finding entries, decoding each asset kind, refusing bad archives.
+#include "engine/asset/asset_bundle.h"
+
+#include "engine/asset/animation_data.h"
+#include "engine/asset/asset_bundle_manifest.h"
+#include "engine/asset/audio_clip.h"
+#include "engine/asset/material.h"
+#include "engine/asset/sprite.h"
+#include "engine/asset/text_asset.h"
+#include "engine/asset/texture_2d.h"
+#include "support/engine_fixture.h"
+#include "support/temp_dir.h"
+#include "support/zip_file.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using engine::AssetBundle;
+using engine::AssetKind;
+using engine::LogType;
+using testsupport::ZipEntry;
+
+class AssetBundleTest : public ::testing::Test {
+protected:
+    std::shared_ptr<AssetBundle> Bundle(const std::vector<ZipEntry>& entries, const std::string& name = "ui/icons.ab") {
+        const auto file = dir_.Path() / "ab" / name;
+        testsupport::WriteZip(file, entries);
+        auto b = AssetBundle::LoadFromFile(file.string(), name);
+        if (b) b->SetFolder("UI/Icons");
+        return b;
+    }
+
+    testsupport::TempDir dir_;
+    testsupport::LogCapture log_;
+};
+
+TEST_F(AssetBundleTest, FindsEntriesByFileNameOrStemAndPrefersTheEntryOfTheAskedKind) {
+    auto b = Bundle({{"bg.png", testsupport::PngBytes(8, 4)},
+                     {"bg.sprite", R"({"texture": "bg.png", "rect": [2, 0, 4, 4], "pivot": [0, 1]})"},
+                     {"readme.txt", "hello"},
+                     {"Mixed.TXT", "mixed"}});
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->GetAllAssetNames().size(), 4u);
+
+    auto text = b->LoadAsset<engine::TextAsset>("readme");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->Text(), "hello");
+    EXPECT_EQ(text->Name(), "readme");
+    EXPECT_EQ(text->AssetPath(), "UI/Icons/readme.txt");
+    EXPECT_EQ(b->LoadAsset<engine::TextAsset>("readme.txt"), text) << "one asset per entry and kind";
+    EXPECT_EQ(b->LoadAsset<engine::TextAsset>("mixed.txt")->Text(), "mixed") << "names match regardless of case";
+
+    // "bg" names both the picture and its sprite file: each kind finds its own entry.
+    auto texture = b->LoadAsset<engine::Texture2D>("bg");
+    auto sprite = b->LoadAsset<engine::Sprite>("bg");
+    ASSERT_TRUE(texture);
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(texture->Width(), 8);
+    EXPECT_EQ(texture->Height(), 4);
+    EXPECT_EQ(texture->GetPixel(3, 2), (engine::Color32{48, 32, 200, 255}));
+    EXPECT_EQ(sprite->Texture(), texture) << "the sprite shares the decoded texture";
+    EXPECT_EQ(sprite->TextureRect(), (engine::Rect{2, 0, 4, 4}));
+    EXPECT_EQ(sprite->Pivot(), (engine::Vector2{0, 1}));
+    EXPECT_FALSE(sprite->HasMesh());
+
+    // A picture asked for as a sprite is the sprite covering it, when no sprite file is named so.
+    auto covering = b->LoadAsset<engine::Sprite>("bg.png");
+    ASSERT_TRUE(covering);
+    EXPECT_EQ(covering->TextureRect(), (engine::Rect{0, 0, 8, 4}));
+    EXPECT_EQ(covering->Pivot(), (engine::Vector2{0.5f, 0.5f}));
+
+    // Any entry can be read as its bytes; nothing that is not there is found, and that is not
+    // an error at this level.
+    EXPECT_EQ(b->LoadAsset<engine::TextAsset>("bg.png")->Text().substr(1, 3), "PNG");
+    EXPECT_FALSE(b->LoadAsset<engine::Texture2D>("readme"));
+    EXPECT_FALSE(b->LoadAsset(std::string_view("missing"), AssetKind::Any));
+    EXPECT_EQ(log_.Count(LogType::Error), 0);
+}
+
+TEST_F(AssetBundleTest, DecodesSpriteMeshesMaterialsAnimationsAndSounds) {
+    auto b = Bundle({
+        {"atlas.png", testsupport::PngBytes(16, 16)},
+        {"star.sprite",
+         R"({"texture": "atlas.png", "rect": [0, 0, 8, 8], "pixelsPerUnit": 4,
+             "mesh": {"vertices": [[0, 0], [8, 0], [4, 8]], "triangles": [0, 1, 2]}})"},
+        {"glow.mat",
+         R"({"shader": "Sprites/Additive", "properties": {"_Cutoff": 0.25, "_Offset": [1, 2],
+             "_Color": {"color": [1, 0.5, 0]}, "_MainTex": {"asset": "atlas.png"}}})"},
+        {"run.anim",
+         R"({"loop": true,
+             "curves": [{"path": "Body", "property": "localPosition.y", "keys": [[0, 0], [0.5, 2]]}],
+             "sprites": [{"path": "", "keys": [{"time": 0.25, "sprite": {"asset": "star.sprite"}},
+                                               {"time": 0, "sprite": {"asset": "atlas.png"}}]}],
+             "events": [{"time": 0.75, "function": "OnStep", "argument": "left"}]})"},
+        {"jump.wav", testsupport::WavBytes(22050, 2, 11025)},
+    });
+    ASSERT_TRUE(b);
+
+    auto star = b->LoadAsset<engine::Sprite>("star");
+    ASSERT_TRUE(star);
+    ASSERT_TRUE(star->HasMesh());
+    EXPECT_EQ(star->Mesh()->vertices.size(), 3u);
+    EXPECT_EQ(star->Size(), (engine::Vector2{2, 2}));
+
+    auto glow = b->LoadAsset<engine::Material>("glow");
+    ASSERT_TRUE(glow);
+    EXPECT_EQ(glow->Shader(), "Sprites/Additive");
+    EXPECT_FLOAT_EQ(glow->GetFloat("_Cutoff"), 0.25f);
+    EXPECT_EQ(glow->GetVector("_Offset"), (engine::Material::Vector4{1, 2, 0, 0}));
+    EXPECT_EQ(glow->GetColor("_Color"), (engine::Color{1, 0.5f, 0, 1}));
+    EXPECT_EQ(glow->GetTexture("_MainTex"), b->LoadAsset<engine::Texture2D>("atlas"));
+    EXPECT_FALSE(glow->HasProperty("_Other"));
+
+    auto run = b->LoadAsset<engine::AnimationData>("run");
+    ASSERT_TRUE(run);
+    EXPECT_TRUE(run->Loop());
+    EXPECT_FLOAT_EQ(run->Length(), 0.75f) << "the length defaults to the last key or event";
+    ASSERT_EQ(run->Curves().size(), 1u);
+    EXPECT_FLOAT_EQ(run->Curves()[0].curve.Evaluate(0.5f), 2);
+    ASSERT_EQ(run->SpriteTracks().size(), 1u);
+    const auto& track = run->SpriteTracks()[0];
+    EXPECT_EQ(run->SpriteAt(track, 0.1f)->TextureRect().width, 16) << "keys are ordered by time";
+    EXPECT_EQ(run->SpriteAt(track, 0.3f), star);
+    ASSERT_EQ(run->Events().size(), 1u);
+    EXPECT_EQ(run->Events()[0].function, "OnStep");
+
+    auto jump = b->LoadAsset<engine::AudioClip>("jump");
+    ASSERT_TRUE(jump);
+    EXPECT_EQ(jump->Frequency(), 22050);
+    EXPECT_EQ(jump->Channels(), 2);
+    EXPECT_FLOAT_EQ(jump->Length(), 0.5f);
+    EXPECT_EQ(log_.Count(LogType::Error), 0);
+}
+
+TEST_F(AssetBundleTest, EntriesThatCannotBeDecodedAreLoggedOnceAndGiveNothing) {
+    std::string cutWav = testsupport::WavBytes(8000, 1, 100);
+    cutWav.resize(30);
+    struct Case {
+        const char* entry;
+        std::string bytes;
+        AssetKind kind;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"fake.png", "not a picture", AssetKind::Texture2D, "not a picture"},
+        {"wide.sprite", R"({"texture": "pic.png", "rect": [10, 0, 8, 8]})", AssetKind::Sprite, "leaves the 16x16 texture"},
+        {"mesh.sprite", R"({"texture": "pic.png", "mesh": {"vertices": [[0,0],[1,0],[0,1]], "triangles": [0, 1, 5]}})",
+         AssetKind::Sprite, "index 5 has no vertex"},
+        {"lost.sprite", R"({"texture": "nowhere.png"})", AssetKind::Sprite, "cannot be found"},
+        {"cut.wav", cutWav, AssetKind::AudioClip, "WAV"},
+        {"noise.ogg", "RIFF....", AssetKind::AudioClip, "not an Ogg file"},
+        {"broken.mat", "{\"shader\": ", AssetKind::Material, "not valid JSON: line 1"},
+        {"broken.anim", "[1, 2]", AssetKind::AnimationData, "an animation file is"},
+    };
+    std::vector<ZipEntry> entries{{"pic.png", testsupport::PngBytes(16, 16)}};
+    for (const Case& c : cases) entries.push_back({c.entry, c.bytes});
+    auto b = Bundle(entries);
+    ASSERT_TRUE(b);
+    for (const Case& c : cases) {
+        log_.Clear();
+        EXPECT_FALSE(b->LoadAsset(std::string_view(c.entry), c.kind)) << c.entry;
+        EXPECT_TRUE(log_.Contains(c.logged)) << c.entry;
+        EXPECT_TRUE(log_.Contains(c.entry)) << "the message names the entry " << c.entry;
+        log_.Clear();
+        EXPECT_FALSE(b->LoadAsset(std::string_view(c.entry), c.kind)) << c.entry;
+        EXPECT_EQ(log_.Count(LogType::Error), 0) << "a failure is reported once: " << c.entry;
+    }
+}
+
+TEST_F(AssetBundleTest, ArchivesThatAreNotZipOrNameEntriesOutsideThemAreRefused) {
+    const auto good = dir_.Path() / "good.zip";
+    testsupport::WriteZip(good, {{"a.txt", std::string(2000, 'a')}, {"b.txt", "b"}});
+    const std::string goodBytes = testsupport::ReadFile(good);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* logged;
+    };
+    std::vector<Case> cases = {
+        {"empty file", "", "not a valid bundle"},
+        {"text", "this is not a zip archive at all", "not a valid bundle"},
+        {"cut in half", goodBytes.substr(0, goodBytes.size() / 2), "not a valid bundle"},
+    };
+    const char* unsafe[] = {"../escape.txt", "/etc/abs.txt", "a/../../b.txt", "C:evil.txt", "dir\\..\\x.txt", "./a.txt"};
+    for (const char* name : unsafe) {
+        const auto file = dir_.Path() / "unsafe.zip";
+        testsupport::WriteZip(file, {{"fine.txt", "ok"}, {name, "bad"}});
+        cases.push_back({name, testsupport::ReadFile(file), "is refused"});
+    }
+    for (const Case& c : cases) {
+        log_.Clear();
+        const auto file = dir_.Write(std::string("bad/") + c.what + ".ab", c.bytes);
+        EXPECT_FALSE(AssetBundle::LoadFromFile(file.string(), "bad.ab")) << c.what;
+        EXPECT_EQ(log_.Count(LogType::Error, c.logged), 1) << c.what;
+        EXPECT_FALSE(AssetBundle::LoadFromMemory(c.bytes, "bad.ab")) << c.what;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "escape.txt"));
+    log_.Clear();
+    EXPECT_FALSE(AssetBundle::LoadFromFile((dir_.Path() / "absent.ab").string(), "absent.ab"));
+    EXPECT_EQ(log_.Count(LogType::Error, "absent.ab"), 1);
+}
+
+TEST_F(AssetBundleTest, AnEntryWhoseBytesWereDamagedIsAnErrorNotGarbage) {
+    const auto file = dir_.Path() / "ab" / "damaged.ab";
+    testsupport::WriteZip(file, {{"story.txt", "ONCE UPON A TIME", true}, {"other.txt", "fine"}});
+    std::string bytes = testsupport::ReadFile(file);
+    const auto at = bytes.find("ONCE UPON");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'X';
+    auto b = AssetBundle::LoadFromMemory(bytes, "damaged.ab");
+    ASSERT_TRUE(b) << "the directory is intact";
+    EXPECT_FALSE(b->LoadAsset<engine::TextAsset>("story"));
+    EXPECT_EQ(log_.Count(LogType::Error, "damaged"), 1);
+    ASSERT_TRUE(b->LoadAsset<engine::TextAsset>("other"));
+    EXPECT_EQ(b->LoadAsset<engine::TextAsset>("other")->Text(), "fine");
+}
+
+TEST(AssetBundleManifestTest, FollowsDependenciesNearestFirstThroughCycles) {
+    testsupport::LogCapture log;
+    std::vector<engine::ContentIssue> issues;
+    auto m = engine::AssetBundleManifest::Read(R"({"bundles": [
+        {"name": "ui/main.ab", "dependencies": ["ui/atlas.ab", "fonts.ab"]},
+        {"name": "ui/atlas.ab", "dependencies": ["common.ab"]},
+        {"name": "fonts.ab", "dependencies": ["common.ab"]},
+        {"name": "common.ab", "dependencies": ["ui/main.ab"]},
+        {"name": "alone.ab"}],
+        "scenes": [{"name": "GameScene", "path": "Scenes/Game.scene"}]})",
+                                               issues);
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(issues.empty());
+    EXPECT_EQ(m->GetAllAssetBundles(), (std::vector<std::string>{"ui/main.ab", "ui/atlas.ab", "fonts.ab", "common.ab", "alone.ab"}));
+    EXPECT_EQ(m->GetAllDependencies("ui/main.ab"), (std::vector<std::string>{"ui/atlas.ab", "fonts.ab", "common.ab"}));
+    EXPECT_EQ(m->GetAllDependencies("common.ab"), (std::vector<std::string>{"ui/main.ab", "ui/atlas.ab", "fonts.ab"}));
+    EXPECT_TRUE(m->GetAllDependencies("alone.ab").empty());
+    EXPECT_TRUE(m->GetAllDependencies("unknown.ab").empty());
+    EXPECT_EQ(m->ScenePath("GameScene").value_or(""), "Scenes/Game.scene");
+    EXPECT_FALSE(m->ScenePath("Other"));
+
+    // What the packer writes reads back the same.
+    auto again = engine::AssetBundleManifest::Read(m->Write(), issues);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->GetAllAssetBundles(), m->GetAllAssetBundles());
+    EXPECT_EQ(again->GetDirectDependencies("ui/main.ab"), m->GetDirectDependencies("ui/main.ab"));
+    EXPECT_EQ(again->Scenes().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+// Zip archives written with libzip, for tests of bundles: real files in temporary folders.
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+struct ZipEntry {
+    std::string name;   // written as given, unsafe names included
+    std::string bytes;
+    bool store = false;  // uncompressed, so a test can find and damage the bytes in the file
+};
+
+// Writes the archive (parents created); throws std::runtime_error when libzip refuses.
+void WriteZip(const std::filesystem::path& file, const std::vector<ZipEntry>& entries);
+
+// A small PNG picture of `width` x `height` pixels; pixel (x, y) is (x*16, y*16, 200, 255).
+std::string PngBytes(int width, int height);
+
+// A PCM WAV file: `frames` frames of 16-bit samples at `rate` Hz with `channels` channels.
+std::string WavBytes(int rate, int channels, int frames);
+
+std::string ReadFile(const std::filesystem::path& file);
+
+}  // namespace testsupport
