@@ -30,3 +30,12 @@ add_library(asio INTERFACE)
 target_include_directories(asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
 target_compile_definitions(asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 target_link_libraries(asio INTERFACE Threads::Threads)
+
+# Lua native modules: Debian builds lpeg and cjson for the Lua 5.1 C API, which LuaJIT
+# implements, and ships them as static archives; the VM opens them itself (luaopen_*), so they
+# are linked into the engine rather than loaded as shared modules. Protocol buffers for "pb".
+find_library(LUA_LPEG_LIBRARY NAMES liblua5.1-lpeg.a REQUIRED)
+find_library(LUA_CJSON_LIBRARY NAMES liblua5.1-cjson.a REQUIRED)
+add_library(lua_native_modules INTERFACE)
+target_link_libraries(lua_native_modules INTERFACE ${LUA_LPEG_LIBRARY} ${LUA_CJSON_LIBRARY} PkgConfig::LUAJIT m)
+pkg_check_modules(PROTOBUF REQUIRED IMPORTED_TARGET protobuf)

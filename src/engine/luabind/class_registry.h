@@ -1,0 +1,63 @@
+#pragma once
+// The process-wide set of exposed classes. Each area exposes its classes from its own
+// register_lua.cpp with a registration function:
+//
+//   #include "engine/core/register_file.h"
+//   #include "engine/luabind/class_builder.h"
+//   TORVANE_REGISTER_FILE();
+//   static const engine::lua::LuaRegistrar kLua([] {
+//       engine::lua::Class<Foo>("Foo").Method("Bar", &Foo::Bar);
+//   });
+//
+// The functions run once, the first time a Lua state binds its classes, so the order of static
+// initialisation across files does not matter.
+
+#include <memory>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/luabind/class_info.h"
+
+namespace engine::lua {
+
+struct LuaRegistrar {
+    explicit LuaRegistrar(void (*fn)());
+};
+
+class ClassRegistry {
+public:
+    static ClassRegistry& Global();
+
+    // Runs the registration functions (once) and resolves bases and inherited members.
+    void EnsureBuilt();
+    bool Built() const { return built_; }
+
+    // The entry of a type, created on first request; `name` may be empty to extend a class
+    // declared elsewhere. A second, different name for the same type is logged and ignored.
+    ClassInfo& Declare(std::type_index type, std::string_view name);
+    Callable* Keep(std::unique_ptr<Callable> callable);
+
+    const ClassInfo* ByType(std::type_index type) const;
+    const ClassInfo* ByName(std::string_view name) const;
+    const std::vector<ClassInfo*>& Classes() const { return order_; }
+
+    // The most derived exposed class of an engine object (cached per dynamic type).
+    const ClassInfo* ClassOfObject(Object* object, const ClassInfo* fallback);
+
+private:
+    void Resolve();
+
+    bool built_ = false;
+    bool building_ = false;
+    std::vector<std::unique_ptr<ClassInfo>> classes_;
+    std::vector<ClassInfo*> order_;
+    std::unordered_map<std::type_index, ClassInfo*> byType_;
+    std::unordered_map<std::type_index, const ClassInfo*> dynamicCache_;
+    std::vector<std::unique_ptr<Callable>> callables_;
+};
+
+std::vector<void (*)()>& PendingRegistrations();
+
+}  // namespace engine::lua

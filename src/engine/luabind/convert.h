@@ -1,0 +1,386 @@
+#pragma once
+// Conversions between C++ values and Lua values.
+//
+//   bool                      boolean (nil reads as false)
+//   integers, enums           number; 64-bit integers are exact up to 2^53 and may also come
+//                             from a decimal string; fractions are cut toward zero; a number
+//                             outside the type's range is an error
+//   float, double             number (or a numeric string)
+//   std::string, string_view, const char*
+//                             string (a number reads as its text, nil as "")
+//   std::vector<std::uint8_t> string (byte arrays travel as Lua strings)
+//   std::vector<T>            array table
+//   std::optional<T>          nil or T
+//   LuaRef, LuaFunction, LuaTable
+//                             any value / function / table, held by reference
+//   std::function<R(A...)>    from a Lua function (a delegate holding it by reference); to Lua
+//                             as a function
+//   exposed classes           userdata (object_box.h): T* and T& by reference, T by value as
+//                             an owned copy
+//
+// Get throws ConvertError for a value of the wrong type; Is tells without throwing (overload
+// choice).
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/ref.h"
+#include "engine/core/type_name.h"
+#include "engine/luabind/class_info.h"
+#include "engine/luabind/lua_api.h"
+#include "engine/luabind/lua_error.h"
+#include "engine/luabind/lua_ref.h"
+#include "engine/luabind/object_box.h"
+
+namespace engine::lua {
+
+// The primary template converts exposed classes (boxed userdata); every other kind of value has
+// a specialisation below.
+template <typename T, typename Enable = void>
+struct Convert {
+    static_assert(std::is_class_v<T>, "no Lua conversion for this type");
+    static constexpr bool kBoxed = true;
+
+    static const ClassInfo* Class() {
+        const ClassInfo* c = ClassSlot<T>();
+        if (!c) throw std::logic_error("the class " + DemangledTypeName(typeid(T)) + " is not exposed to Lua");
+        return c;
+    }
+    static bool Is(lua_State* L, int idx) {
+        const ClassInfo* c = ClassSlot<T>();
+        Box* b = ToBox(L, idx);
+        return c && b && CastTo(b, c);
+    }
+    // null for nil and for destroyed or emptied values (they read as empty)
+    static T* GetPointer(lua_State* L, int idx) {
+        if (lua_isnoneornil(L, idx)) return nullptr;
+        Box* b = ToBox(L, idx);
+        const ClassInfo* c = Class();
+        void* p = b ? CastTo(b, c) : nullptr;
+        if (!p) {
+            if (b && b->cls) throw ConvertError(idx, c->name + " expected, got " + b->cls->name);
+            ThrowTypeError(L, idx, c->name.c_str());
+        }
+        if (b->Dead()) return nullptr;
+        return static_cast<T*>(p);
+    }
+    // The receiver of an operation: must be there and alive.
+    static T* GetSelf(lua_State* L, int idx) {
+        Box* b = ToBox(L, idx);
+        const ClassInfo* c = Class();
+        void* p = b ? CastTo(b, c) : nullptr;
+        if (!p) {
+            if (b && b->cls) throw ConvertError(idx, c->name + " expected, got " + b->cls->name);
+            ThrowTypeError(L, idx, c->name.c_str());
+        }
+        if (b->Dead()) throw ConvertError(idx, "the " + b->cls->name + " was destroyed");
+        if (!b->ptr) throw ConvertError(idx, "the " + b->cls->name + " is empty");
+        return static_cast<T*>(p);
+    }
+    static T& GetRef(lua_State* L, int idx) {
+        T* p = GetPointer(L, idx);
+        if (!p) {
+            if (lua_isnoneornil(L, idx)) ThrowTypeError(L, idx, Class()->name.c_str());
+            throw ConvertError(idx, "the " + Class()->name + " was destroyed");
+        }
+        return *p;
+    }
+    template <typename V>
+    static void Push(lua_State* L, V&& value) {
+        static_assert(!std::is_base_of_v<Object, T>, "engine objects go to Lua by pointer");
+        PushOwned<T>(L, Class(), [&](void* storage) { return new (storage) T(std::forward<V>(value)); });
+    }
+};
+
+template <typename T>
+concept BoxedClass = std::is_class_v<T> && requires { Convert<T>::kBoxed; };
+
+// Pointers to exposed classes: by reference.
+template <typename T>
+struct Convert<T*, std::enable_if_t<std::is_class_v<T>>> {
+    static bool Is(lua_State* L, int idx) { return lua_isnil(L, idx) || Convert<T>::Is(L, idx); }
+    static T* Get(lua_State* L, int idx) { return Convert<T>::GetPointer(L, idx); }
+    static void Push(lua_State* L, T* p) {
+        if constexpr (std::is_base_of_v<Object, T>) {
+            PushObject(L, p, ClassSlot<T>());
+        } else {
+            if (!p) {
+                lua_pushnil(L);
+                return;
+            }
+            PushBorrowed(L, p, Convert<T>::Class());
+        }
+    }
+};
+
+template <>
+struct Convert<bool> {
+    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TBOOLEAN; }
+    static bool Get(lua_State* L, int idx) {
+        const int t = lua_type(L, idx);
+        if (t == LUA_TBOOLEAN) return lua_toboolean(L, idx) != 0;
+        if (t == LUA_TNIL || t == LUA_TNONE) return false;
+        ThrowTypeError(L, idx, "boolean");
+    }
+    static void Push(lua_State* L, bool v) { lua_pushboolean(L, v ? 1 : 0); }
+};
+
+namespace detail {
+// The number at idx, for integer targets: a decimal string is read exactly.
+template <typename T>
+T GetInteger(lua_State* L, int idx) {
+    const int t = lua_type(L, idx);
+    if (t == LUA_TSTRING) {
+        std::size_t len = 0;
+        const char* s = lua_tolstring(L, idx, &len);
+        T v{};
+        auto [end, ec] = std::from_chars(s, s + len, v);
+        if (ec == std::errc() && end == s + len) return v;
+        if (ec == std::errc::result_out_of_range) throw ConvertError(idx, "number out of range for " + TypeName<T>());
+        if (!lua_isnumber(L, idx)) ThrowTypeError(L, idx, "number");
+    } else if (t != LUA_TNUMBER) {
+        ThrowTypeError(L, idx, "number");
+    }
+    const lua_Number n = lua_tonumber(L, idx);
+    // The bounds as doubles: min is exact (a power of two); max + 1 is too.
+    constexpr double lo = static_cast<double>(std::numeric_limits<T>::min());
+    constexpr double hiExclusive = static_cast<double>(std::numeric_limits<T>::max() / 2 + 1) * 2.0;
+    const double cut = std::trunc(n);
+    if (!(cut >= lo && cut < hiExclusive)) throw ConvertError(idx, "number out of range for " + TypeName<T>());
+    return static_cast<T>(cut);
+}
+}  // namespace detail
+
+template <typename T>
+struct Convert<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TNUMBER; }
+    static T Get(lua_State* L, int idx) { return detail::GetInteger<T>(L, idx); }
+    static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
+};
+
+template <typename T>
+struct Convert<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TNUMBER; }
+    static T Get(lua_State* L, int idx) {
+        if (lua_type(L, idx) != LUA_TNUMBER && !lua_isnumber(L, idx)) ThrowTypeError(L, idx, "number");
+        return static_cast<T>(lua_tonumber(L, idx));
+    }
+    static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
+};
+
+template <typename T>
+struct Convert<T, std::enable_if_t<std::is_enum_v<T>>> {
+    using U = std::underlying_type_t<T>;
+    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TNUMBER; }
+    static T Get(lua_State* L, int idx) { return static_cast<T>(detail::GetInteger<U>(L, idx)); }
+    static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(static_cast<U>(v))); }
+};
+
+namespace detail {
+inline std::string_view GetText(lua_State* L, int idx) {
+    const int t = lua_type(L, idx);
+    if (t == LUA_TNIL || t == LUA_TNONE) return {};
+    if (t != LUA_TSTRING && t != LUA_TNUMBER) ThrowTypeError(L, idx, "string");
+    std::size_t len = 0;
+    const char* s = lua_tolstring(L, idx, &len);
+    return {s, len};
+}
+inline bool IsText(lua_State* L, int idx) {
+    const int t = lua_type(L, idx);
+    return t == LUA_TSTRING || t == LUA_TNUMBER;
+}
+}  // namespace detail
+
+template <>
+struct Convert<std::string> {
+    static bool Is(lua_State* L, int idx) { return detail::IsText(L, idx); }
+    static std::string Get(lua_State* L, int idx) { return std::string(detail::GetText(L, idx)); }
+    static void Push(lua_State* L, const std::string& v) { lua_pushlstring(L, v.data(), v.size()); }
+};
+
+// Valid while the Lua string stays on the stack (arguments of a bound call).
+template <>
+struct Convert<std::string_view> {
+    static bool Is(lua_State* L, int idx) { return detail::IsText(L, idx); }
+    static std::string_view Get(lua_State* L, int idx) { return detail::GetText(L, idx); }
+    static void Push(lua_State* L, std::string_view v) { lua_pushlstring(L, v.data(), v.size()); }
+};
+
+template <>
+struct Convert<const char*> {
+    static bool Is(lua_State* L, int idx) { return detail::IsText(L, idx); }
+    static const char* Get(lua_State* L, int idx) {
+        const std::string_view v = detail::GetText(L, idx);
+        return v.data() ? v.data() : "";
+    }
+    static void Push(lua_State* L, const char* v) {
+        if (v) {
+            lua_pushstring(L, v);
+        } else {
+            lua_pushnil(L);
+        }
+    }
+};
+
+template <typename T>
+struct Convert<std::vector<T>> {
+    static bool Is(lua_State* L, int idx) {
+        if constexpr (std::is_same_v<T, std::uint8_t>) {
+            return lua_type(L, idx) == LUA_TSTRING;
+        } else {
+            return lua_type(L, idx) == LUA_TTABLE;
+        }
+    }
+    static std::vector<T> Get(lua_State* L, int idx);
+    static void Push(lua_State* L, const std::vector<T>& v);
+};
+
+template <typename T>
+struct Convert<std::optional<T>> {
+    static bool Is(lua_State* L, int idx) { return lua_isnoneornil(L, idx) || Convert<T>::Is(L, idx); }
+    static std::optional<T> Get(lua_State* L, int idx) {
+        if (lua_isnoneornil(L, idx)) return std::nullopt;
+        return Convert<T>::Get(L, idx);
+    }
+    static void Push(lua_State* L, const std::optional<T>& v);
+};
+
+template <>
+struct Convert<LuaRef> {
+    static bool Is(lua_State*, int) { return true; }
+    static LuaRef Get(lua_State* L, int idx) { return LuaRef(L, idx); }
+    static void Push(lua_State* L, const LuaRef& v) { v.Push(L); }
+};
+
+template <>
+struct Convert<LuaFunction> {
+    static bool Is(lua_State* L, int idx) { return lua_isfunction(L, idx); }
+    static LuaFunction Get(lua_State* L, int idx) {
+        if (lua_isnoneornil(L, idx)) return {};
+        if (!lua_isfunction(L, idx)) ThrowTypeError(L, idx, "function");
+        return LuaFunction(L, idx);
+    }
+    static void Push(lua_State* L, const LuaFunction& v) { v.Push(L); }
+};
+
+template <>
+struct Convert<LuaTable> {
+    static bool Is(lua_State* L, int idx) { return lua_istable(L, idx); }
+    static LuaTable Get(lua_State* L, int idx) {
+        if (lua_isnoneornil(L, idx)) return {};
+        if (!lua_istable(L, idx)) ThrowTypeError(L, idx, "table");
+        return LuaTable(L, idx);
+    }
+    static void Push(lua_State* L, const LuaTable& v) { v.Push(L); }
+};
+
+template <typename R, typename... A>
+struct Convert<std::function<R(A...)>> {
+    static bool Is(lua_State* L, int idx) { return lua_isfunction(L, idx); }
+    static std::function<R(A...)> Get(lua_State* L, int idx);
+    static void Push(lua_State* L, const std::function<R(A...)>& fn);
+};
+
+// Engine references: the target, or nil once it is destroyed.
+template <typename T>
+struct Convert<Ref<T>> {
+    static bool Is(lua_State* L, int idx) { return Convert<T*>::Is(L, idx); }
+    static Ref<T> Get(lua_State* L, int idx) { return Ref<T>(Convert<T*>::Get(L, idx)); }
+    static void Push(lua_State* L, const Ref<T>& v) { Convert<T*>::Push(L, v.Get()); }
+};
+
+// Pushes any convertible value.
+template <typename T>
+void Push(lua_State* L, T&& value) {
+    using D = std::remove_cvref_t<T>;
+    if constexpr (std::is_array_v<D>) {
+        Convert<const char*>::Push(L, value);
+    } else if constexpr (std::is_same_v<D, std::nullptr_t>) {
+        lua_pushnil(L);
+    } else if constexpr (std::is_pointer_v<D>) {
+        using P = std::remove_cv_t<std::remove_pointer_t<D>>;
+        if constexpr (std::is_same_v<P, char>) {
+            Convert<const char*>::Push(L, value);
+        } else {
+            Convert<P*>::Push(L, const_cast<P*>(value));
+        }
+    } else if constexpr (std::is_base_of_v<Object, D>) {
+        Convert<D*>::Push(L, const_cast<D*>(&value));
+    } else {
+        Convert<D>::Push(L, std::forward<T>(value));
+    }
+}
+
+// Reads any convertible value (pointers to exposed classes, or values).
+template <typename T>
+T Get(lua_State* L, int idx) {
+    using D = std::remove_cvref_t<T>;
+    if constexpr (BoxedClass<D>) {
+        return Convert<D>::GetRef(L, idx);
+    } else {
+        return Convert<D>::Get(L, idx);
+    }
+}
+
+template <typename T>
+std::vector<T> Convert<std::vector<T>>::Get(lua_State* L, int idx) {
+    if constexpr (std::is_same_v<T, std::uint8_t>) {
+        const std::string_view s = detail::GetText(L, idx);
+        return std::vector<std::uint8_t>(s.begin(), s.end());
+    } else {
+        std::vector<T> out;
+        if (lua_isnoneornil(L, idx)) return out;
+        if (!lua_istable(L, idx)) ThrowTypeError(L, idx, "table");
+        const int n = static_cast<int>(lua_objlen(L, idx));
+        out.reserve(n);
+        for (int i = 1; i <= n; ++i) {
+            lua_rawgeti(L, idx, i);
+            try {
+                out.push_back(lua::Get<T>(L, lua_gettop(L)));
+            } catch (const ConvertError& e) {
+                lua_pop(L, 1);
+                throw ConvertError(idx, "element " + std::to_string(i) + ": " + e.what());
+            }
+            lua_pop(L, 1);
+        }
+        return out;
+    }
+}
+
+template <typename T>
+void Convert<std::vector<T>>::Push(lua_State* L, const std::vector<T>& v) {
+    if constexpr (std::is_same_v<T, std::uint8_t>) {
+        lua_pushlstring(L, reinterpret_cast<const char*>(v.data()), v.size());
+    } else {
+        lua_createtable(L, static_cast<int>(v.size()), 0);
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            lua::Push(L, v[i]);
+            lua_rawseti(L, -2, static_cast<int>(i + 1));
+        }
+    }
+}
+
+template <typename T>
+void Convert<std::optional<T>>::Push(lua_State* L, const std::optional<T>& v) {
+    if (v) {
+        lua::Push(L, *v);
+    } else {
+        lua_pushnil(L);
+    }
+}
+
+}  // namespace engine::lua
+
+#include "engine/luabind/lua_calls.h"
+#include "engine/luabind/callable.h"

@@ -1,0 +1,37 @@
+#pragma once
+// LuaFrameLoop: the component that carries the engine's frame ticks into a Lua state. Given a
+// state, it becomes the script global FrameLoop, whose notifications scripts listen to:
+//
+//   FrameLoop.OnUpdate:Add(function(deltaTime) ... end)        each frame, after Update
+//   FrameLoop.OnLateUpdate:Add(function(deltaTime) ... end)    each frame, in LateUpdate
+//   FrameLoop.OnFixedUpdate:Add(function(fixedDelta) ... end)  each physics step
+//
+// A script error in a listener is logged by the engine loop; the other listeners of that tick
+// are skipped, the next tick runs them again.
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+
+namespace engine::lua {
+
+class LuaState;
+
+class LuaFrameLoop : public Component {
+public:
+    void SetState(LuaState* state);
+    LuaState* State() const { return state_; }
+
+    void Update() override;
+    void LateUpdate() override;
+    void FixedUpdate() override;
+    void OnDestroy() override;
+
+    Event<float> OnUpdate;
+    Event<float> OnLateUpdate;
+    Event<float> OnFixedUpdate;
+
+private:
+    LuaState* state_ = nullptr;
+};
+
+}  // namespace engine::lua
