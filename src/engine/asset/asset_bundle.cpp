@@ -22,18 +22,6 @@ namespace engine {
 
 namespace {
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::string Stem(std::string_view name) {
-    const auto dot = name.rfind('.');
-    return std::string(dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot));
-}
-
 // Why an entry name could lead outside the archive, or "" when it cannot.
 std::string UnsafeName(std::string_view name) {
     if (name.empty()) return "an empty name";
@@ -119,12 +107,8 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(std::string bytes, std::string na
                        std::to_string(kMaxEntryBytes >> 20) + " MiB");
             return nullptr;
         }
-        const int index = static_cast<int>(b->entries_.size());
         b->entries_.push_back({entryName, static_cast<std::uint64_t>(i), st.size, NaturalKind(entryName)});
-        b->exact_[entryName].push_back(index);
-        b->stem_[Stem(entryName)].push_back(index);
-        b->exactLower_[Lower(entryName)].push_back(index);
-        b->stemLower_[Lower(Stem(entryName))].push_back(index);
+        b->index_.Add(entryName);
     }
     return b;
 }
@@ -140,26 +124,7 @@ std::vector<std::string> AssetBundle::GetAllAssetNames() const {
     return names;
 }
 
-bool AssetBundle::Contains(std::string_view assetName) const { return Find(assetName, AssetKind::Any) >= 0; }
-
-int AssetBundle::Find(std::string_view assetName, AssetKind kind) const {
-    const std::string name(assetName);
-    const std::string lower = Lower(assetName);
-    for (const auto* map : {&exact_, &stem_, &exactLower_, &stemLower_}) {
-        auto it = map->find(map == &exact_ || map == &stem_ ? name : lower);
-        if (it == map->end()) continue;
-        // Of several entries sharing a name ("bg.png", "bg.sprite"), the one that is naturally of
-        // the kind asked for wins over one that can only be turned into it.
-        int fallback = -1;
-        for (int i : it->second) {
-            const AssetKind natural = entries_[static_cast<std::size_t>(i)].natural;
-            if (kind == AssetKind::Any || natural == kind) return i;
-            if (fallback < 0 && CanLoadAs(natural, kind)) fallback = i;
-        }
-        if (fallback >= 0) return fallback;
-    }
-    return -1;
-}
+bool AssetBundle::Contains(std::string_view assetName) const { return index_.Find(assetName, AssetKind::Any) >= 0; }
 
 bool AssetBundle::Read(const Entry& e, std::string& bytes, std::string& error) const {
     zip_file_t* f = zip_fopen_index(archive_, e.index, 0);
@@ -186,7 +151,7 @@ void AssetBundle::LogEntryError(const Entry& e, const std::string& message) cons
 }
 
 std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view assetName, AssetKind kind) {
-    const int i = Find(assetName, kind);
+    const int i = index_.Find(assetName, kind);
     if (i < 0) return nullptr;
     const Entry& e = entries_[static_cast<std::size_t>(i)];
     const AssetKind actual = kind == AssetKind::Any ? e.natural : kind;
@@ -206,7 +171,7 @@ std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view assetName, AssetK
         LogEntryError(e, "cannot be loaded as " + std::string(AssetKindName(actual)) + ": " + error);
         return nullptr;
     }
-    asset->SetName(Stem(e.name));
+    asset->SetName(EntryStem(e.name));
     const std::string folder = !folder_.empty() ? folder_ : name_.substr(0, name_.size() > 3 ? name_.size() - 3 : 0);
     asset->SetAssetPath(folder + "/" + e.name);
     decoded_.emplace(key, asset);

@@ -15,12 +15,12 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/asset/asset.h"
 #include "engine/asset/asset_kind.h"
 #include "engine/asset/asset_ref.h"
+#include "engine/asset/entry_index.h"
 
 struct zip;
 
@@ -65,7 +65,6 @@ private:
 
     AssetBundle() = default;
     static std::shared_ptr<AssetBundle> Open(std::string bytes, std::string name, const std::string& where);
-    int Find(std::string_view assetName, AssetKind kind) const;
     bool Read(const Entry& e, std::string& bytes, std::string& error) const;
     std::shared_ptr<Asset> Decode(const Entry& e, AssetKind kind, std::string& error);
     std::shared_ptr<Asset> Resolve(const AssetRef& ref);
@@ -77,9 +76,7 @@ private:
     std::string bytes_;  // the archive, kept for the bundle's life (no file stays open)
     zip* archive_ = nullptr;
     std::vector<Entry> entries_;
-    // Entries by file name and by name without extension, as written and in lower case: a name
-    // is matched exactly first, then case-insensitively.
-    std::unordered_map<std::string, std::vector<int>> exact_, stem_, exactLower_, stemLower_;
+    EntryIndex index_;
     std::map<std::pair<int, AssetKind>, std::shared_ptr<Asset>> decoded_;
     std::set<std::pair<int, AssetKind>> failed_;
     std::set<std::pair<int, AssetKind>> decoding_;
