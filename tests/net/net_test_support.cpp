@@ -19,6 +19,7 @@
 
 #include "engine/paths/builtin_resources.h"
 #include "net/msg_util.h"
+#include "net/net_mgr.h"
 #include "net/net_script_host.h"
 #include "resload/res_config.h"
 
@@ -271,6 +272,7 @@ NetTest::NetTest() {
     ::signal(SIGPIPE, SIG_IGN);
     RegisterConfig("\"netConnectTimeout\": 0.5");
     MsgUtil::Reset();
+    NetMgr::ResetForNewEngine();
     NetScriptHost::Install(
         [this](const std::string& module, const std::string& funcName, std::int32_t id,
                const std::shared_ptr<ByteReader>& reader) {
