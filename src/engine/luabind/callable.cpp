@@ -26,10 +26,12 @@ int CallOverloaded(lua_State* L) {
     for (Callable* c : *set) {
         if (c->Matches(L)) return Protect(L, c);
     }
-    luaL_where(L, 1);
-    const std::string text = "no form of '" + set->front()->FullName() + "' takes (" + ArgumentTypes(L) + ")";
-    lua_pushlstring(L, text.data(), text.size());
-    lua_concat(L, 2);
+    {
+        const std::string text = "no form of '" + set->front()->FullName() + "' takes (" + ArgumentTypes(L) + ")";
+        luaL_where(L, 1);
+        lua_pushlstring(L, text.data(), text.size());
+        lua_concat(L, 2);
+    }
     return lua_error(L);
 }
 

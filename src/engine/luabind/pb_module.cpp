@@ -24,6 +24,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "engine/luabind/native_modules.h"
 
@@ -227,10 +228,16 @@ void Fill(lua_State* L, int idx, gpb::Message* msg, Context* ctx, int depth) {
 
 template <typename T>
 void PushInteger(lua_State* L, T v) {
-    constexpr double kExact = 9007199254740992.0;  // 2^53
-    const double d = static_cast<double>(v);
-    if (d >= -kExact && d <= kExact) {
-        lua_pushnumber(L, d);
+    // Compared as integers: near 2^53 the double of v may already be rounded into range.
+    constexpr std::int64_t kExact = std::int64_t{1} << 53;
+    bool exact;
+    if constexpr (std::is_signed_v<T>) {
+        exact = v >= -kExact && v <= kExact;
+    } else {
+        exact = v <= static_cast<std::uint64_t>(kExact);
+    }
+    if (exact) {
+        lua_pushnumber(L, static_cast<double>(v));
     } else {
         const std::string s = std::to_string(v);
         lua_pushlstring(L, s.data(), s.size());
