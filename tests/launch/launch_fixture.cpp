@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/core/thread_pool.h"
+#include "engine/native/url_opener.h"
 #include "engine/paths/builtin_resources.h"
 #include "engine/paths/paths.h"
 #include "engine/prefs/pref_store.h"
@@ -15,7 +16,10 @@
 #include "launch/launch_manager.h"
 #include "launch/record_json.h"
 #include "resload/file_tool.h"
+#include "platform/bugly_initer.h"
+#include "platform/thinking_analytics_mgr.h"
 #include "resload/res_config.h"
+#include "util/event_dispatcher.h"
 
 namespace fs = std::filesystem;
 
@@ -92,12 +96,18 @@ LaunchEnv::LaunchEnv() : server_(dir_.Path() / "server") {
     engine::BuiltinResources::Reset();
     engine::BuiltinResources::Register(
         "Config/packageConfig",
-        R"({"versionCode":"1.0.0","channel":"test","addressEchoPage":")" + server_.Url("/ip") +
+        R"({"versionCode":"1.0.0","channel":"test","buglyAppId":"test-app","addressEchoPage":")" + server_.Url("/ip") +
             R"(","localAddressProbe":"127.0.0.1"})");
     server_.SetBody("/ip", "<html>Current IP Address: 127.0.0.1</html>", "text/html");
     // Short time-outs: a stalled server fails a download in a second, not in five.
     DownUnit::rwTimeOut = 1000;
     DownUnit::timeOutWait = 2000;
+    // Process-wide managers of an earlier world in this process must not be taken for gone.
+    BuglyIniter::ResetForNewEngine();
+    ThinkingAnalyticsMgr::ResetForNewEngine();
+    EventDispatcher::ResetForNewEngine();
+    engine::UrlOpener::Reset();
+    engine::UrlOpener::StartRecording();
     engine_ = std::make_unique<engine::Engine>();
 
     showId_ = LaunchManager::ShowUi.Add([this](LAUNCH_STYLE s) {
@@ -125,6 +135,7 @@ LaunchEnv::~LaunchEnv() {
     ResConfig::Reset();
     FileTool::Reset();
     engine::Paths::Reset();
+    engine::UrlOpener::Reset();
 }
 
 void LaunchEnv::WriteServerFile(const std::string& path, const std::string& bytes) {

@@ -1,0 +1,19 @@
+#pragma once
+// The launch scene: its screen (built here until scenes come from content) with the
+// LoadingUI on it. Registered under "LaunchScene", build index 0.
+
+#include <string>
+
+namespace engine {
+class Engine;
+class Scene;
+}  // namespace engine
+
+class LoadingUI;
+
+inline const std::string kLaunchSceneName = "LaunchScene";
+
+// Builds the screen into the active scene and returns its LoadingUI (already awake).
+LoadingUI* BuildLaunchScreen();
+
+void RegisterLaunchScene(engine::Engine& engine);
