@@ -1,13 +1,18 @@
 #include "app/client.h"
 
+#include "app/headless_screen.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/log/log.h"
+#include "engine/native/url_opener.h"
 #include "engine/paths/paths.h"
+#include "launch/launch_scene.h"
+
+#include <curl/curl.h>
 
 #include <atomic>
 #include <csignal>
-#include <iostream>
+#include <cstdio>
 
 namespace {
 
@@ -24,6 +29,9 @@ void ApplyPaths(const AppOptions& o) {
 }  // namespace
 
 int RunClient(const AppOptions& o) {
+    // libcurl (and the TLS library below it) starts here, on the main thread, before any worker
+    // makes the first transfer: the TLS library keeps state of the thread that starts it.
+    curl_global_init(CURL_GLOBAL_DEFAULT);
     ApplyPaths(o);
     engine::Log::SetStdoutEcho(o.logStdout || o.headless);
 
@@ -42,16 +50,31 @@ int RunClient(const AppOptions& o) {
 
     if (!o.headless) engine::Log::Info("no window back-end yet: running headless");
 
-    engine.RegisterScene("LaunchScene", [](engine::Scene&) {}, 0);
-    engine.LoadSceneNow("LaunchScene");
-
-    if (!o.exitOn.empty()) {
-        engine.SceneLoaded().Add([&engine, target = o.exitOn](engine::Scene& scene, engine::LoadSceneMode) {
-            if (scene.Name() == target) engine.Quit(0);
+    // Without a window the screen is read out on the terminal; headless, a page to open is
+    // named there instead of going to a browser.
+    HeadlessScreen screen(engine, o.yes, stdout);
+    engine.AddPhaseHook(engine::Phase::EndOfFrame, [&screen] { screen.Frame(); });
+    if (o.headless) {
+        engine::UrlOpener::SetHandler([](const std::string& url) {
+            std::printf("open page: %s\n", url.c_str());
+            std::fflush(stdout);
         });
     }
 
+    RegisterLaunchScene(engine);
+    // The game scene's content comes with the scripts; until then it is an empty scene to enter.
+    engine.RegisterScene("GameScene", [](engine::Scene&) {});
+
+    engine.SceneLoaded().Add([&engine, &screen, target = o.exitOn](engine::Scene& scene, engine::LoadSceneMode) {
+        screen.Frame();  // what the screen showed last comes before the scene change
+        std::printf("scene: %s\n", scene.Name().c_str());
+        std::fflush(stdout);
+        if (!target.empty() && scene.Name() == target) engine.Quit(0);
+    });
+    engine.LoadSceneNow(kLaunchSceneName);
+
     const int status = engine.Run(o.maxFrames);
     engine.Shutdown();
+    engine::UrlOpener::Reset();
     return status;
 }

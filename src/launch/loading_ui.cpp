@@ -66,7 +66,11 @@ void LoadingUI::OnDisable() {
 }
 
 void LoadingUI::Update() {
-    if (isSuccess.exchange(false)) ShowUiByStyle(LAUNCH_STYLE::NONE);
+    if (isSuccess.exchange(false)) {
+        // The last files and the list often arrive between two progress reports: the bar ends full.
+        UpdateProgress(1);
+        ShowUiByStyle(LAUNCH_STYLE::NONE);
+    }
     if (isFail.exchange(false)) ShowUiByStyle(LAUNCH_STYLE::RETRY);
 }
 
