@@ -182,6 +182,9 @@ void BindInstances(lua_State* L, const ClassInfo& c, const Glue& glue) {
 void BindStatics(lua_State* L, const ClassInfo& c, const Glue& glue) {
     PushClassTable(L, c.name);
     const int t = lua_gettop(L);
+    // The class table names its class, so that scripts can pass a type ("CacheLoad(..., TextAsset)").
+    lua_pushstring(L, c.name.c_str());
+    lua_setfield(L, t, "__name");
     for (const auto& [name, set] : c.functions) {
         PushOverloads(L, set);
         lua_setfield(L, t, name.c_str());

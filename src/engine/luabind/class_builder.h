@@ -36,6 +36,7 @@ class ClassBuilder {
 public:
     explicit ClassBuilder(std::string_view name) : info_(ClassRegistry::Global().Declare(typeid(T), name)) {
         ClassSlot<T>() = &info_;
+        info_.typeInfo = &typeid(T);
         if constexpr (std::is_class_v<T>) info_.hasInstances = true;
         if constexpr (std::is_base_of_v<Object, T>) {
             info_.isObject = true;
@@ -157,17 +158,18 @@ public:
         return *this;
     }
 
-    // A process-wide notification: Name.ev:Add(fn) / :Remove(fn).
-    template <typename... Args>
-    ClassBuilder& StaticEvent(const std::string& name, engine::Event<Args...>* event) {
+    // A process-wide notification (engine::Event or engine::ConcurrentEvent):
+    // Name.ev:Add(fn) / :Remove(fn).
+    template <typename E>
+    ClassBuilder& StaticEvent(const std::string& name, E* event) {
         std::string full = info_.name + "." + name;
         info_.staticGetters[name] = Keep(MakeCallable(
             name, [event, full]() { return MakeEventHandle(event, nullptr, full); }, false));
         return *this;
     }
     // A notification member of an engine object: obj.ev:Add(fn); forgotten with the object.
-    template <typename C, typename... Args>
-    ClassBuilder& Event(const std::string& name, engine::Event<Args...> C::*member) {
+    template <typename C, typename E>
+    ClassBuilder& Event(const std::string& name, E C::*member) {
         static_assert(std::is_base_of_v<Object, T>, "instance notifications need an engine object as owner");
         info_.getters[name] = Keep(MakeCallable(
             name, [member, name](T* self) { return MakeEventHandle(&(self->*member), self->LifeToken(), name); },
@@ -204,6 +206,7 @@ class EnumBuilder {
 public:
     explicit EnumBuilder(std::string_view name) : info_(ClassRegistry::Global().Declare(typeid(E), name)) {
         ClassSlot<E>() = &info_;
+        info_.typeInfo = &typeid(E);
     }
     EnumBuilder& Value(const std::string& name, E value) {
         info_.numbers.emplace_back(name, static_cast<double>(static_cast<std::underlying_type_t<E>>(value)));

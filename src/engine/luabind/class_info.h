@@ -54,6 +54,7 @@ using Overloads = std::vector<Callable*>;
 struct ClassInfo {
     std::string name;  // Lua name; '.' separates the namespace tables ("LogSystem.LogDebug")
     std::type_index type = typeid(void);
+    const std::type_info* typeInfo = &typeid(void);
     bool hidden = false;        // not placed in the global table (helper types)
     bool hasInstances = false;  // values of the class reach Lua (a metatable exists)
 

@@ -21,6 +21,7 @@
 // Get throws ConvertError for a value of the wrong type; Is tells without throwing (overload
 // choice).
 
+#include <any>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -290,6 +291,15 @@ struct Convert<std::function<R(A...)>> {
     static bool Is(lua_State* L, int idx) { return lua_isfunction(L, idx); }
     static std::function<R(A...)> Get(lua_State* L, int idx);
     static void Push(lua_State* L, const std::function<R(A...)>& fn);
+};
+
+// Untyped payloads (event data): nil, booleans, numbers (as double), strings, engine objects;
+// any other Lua value travels as a LuaRef. A C++ payload of a type not listed reaches Lua as nil.
+template <>
+struct Convert<std::any> {
+    static bool Is(lua_State*, int) { return true; }
+    static std::any Get(lua_State* L, int idx);
+    static void Push(lua_State* L, const std::any& v);
 };
 
 // Engine references: the target, or nil once it is destroyed.

@@ -5,12 +5,19 @@
 //
 //   LaunchManager.ShowUi:Add(onShow)
 //   LaunchManager.ShowUi:Remove(onShow)
+//
+// A notification raised on another thread (engine::ConcurrentEvent from a worker) never runs
+// Lua there: the call is handed to the main-thread queue and made at the start of the next
+// frame, with copies of the arguments.
 
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <type_traits>
 
 #include "engine/core/event.h"
+#include "engine/core/main_thread_queue.h"
 #include "engine/core/object.h"
 #include "engine/luabind/convert.h"
 
@@ -27,15 +34,35 @@ struct EventHandle {
     bool OwnerGone() const { return owner && !owner->alive; }
 };
 
+namespace detail {
+template <typename Handler>
+struct LuaListener;
 template <typename... Args>
-EventHandle MakeEventHandle(Event<Args...>* event, std::shared_ptr<engine::detail::Life> owner, std::string name) {
+struct LuaListener<std::function<void(Args...)>> {
+    static std::function<void(Args...)> Make(const LuaFunction& fn) {
+        return [fn](Args... a) {
+            if (fn.OnStateThread()) {
+                fn.Call(a...);
+                return;
+            }
+            MainThreadQueue::Shared().Post([fn, values = std::make_tuple(std::decay_t<Args>(a)...)] {
+                std::apply([&fn](const auto&... v) { fn.Call(v...); }, values);
+            });
+        };
+    }
+};
+}  // namespace detail
+
+// E: engine::Event<Args...> or engine::ConcurrentEvent<Args...>.
+template <typename E>
+EventHandle MakeEventHandle(E* event, std::shared_ptr<engine::detail::Life> owner, std::string name) {
     EventHandle h;
     h.event = event;
     h.add = [](void* e, const LuaFunction& fn) -> ListenerId {
-        return static_cast<Event<Args...>*>(e)->Add([fn](Args... a) { fn.Call(a...); });
+        return static_cast<E*>(e)->Add(detail::LuaListener<typename E::Handler>::Make(fn));
     };
-    h.remove = [](void* e, ListenerId id) { static_cast<Event<Args...>*>(e)->Remove(id); };
-    h.count = [](void* e) { return static_cast<Event<Args...>*>(e)->Count(); };
+    h.remove = [](void* e, ListenerId id) { static_cast<E*>(e)->Remove(id); };
+    h.count = [](void* e) { return static_cast<E*>(e)->Count(); };
     h.owner = std::move(owner);
     h.name = std::move(name);
     return h;

@@ -1,12 +1,20 @@
 #include "engine/luabind/lua_ref.h"
 
+#include "engine/core/main_thread_queue.h"
 #include "engine/luabind/lua_calls.h"
 
 namespace engine::lua {
 
 namespace detail {
 RefCell::~RefCell() {
-    if (state->alive && ref != LUA_NOREF && ref != LUA_REFNIL) luaL_unref(state->L, LUA_REGISTRYINDEX, ref);
+    if (ref == LUA_NOREF || ref == LUA_REFNIL || !state->alive) return;
+    if (state->OnStateThread()) {
+        luaL_unref(state->L, LUA_REGISTRYINDEX, ref);
+        return;
+    }
+    MainThreadQueue::Shared().Post([s = state, r = ref] {
+        if (s->alive) luaL_unref(s->L, LUA_REGISTRYINDEX, r);
+    });
 }
 }  // namespace detail
 

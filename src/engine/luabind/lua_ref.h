@@ -1,14 +1,17 @@
 #pragma once
 // References from C++ to Lua values, kept in the Lua registry. Copies share one registry slot;
-// the slot is released when the last copy goes. A reference outliving its state reads as nil
-// and calling it does nothing.
+// the slot is released when the last copy goes (on the state's thread: a copy dropped on a
+// worker thread hands the release to the main-thread queue). A reference outliving its state
+// reads as nil and calling it does nothing.
 //
 // LuaFunction calls with any fixed number of arguments without building a container; a script
 // error comes back as LuaException with the Lua traceback. Calls run on the main Lua thread.
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "engine/luabind/lua_api.h"
 
@@ -17,8 +20,11 @@ namespace engine::lua {
 namespace detail {
 struct StateLife {
     lua_State* L = nullptr;
-    bool alive = true;
-    int traceback = LUA_NOREF;  // registry slot of the message handler
+    std::atomic<bool> alive{true};
+    int traceback = LUA_NOREF;                     // registry slot of the message handler
+    std::thread::id thread = std::this_thread::get_id();  // the only thread that may touch L
+
+    bool OnStateThread() const { return std::this_thread::get_id() == thread; }
 };
 
 struct RefCell {
@@ -67,6 +73,8 @@ public:
     bool operator==(const LuaRef& other) const;
     // The value's address (tables, functions, userdata, threads), for identity.
     const void* Address() const;
+    // Whether the calling thread may use this reference's state.
+    bool OnStateThread() const { return cell_ && cell_->state->OnStateThread(); }
     std::string TypeName() const;
 
 protected:

@@ -2,7 +2,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "engine/core/concurrent_event.h"
 #include "engine/core/event.h"
 #include "engine/luabind/class_builder.h"
 #include "lua_fixture.h"
@@ -173,6 +175,37 @@ TEST_F(Callbacks, NotificationsOfADestroyedOwnerAreForgotten) {
     ExpectError("handle:Add(print)", "was destroyed");
     EXPECT_FALSE(Eval<bool>("return handle:Remove(print)"));
     EXPECT_EQ(Eval<int>("return handle:Count()"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct Worker {
+    static inline engine::ConcurrentEvent<int, std::string> Done;
+};
+
+const engine::lua::LuaRegistrar kWorker([] { engine::lua::Class<Worker>("Worker").StaticEvent("Done", &Worker::Done); });
+
+TEST_F(Callbacks, ANotificationRaisedOnAWorkerRunsItsLuaListenerOnTheMainThread) {
+    lua_.DoString("got = {}; Worker.Done:Add(function(n, s) got[#got + 1] = s .. n .. '@' .. Time.frameCount end)");
+    std::thread worker([] { Worker::Done.Raise(7, "seven"); });
+    worker.join();
+    EXPECT_EQ(Eval<std::string>("return table.concat(got, ',')"), "");  // nothing ran on the worker
+    Eng().Frame();
+    EXPECT_EQ(Eval<std::string>("return table.concat(got, ',')"), "seven7@1");
+    Worker::Done.Clear();
+}
+
+TEST_F(Callbacks, AReferenceDroppedOnAWorkerIsReleasedOnTheMainThread) {
+    lua_.DoString("weak = setmetatable({}, { __mode = 'v' }); local f = function() end; weak[1] = f; Hub.Store(f)");
+    std::thread worker([] { Hub::stored = nullptr; });
+    worker.join();
+    lua_.CollectGarbage();
+    EXPECT_TRUE(Eval<bool>("return weak[1] ~= nil")) << "the release waits for the main thread";
+    Eng().Frame();
+    lua_.CollectGarbage();
+    EXPECT_TRUE(Eval<bool>("return weak[1] == nil"));
 }
 
 }  // namespace
