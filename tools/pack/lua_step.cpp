@@ -1,0 +1,125 @@
+#include "lua_step.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "content_tree.h"
+#include "resload/load_lua_mgr.h"
+#include "resload/res_config.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kConfigFile = "Config/packageConfig.json";
+const std::string kManifestFolder = "lua_list";
+const std::string kManifestEntry = "lua_manifest.txt";
+
+bool ReadBytes(const fs::path& file, std::vector<std::uint8_t>& bytes) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool WriteBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+
+bool UnderAHead(const std::string& line) {
+    for (const std::string& head : {ResConfig::LUA_PATH_FRAME, ResConfig::LUA_PATH_GAME, ResConfig::LUA_PATH_BINDING}) {
+        if (line.size() > head.size() && line.compare(0, head.size(), head) == 0 && line[head.size()] == '/') return true;
+    }
+    return false;
+}
+
+// The key from the content's package configuration; "" with the reason in `error`.
+std::string ContentKey(const fs::path& contentDir, std::string& error) {
+    const fs::path file = contentDir / ContentTree::kBuiltinFolder / kConfigFile;
+    const std::string where = ContentTree::kBuiltinFolder + "/" + kConfigFile;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = where + " is missing: it must give \"" + LoadLuaMgr::kLuaKeySetting + "\", the key scripts are scrambled with";
+        return "";
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    const nlohmann::json config = nlohmann::json::parse(text.str(), nullptr, false);
+    const auto it = config.is_object() ? config.find(LoadLuaMgr::kLuaKeySetting) : config.end();
+    if (!config.is_object() || it == config.end() || !it->is_string() || it->get<std::string>().empty()) {
+        error = where + " gives no \"" + LoadLuaMgr::kLuaKeySetting + "\" text: the scripts cannot be scrambled for the client";
+        return "";
+    }
+    return it->get<std::string>();
+}
+
+}  // namespace
+
+bool PackLuaScripts(const fs::path& luaDir, const fs::path& resDir, const std::string& key, LuaPackResult& result,
+                    std::string& error) {
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (fs::recursive_directory_iterator it(luaDir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_regular_file() && it->path().extension() == LoadLuaMgr::LUA_END) files.push_back(it->path());
+    }
+    if (ec) {
+        error = luaDir.string() + ": " + ec.message();
+        return false;
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        const std::string rel = file.lexically_relative(luaDir).generic_string();
+        // A manifest line is a whole line, compared exactly by the client.
+        if (rel.find_first_of("\n\r\\") != std::string::npos) {
+            error = "Lua/" + rel + ": a script path may not hold line breaks or back-slashes";
+            return false;
+        }
+        std::vector<std::uint8_t> bytes;
+        if (!ReadBytes(file, bytes)) {
+            error = file.string() + ": cannot be read";
+            return false;
+        }
+        LoadLuaMgr::EncodeLuaFile(bytes, key);
+        if (!WriteBytes(resDir / "Lua" / rel, bytes)) {
+            error = (resDir / "Lua" / rel).string() + ": cannot be written";
+            return false;
+        }
+        const std::string line = "Lua/" + rel;
+        if (!UnderAHead(line))
+            result.notes.push_back(line + " is outside " + ResConfig::LUA_PATH_FRAME + ", " + ResConfig::LUA_PATH_GAME +
+                                   " and " + ResConfig::LUA_PATH_BINDING + ": the client will not find it");
+        result.manifest.push_back(line);
+    }
+    return true;
+}
+
+bool RunLuaStep(BuildContext& context, std::string& error) {
+    const fs::path luaDir = context.contentDir / ContentTree::kScriptFolder;
+    std::error_code ec;
+    if (!fs::is_directory(luaDir, ec)) return true;  // a build without scripts
+    const std::string key = ContentKey(context.contentDir, error);
+    if (key.empty()) return false;
+    LuaPackResult result;
+    if (!PackLuaScripts(luaDir, context.resDir, key, result, error)) return false;
+    std::string manifest;
+    for (const std::string& line : result.manifest) manifest += line + "\n";
+    context.bundles.push_back({kManifestFolder, {{kManifestEntry, manifest}}, {}});
+    for (const std::string& note : result.notes) printf("note: %s\n", note.c_str());
+    printf("scripts: %zu scrambled into Res/Lua, manifest %s/%s\n", result.manifest.size(), kManifestFolder.c_str(),
+           kManifestEntry.c_str());
+    return true;
+}
+
+namespace {
+// The folder as a literal: another file's string may not be made yet while statics start.
+const BuildStep kScripts{"scripts", "Lua", RunLuaStep};
+}  // namespace
