@@ -94,25 +94,26 @@ void NetMgrStream(benchmark::State& state) {
     Configure();
     long total = 0;
     for (auto _ : state) {
-        engine::Engine engine(engine::EngineOptions{engine::ClockMode::Real, 1.0 / 60, 0});
+        // The game's own pace: frames at 60 a second, each dispatching what has arrived.
+        engine::Engine engine(engine::EngineOptions{engine::ClockMode::Real, 1.0 / 60, 60});
         long received = 0;
         std::int64_t checksum = 0;
         NetScriptHost::Install(
-            [&](const std::string&, const std::string&, std::int32_t id, const std::shared_ptr<ByteReader>& reader) {
-                ++received;
-                checksum += id + reader->ReadByte();
+            [&](const std::string&, const std::string&, std::int32_t id, ByteReader&) {
+                checksum += id;
+                if (++received == kStreamFrames) engine.Quit();
             },
-            nullptr);
+            [&](const std::string&, const std::string&, const std::string&) { engine.Quit(1); });
         StreamPeer peer;
+        NetMgr::ResetForNewEngine();
         NetMgr* mgr = NetMgr::Instance();
         mgr->Init("127.0.0.1", peer.Port());
-        while (received < kStreamFrames && mgr->ConnectionState() != TransportState::closed) engine.Frame();
+        if (engine.Run() != 0) state.SkipWithError("the stream failed");
         benchmark::DoNotOptimize(checksum);
         total += received;
         mgr->Close();
         engine.Shutdown();
         NetScriptHost::Reset();
-        NetMgr::ResetForNewEngine();
     }
     state.SetItemsProcessed(total);
 }
@@ -169,10 +170,10 @@ const Bytes& BigBuffer() {
 void FrameCutterBuffer(benchmark::State& state) {
     const Bytes& in = BigBuffer();
     for (auto _ : state) {
-        std::atomic<TransportState> transportState{TransportState::readHead};
+        std::atomic<bool> closed{false};
         long frames = 0;
         FrameCutter cutter(
-            transportState, FrameCutter::DefaultFrameCap,
+            closed, FrameCutter::DefaultFrameCap,
             [&](Bytes frame) {
                 benchmark::DoNotOptimize(frame.data());
                 ++frames;
@@ -200,6 +201,7 @@ void MemcpyBuffer(benchmark::State& state) {
 void BuildRequestFrames(benchmark::State& state) {
     Configure();
     engine::Engine engine;
+    NetMgr::ResetForNewEngine();
     NetMgr* mgr = NetMgr::Instance();
     const Bytes body(kBodySize, 0x5C);
     for (auto _ : state) {
@@ -209,6 +211,7 @@ void BuildRequestFrames(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The least EVP needs for it: one context set up once, re-keyed for each body.
 void EvpEncryptFreshKey(benchmark::State& state) {
     EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr);
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
@@ -216,13 +219,15 @@ void EvpEncryptFreshKey(benchmark::State& state) {
     std::uint8_t out[kBodySize];
     std::uint8_t key[16];
     std::memcpy(key, "BenchOutKey", 11);
+    std::memcpy(key + 11, "10000", 5);
+    EVP_EncryptInit_ex2(ctx, cipher, key, nullptr, nullptr);
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
     int salt = 10000;
     for (auto _ : state) {
         salt = salt == 65534 ? 10000 : salt + 1;
         for (int i = 4, s = salt; i >= 0; --i, s /= 10) key[11 + i] = static_cast<std::uint8_t>('0' + s % 10);
         int written = 0;
-        EVP_EncryptInit_ex2(ctx, cipher, key, nullptr, nullptr);
-        EVP_CIPHER_CTX_set_padding(ctx, 0);
+        EVP_EncryptInit_ex2(ctx, nullptr, key, nullptr, nullptr);
         EVP_EncryptUpdate(ctx, out, &written, body.data(), kBodySize);
         benchmark::DoNotOptimize(out);
     }

@@ -31,9 +31,17 @@ const EVP_CIPHER* CipherFor(std::size_t keyLength) {
     }
 }
 
-EVP_CIPHER_CTX* ThreadContext() {
-    thread_local const std::unique_ptr<EVP_CIPHER_CTX, ContextDeleter> context(EVP_CIPHER_CTX_new());
-    return context.get();
+// One context per thread, remembering what it was last set up for: re-keying a context that
+// already holds the cipher skips the provider set-up, the larger part of an init.
+struct ThreadContext {
+    std::unique_ptr<EVP_CIPHER_CTX, ContextDeleter> ctx{EVP_CIPHER_CTX_new()};
+    const EVP_CIPHER* cipher = nullptr;
+    int encrypt = -1;
+};
+
+ThreadContext& Context() {
+    thread_local ThreadContext context;
+    return context;
 }
 
 std::string OpenSslError() {
@@ -53,12 +61,19 @@ bool Crypt(bool encrypt, const std::uint8_t* in, std::size_t length, std::span<c
         engine::Log::Error("AES key of " + std::to_string(key.size()) + " bytes; it must be 16, 24 or 32 bytes");
         return false;
     }
-    EVP_CIPHER_CTX* ctx = ThreadContext();
-    if (!ctx || EVP_CipherInit_ex2(ctx, cipher, key.data(), nullptr, encrypt ? 1 : 0, nullptr) != 1 ||
-        EVP_CIPHER_CTX_set_padding(ctx, 0) != 1) {
+    ThreadContext& context = Context();
+    EVP_CIPHER_CTX* ctx = context.ctx.get();
+    const int enc = encrypt ? 1 : 0;
+    const bool same = context.cipher == cipher && context.encrypt == enc;
+    // Padding is off: bodies are padded with zeros here, and no final block is ever asked for.
+    if (!ctx || EVP_CipherInit_ex2(ctx, same ? nullptr : cipher, key.data(), nullptr, enc, nullptr) != 1 ||
+        (!same && EVP_CIPHER_CTX_set_padding(ctx, 0) != 1)) {
+        context.cipher = nullptr;
         engine::Log::Error("AES setup failed: " + OpenSslError());
         return false;
     }
+    context.cipher = cipher;
+    context.encrypt = enc;
     int written = 0;
     if (length > 0 && EVP_CipherUpdate(ctx, out, &written, in, static_cast<int>(length)) != 1) {
         engine::Log::Error("AES failed: " + OpenSslError());

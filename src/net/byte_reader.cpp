@@ -44,3 +44,10 @@ std::vector<std::uint8_t> ByteReader::ReadBytes(int maxCount) {
     position_ += count;
     return out;
 }
+
+std::vector<std::uint8_t> ByteReader::Release() {
+    std::vector<std::uint8_t> bytes = std::move(bytes_);
+    bytes_.clear();
+    position_ = 0;
+    return bytes;
+}

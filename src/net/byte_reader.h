@@ -26,6 +26,8 @@ public:
     std::vector<std::uint8_t> ReadBytes(int maxCount = MaxReadBytes);
 
     std::size_t Remaining() const { return bytes_.size() - position_; }
+    // Gives up the bytes (for reuse of their array); the reader is empty afterwards.
+    std::vector<std::uint8_t> Release();
     std::size_t Position() const { return position_; }
 
 private:

@@ -2,12 +2,25 @@
 
 #include <cstring>
 
-FrameCutter::FrameCutter(std::atomic<TransportState>& state, std::int32_t frameCap, FrameHandler onFrame,
+namespace {
+
+std::int32_t Big32(const std::uint8_t* p) {
+    return static_cast<std::int32_t>((std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+                                     (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]});
+}
+
+}  // namespace
+
+FrameCutter::FrameCutter(std::atomic<bool>& closed, std::int32_t frameCap, FrameHandler onFrame,
                          LengthHandler onBadLength)
-    : transportState(state),
+    : closed_(closed),
       frameCap_(frameCap < MinFrameLength ? MinFrameLength : frameCap),
       messageProcesser(std::move(onFrame)),
       onBadLength_(std::move(onBadLength)) {}
+
+TransportState FrameCutter::State() const {
+    return Closed() ? TransportState::closed : phase_.load(std::memory_order_relaxed);
+}
 
 void FrameCutter::writeBytes(const std::uint8_t* source, int start, int length, int offset, std::uint8_t* target) {
     if (length < 1) return;
@@ -18,24 +31,52 @@ void FrameCutter::writeBytes(const std::uint8_t* source, int start, int length, 
     writeBytes(source, start, length, 0, target);
 }
 
-bool FrameCutter::Advance(TransportState from, TransportState to) {
-    return transportState.compare_exchange_strong(from, to, std::memory_order_acq_rel);
+bool FrameCutter::Accept(std::int32_t length) {
+    if (length >= MinFrameLength && length <= frameCap_) return true;
+    closed_.store(true, std::memory_order_release);
+    bufferOffset = 0;
+    if (onBadLength_) onBadLength_(length);
+    return false;
+}
+
+std::vector<std::uint8_t> FrameCutter::NewFrame(std::size_t length) {
+    if (spare_.empty() && refill_) refill_(spare_);
+    std::vector<std::uint8_t> frame;
+    if (!spare_.empty()) {
+        frame = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    frame.resize(length);
+    return frame;
+}
+
+void FrameCutter::Deliver(std::vector<std::uint8_t> frame) {
+    // A close that raced with this frame wins: nothing is delivered once closed.
+    if (!Closed()) messageProcesser(std::move(frame));
 }
 
 void FrameCutter::processBytes(const std::uint8_t* bytes, int offset, int limit) {
-    // A loop rather than the step-calls-step recursion: a chunk full of small frames would
-    // otherwise nest one call per frame.
-    while (offset < limit) {
-        switch (transportState.load(std::memory_order_acquire)) {
-            case TransportState::readHead:
-                if (!readHead(bytes, offset, limit)) return;
-                break;
-            case TransportState::readBody:
-                readBody(bytes, offset, limit);
-                break;
-            case TransportState::closed:
-                return;
+    // A loop rather than steps calling each other: a chunk full of small frames would otherwise
+    // nest one call per frame.
+    while (offset < limit && !Closed()) {
+        if (phase_.load(std::memory_order_relaxed) == TransportState::readBody) {
+            readBody(bytes, offset, limit);
+            continue;
         }
+        // The common case, a whole frame inside this chunk, goes straight from the chunk into
+        // the frame's own array.
+        if (bufferOffset == 0 && limit - offset >= HeadLength) {
+            const std::int32_t length = Big32(bytes + offset);
+            if (!Accept(length)) return;
+            if (limit - offset >= length) {
+                std::vector<std::uint8_t> frame = NewFrame(static_cast<std::size_t>(length));
+                writeBytes(bytes, offset, length, frame.data());
+                Deliver(std::move(frame));
+                offset += length;
+                continue;
+            }
+        }
+        if (!readHead(bytes, offset, limit)) return;
     }
 }
 
@@ -50,20 +91,14 @@ bool FrameCutter::readHead(const std::uint8_t* bytes, int& offset, int limit) {
     }
     writeBytes(bytes, offset, needed, bufferOffset, headBuffer);
     offset += needed;
-    const auto length = static_cast<std::int32_t>(
-        (std::uint32_t{headBuffer[0]} << 24) | (std::uint32_t{headBuffer[1]} << 16) |
-        (std::uint32_t{headBuffer[2]} << 8) | std::uint32_t{headBuffer[3]});
-    if (length < MinFrameLength || length > frameCap_) {
-        transportState.store(TransportState::closed, std::memory_order_release);
-        bufferOffset = 0;
-        if (onBadLength_) onBadLength_(length);
-        return false;
-    }
+    const std::int32_t length = Big32(headBuffer);
+    if (!Accept(length)) return false;
     pkgLength = length;
-    buffer.resize(static_cast<std::size_t>(pkgLength));
+    buffer = NewFrame(static_cast<std::size_t>(pkgLength));
     writeBytes(headBuffer, 0, HeadLength, buffer.data());
     bufferOffset = HeadLength;
-    return Advance(TransportState::readHead, TransportState::readBody);
+    phase_.store(TransportState::readBody, std::memory_order_relaxed);
+    return true;
 }
 
 void FrameCutter::readBody(const std::uint8_t* bytes, int& offset, int limit) {
@@ -79,9 +114,8 @@ void FrameCutter::readBody(const std::uint8_t* bytes, int& offset, int limit) {
     offset += needed;
     bufferOffset = 0;
     pkgLength = 0;
-    // A close that raced with this frame wins: nothing is delivered once closed.
-    if (transportState.load(std::memory_order_acquire) == TransportState::closed) return;
-    messageProcesser(std::move(buffer));
+    phase_.store(TransportState::readHead, std::memory_order_relaxed);
+    std::vector<std::uint8_t> frame = std::move(buffer);
     buffer = {};
-    Advance(TransportState::readBody, TransportState::readHead);
+    Deliver(std::move(frame));
 }

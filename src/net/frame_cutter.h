@@ -9,8 +9,9 @@
 // handler. Closing the state from anywhere (even from inside the frame handler) stops the
 // cutting at the next frame boundary; no frame is delivered after that.
 //
-// Not thread-safe by itself: one thread feeds it (the I/O completion thread). Only the state
-// is shared, and every change of it is a compare-and-swap so that a concurrent close wins.
+// One thread feeds it (the I/O completion thread). The closed flag is shared with whoever may
+// close the connection, and is never cleared here, so a concurrent close always wins; the
+// phase (readHead / readBody) is the cutter's own, readable from any thread.
 
 #include <atomic>
 #include <cstdint>
@@ -27,9 +28,12 @@ public:
 
     using FrameHandler = std::function<void(std::vector<std::uint8_t> frame)>;
     using LengthHandler = std::function<void(std::int32_t refusedLength)>;
+    // Hands the cutter used frame arrays to fill again, in bulk (appended to `spare`), so that
+    // a steady stream of frames allocates nothing. Called on the cutting thread when its own
+    // stock has run out.
+    using FrameRefill = std::function<void(std::vector<std::vector<std::uint8_t>>& spare)>;
 
-    FrameCutter(std::atomic<TransportState>& transportState, std::int32_t frameCap, FrameHandler onFrame,
-                LengthHandler onBadLength);
+    FrameCutter(std::atomic<bool>& closed, std::int32_t frameCap, FrameHandler onFrame, LengthHandler onBadLength);
 
     // Consumes bytes[offset, limit).
     void processBytes(const std::uint8_t* bytes, int offset, int limit);
@@ -38,19 +42,30 @@ public:
     static void writeBytes(const std::uint8_t* source, int start, int length, int offset, std::uint8_t* target);
     static void writeBytes(const std::uint8_t* source, int start, int length, std::uint8_t* target);
 
+    void SetRefill(FrameRefill refill) { refill_ = std::move(refill); }
     std::int32_t FrameCap() const { return frameCap_; }
+    // readHead, readBody or closed.
+    TransportState State() const;
 
 private:
     // Each advances `offset` past what it consumed. readHead returns whether a whole prefix
     // was read and accepted.
     bool readHead(const std::uint8_t* bytes, int& offset, int limit);
     void readBody(const std::uint8_t* bytes, int& offset, int limit);
-    bool Advance(TransportState from, TransportState to);
+    // Whether a frame of this length may be allocated; refuses (and closes) otherwise.
+    bool Accept(std::int32_t length);
+    void Deliver(std::vector<std::uint8_t> frame);
+    // An array of `length` bytes, recycled when there is one; its contents are to be written.
+    std::vector<std::uint8_t> NewFrame(std::size_t length);
+    bool Closed() const { return closed_.load(std::memory_order_acquire); }
 
-    std::atomic<TransportState>& transportState;
+    std::atomic<bool>& closed_;
+    std::atomic<TransportState> phase_{TransportState::readHead};
     std::int32_t frameCap_;
     FrameHandler messageProcesser;
     LengthHandler onBadLength_;
+    FrameRefill refill_;
+    std::vector<std::vector<std::uint8_t>> spare_;
 
     std::uint8_t headBuffer[HeadLength] = {};
     std::vector<std::uint8_t> buffer;

@@ -48,6 +48,8 @@ public:
     // or removed by a callback take effect from the next dispatch.
     static void dispatch(const std::string& msg_type, const std::any& bc);
     static bool IsAddListener(const std::string& msg_type);
+    // Whether any type has listeners: lets a receiver skip naming the type of every message.
+    static bool HasListeners() { return !msg_function.empty(); }
 
     // Back to the start state, the key counter included (a new process, for tests).
     static void Reset();

@@ -14,8 +14,9 @@
 
 namespace {
 
-constexpr int kSaltMin = 10000;
-constexpr int kSaltMax = 65534;
+// Built once: the names go with every received message.
+const std::string kNetModule = "Net";
+const std::string kReceiveMsg = "ReceiveMsg";
 
 std::span<const std::uint8_t> Bytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -35,8 +36,8 @@ std::string Trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
 
-std::uint32_t ClockSeed() {
-    return static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+std::uint64_t ClockSeed() {
+    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ NetMgr::~NetMgr() {
 }
 
 void NetMgr::Awake() {
-    Rd.seed(ClockSeed());
+    Rd.Seed(ClockSeed());
     OutKey = NetSettings::OutKey();
     SendErrorCallBack = [this](const std::string& errorInfo) { SetSendError(errorInfo); };
 }
@@ -83,10 +84,7 @@ double NetMgr::Now() const {
 // --- connection ---------------------------------------------------------------------------
 
 bool NetMgr::Init(const std::string& host, int port) {
-    {
-        std::lock_guard lock(rdMutex_);
-        Rd.seed(ClockSeed());
-    }
+    Rd.Seed(ClockSeed());
     std::shared_ptr<Transporter> old;
     {
         std::lock_guard lock(netMutex_);
@@ -101,9 +99,10 @@ bool NetMgr::Init(const std::string& host, int port) {
     const TransportOptions options{NetSettings::ConnectTimeout(), NetSettings::FrameCap()};
     std::string connectError;
     std::shared_ptr<Transporter> net;
+    auto inbox = std::make_shared<Inbox>();
     try {
         net = std::make_shared<Transporter>(
-            address, port, [this](std::vector<std::uint8_t> frame) { GetMsg(std::move(frame)); },
+            address, port, [this, inbox](std::vector<std::uint8_t> frame) { GetMsg(*inbox, std::move(frame)); },
             [&connectError](const std::string& errorInfo) { connectError = errorInfo; }, options);
     } catch (const std::exception& e) {
         engine::Log::Error("NetMgr.Init(\"" + host + "\", " + std::to_string(port) + "): " + e.what());
@@ -113,6 +112,12 @@ bool NetMgr::Init(const std::string& host, int port) {
     // instead of waiting for the silence rule.
     net->onDisconnect = [this] { SetSendError("Net connection closed by the server"); };
     net->onReceiveError = [this](const std::string& errorInfo) { SetSendError(errorInfo); };
+    net->onReadEnd = [this, inbox] { HandOver(*inbox); };
+    net->SetFrameRefill([this](std::vector<std::vector<std::uint8_t>>& spare) {
+        std::lock_guard lock(m_lockObject);
+        spare.swap(freeFrames_);
+        freeBytes_ = 0;
+    });
     {
         std::lock_guard lock(netMutex_);
         Net = net;
@@ -172,12 +177,7 @@ std::vector<std::uint8_t> NetMgr::BuildFrame(std::int32_t msgId, std::span<const
 }
 
 std::vector<std::uint8_t> NetMgr::getMsgBuffer(std::int32_t msgId, std::span<const std::uint8_t> body) {
-    int salt;
-    {
-        std::lock_guard lock(rdMutex_);
-        salt = std::uniform_int_distribution<int>(kSaltMin, kSaltMax)(Rd);
-    }
-    return BuildFrame(msgId, body, salt, OutKey);
+    return BuildFrame(msgId, body, Rd.Next(), OutKey);
 }
 
 bool NetMgr::Send(std::int32_t msgId, std::span<const std::uint8_t> body, std::string& error) {
@@ -242,14 +242,24 @@ void NetMgr::HeartLoop(std::stop_token stop) {
 
 // --- receiving ----------------------------------------------------------------------------
 
-void NetMgr::GetMsg(std::vector<std::uint8_t> frame) {
+void NetMgr::GetMsg(Inbox& inbox, std::vector<std::uint8_t> frame) {
     // The reader starts after the length; the id is read as the reader reads integers
     // (little-endian) and swapped, which takes the 4 id bytes as big-endian.
-    auto reader = std::make_shared<ByteReader>(std::move(frame), Transporter::HeadLength);
-    const auto raw = static_cast<std::uint32_t>(reader->ReadInt());
-    const auto id = static_cast<std::int32_t>(__builtin_bswap32(raw));
+    ByteReader reader(std::move(frame), Transporter::HeadLength);
+    const auto id = static_cast<std::int32_t>(__builtin_bswap32(static_cast<std::uint32_t>(reader.ReadInt())));
+    inbox.staged.push_back({id, std::move(reader)});
+}
+
+void NetMgr::HandOver(Inbox& inbox) {
+    if (inbox.staged.empty()) return;
     std::lock_guard lock(m_lockObject);
-    ReceiveMsgs.push_back({id, std::move(reader)});
+    if (ReceiveMsgs.empty()) {
+        ReceiveMsgs.swap(inbox.staged);
+    } else {
+        ReceiveMsgs.insert(ReceiveMsgs.end(), std::make_move_iterator(inbox.staged.begin()),
+                           std::make_move_iterator(inbox.staged.end()));
+    }
+    inbox.staged.clear();
 }
 
 std::size_t NetMgr::PendingMsgCount() const {
@@ -257,30 +267,47 @@ std::size_t NetMgr::PendingMsgCount() const {
     return ReceiveMsgs.size();
 }
 
-void NetMgr::Deliver(const ReceivedMsg& msg) {
-    const std::string type = std::to_string(msg.id);
-    if (MsgUtil::IsAddListener(type)) {
-        MsgUtil::dispatch(type, std::any(msg.reader->ReadBytes(ByteReader::MaxReadBytes)));
-    } else {
-        NetScriptHost::CallNet("Net", "ReceiveMsg", msg.id, msg.reader);
+void NetMgr::Deliver(ReceivedMsg& msg) {
+    if (MsgUtil::HasListeners()) {
+        const std::string type = std::to_string(msg.id);
+        if (MsgUtil::IsAddListener(type)) {
+            MsgUtil::dispatch(type, std::any(msg.reader.ReadBytes(ByteReader::MaxReadBytes)));
+            return;
+        }
     }
+    NetScriptHost::CallNet(kNetModule, kReceiveMsg, msg.id, msg.reader);
+}
+
+void NetMgr::Recycle(std::vector<std::uint8_t> frame) {
+    // A reader the scripts kept has no bytes left here; large arrays are not worth holding.
+    if (frame.capacity() == 0 || frame.capacity() > kMaxSpareFrameBytes) return;
+    if (returnedBytes_ + frame.capacity() > kSpareBytes) return;
+    returnedBytes_ += frame.capacity();
+    returned_.push_back(std::move(frame));
 }
 
 void NetMgr::Update() {
     // Only what arrived before this frame's dispatch: a fast server cannot keep the main thread
     // here, and what arrives meanwhile waits for the next frame.
-    std::deque<ReceivedMsg> batch;
     {
         std::lock_guard lock(m_lockObject);
-        batch.swap(ReceiveMsgs);
+        dispatching_.swap(ReceiveMsgs);
+        for (auto& frame : returned_) {
+            if (freeBytes_ + frame.capacity() > kSpareBytes) break;
+            freeBytes_ += frame.capacity();
+            freeFrames_.push_back(std::move(frame));
+        }
     }
-    while (!batch.empty()) {
-        const ReceivedMsg msg = std::move(batch.front());
-        batch.pop_front();
+    returned_.clear();
+    returnedBytes_ = 0;
+    for (std::size_t i = 0; i < dispatching_.size(); ++i) {
+        ReceivedMsg& msg = dispatching_[i];
+        const std::int32_t id = msg.id;
         LastHeartbeatTime_ = Now();
         std::string failure;
         try {
             Deliver(msg);
+            Recycle(msg.reader.Release());
             continue;
         } catch (const std::exception& e) {
             failure = e.what();
@@ -291,12 +318,15 @@ void NetMgr::Update() {
         // arrived meanwhile, and so does the send-error check.
         {
             std::lock_guard lock(m_lockObject);
-            ReceiveMsgs.insert(ReceiveMsgs.begin(), std::make_move_iterator(batch.begin()),
-                               std::make_move_iterator(batch.end()));
+            ReceiveMsgs.insert(ReceiveMsgs.begin(),
+                               std::make_move_iterator(dispatching_.begin() + static_cast<std::ptrdiff_t>(i) + 1),
+                               std::make_move_iterator(dispatching_.end()));
         }
-        engine::Log::Error("NetMgr: the handler of message " + std::to_string(msg.id) + " failed: " + failure);
+        dispatching_.clear();
+        engine::Log::Error("NetMgr: the handler of message " + std::to_string(id) + " failed: " + failure);
         return;
     }
+    dispatching_.clear();
     std::string error;
     {
         std::lock_guard lock(m_lockObject);

@@ -19,11 +19,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <span>
 #include <string>
 #include <thread>
@@ -31,6 +29,7 @@
 #include <vector>
 
 #include "net/byte_reader.h"
+#include "net/salt_random.h"
 #include "net/transport_state.h"
 #include "net/transporter.h"
 #include "util/singleton.h"
@@ -84,13 +83,21 @@ protected:
 private:
     struct ReceivedMsg {
         std::int32_t id;
-        std::shared_ptr<ByteReader> reader;
+        ByteReader reader;
+    };
+
+    // What one connection's I/O thread has received since its last hand-over; only that
+    // thread touches it, and it moves to ReceiveMsgs once per read.
+    struct Inbox {
+        std::vector<ReceivedMsg> staged;
     };
 
     bool Send(std::int32_t msgId, std::span<const std::uint8_t> body, std::string& error);
     void HeartLoop(std::stop_token stop);
-    void GetMsg(std::vector<std::uint8_t> frame);
-    void Deliver(const ReceivedMsg& msg);
+    void GetMsg(Inbox& inbox, std::vector<std::uint8_t> frame);
+    void HandOver(Inbox& inbox);
+    void Deliver(ReceivedMsg& msg);
+    void Recycle(std::vector<std::uint8_t> frame);
     void CheckHeartOutTime();
     void ReConnectNet(const std::string& errorInfo);
     void SetSendError(const std::string& errorInfo);
@@ -99,7 +106,20 @@ private:
     double Now() const;
 
     static inline std::mutex m_lockObject;  // guards ReceiveMsgs and SendErrorInfo
-    std::deque<ReceivedMsg> ReceiveMsgs;
+    // Two arrays trade places each frame, so that in a steady stream neither thread allocates
+    // for the queue itself.
+    std::vector<ReceivedMsg> ReceiveMsgs;
+    std::vector<ReceivedMsg> dispatching_;  // main thread only
+    // Frame arrays go back to the connection once their message is handled, so that a stream
+    // does not allocate (and free across threads) an array per message. freeFrames_ is
+    // guarded by m_lockObject; returned_ collects a frame's worth on the main thread.
+    // At most kSpareBytes are held this way, in arrays of at most kMaxSpareFrameBytes.
+    static constexpr std::size_t kSpareBytes = 4 << 20;
+    static constexpr std::size_t kMaxSpareFrameBytes = 4096;
+    std::vector<std::vector<std::uint8_t>> freeFrames_;
+    std::size_t freeBytes_ = 0;
+    std::vector<std::vector<std::uint8_t>> returned_;
+    std::size_t returnedBytes_ = 0;
     std::string SendErrorInfo;
 
     Transporter::ErrorCallBack SendErrorCallBack;
@@ -107,8 +127,7 @@ private:
     std::atomic<bool> OffLine_{false};
     double LastHeartbeatTime_ = -1;
 
-    std::mutex rdMutex_;  // the main and the heartbeat thread both draw salts
-    std::mt19937 Rd;
+    SaltRandom Rd;
 
     mutable std::mutex netMutex_;  // guards the pointer; the transport is safe to use from any thread
     std::shared_ptr<Transporter> Net;

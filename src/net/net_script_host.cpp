@@ -24,7 +24,7 @@ void NetScriptHost::Reset() {
 bool NetScriptHost::Installed() { return gNetCall != nullptr; }
 
 void NetScriptHost::CallNet(const std::string& module, const std::string& funcName, std::int32_t id,
-                            const std::shared_ptr<ByteReader>& reader) {
+                            ByteReader& reader) {
     if (gNetCall) {
         gNetCall(module, funcName, id, reader);
         return;

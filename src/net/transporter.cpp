@@ -20,13 +20,13 @@ std::string ErrorText(const std::error_code& error, const std::string& what) {
 Transporter::Transporter(const std::string& host, int port, MessageProcesser processer, ErrorCallBack errorCallBack,
                          TransportOptions options)
     : socket(io_),
-      cutter_(transportState, options.frameCap, std::move(processer),
+      cutter_(closed_, options.frameCap, std::move(processer),
               [this](std::int32_t length) { FrameRefused(length); }) {
     initClient(host, port, errorCallBack, options.connectTimeout);
 }
 
 Transporter::~Transporter() {
-    transportState.store(TransportState::closed, std::memory_order_release);
+    closed_.store(true, std::memory_order_release);
     io_.stop();
     if (ioThread_.joinable()) {
         if (ioThread_.get_id() == std::this_thread::get_id()) {
@@ -44,11 +44,11 @@ void Transporter::initClient(const std::string& host, int port, const ErrorCallB
     std::error_code parseError;
     const asio::ip::address address = asio::ip::make_address(host, parseError);
     if (parseError) {
-        transportState.store(TransportState::closed);
+        closed_.store(true);
         throw std::invalid_argument("An invalid IP address was specified: \"" + host + "\"");
     }
     if (port < 0 || port > 65535) {
-        transportState.store(TransportState::closed);
+        closed_.store(true);
         throw std::invalid_argument("Port " + std::to_string(port) + " is outside 0..65535");
     }
     const asio::ip::tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
@@ -69,7 +69,7 @@ void Transporter::initClient(const std::string& host, int port, const ErrorCallB
     io_.restart();
 
     if (result) {
-        transportState.store(TransportState::closed);
+        closed_.store(true);
         std::string what = "connecting to " + peerText_;
         if (result == asio::error::timed_out)
             what += " (no answer within " + std::to_string(timeout.count()) + " ms)";
@@ -79,10 +79,11 @@ void Transporter::initClient(const std::string& host, int port, const ErrorCallB
     connected_ = true;
     std::error_code ignored;
     socket.set_option(asio::ip::tcp::no_delay(true), ignored);  // heartbeats must not wait for Nagle
+    socket.non_blocking(true, ignored);  // the receive loop takes waiting bytes without blocking
 }
 
 void Transporter::start() {
-    if (State() == TransportState::closed || started_.exchange(true)) return;
+    if (Closed() || started_.exchange(true)) return;
     // While the connection is open a read is always outstanding, so the thread runs until the
     // connection ends (or the destructor stops it).
     receive();
@@ -90,38 +91,54 @@ void Transporter::start() {
 }
 
 void Transporter::receive() {
-    if (State() == TransportState::closed) return;
+    if (Closed()) return;
     socket.async_read_some(asio::buffer(stateObject.buffer.data(), StateObject::BufferSize),
                            [this](const std::error_code& error, std::size_t n) { endReceive(error, n); });
 }
 
 void Transporter::endReceive(const std::error_code& error, std::size_t n) {
-    if (State() == TransportState::closed) return;
-    if (n > 0) {
+    if (Closed()) return;
+    // Bytes that are already waiting are read at once, one buffer at a time, before going back
+    // to the reactor: a busy stream then costs one system call per read instead of three. The
+    // bound keeps writes queued on this thread from waiting behind a long stream.
+    constexpr int kReadsPerTurn = 64;
+    std::error_code status = error;
+    bool ended = n == 0;  // the stream ended or failed; `status` says which
+    for (int reads = 1; n > 0; ++reads) {
         cutter_.processBytes(stateObject.buffer.data(), 0, static_cast<int>(n));
-        if (State() != TransportState::closed) receive();
+        if (Closed() || reads == kReadsPerTurn) break;
+        n = socket.read_some(asio::buffer(stateObject.buffer.data(), StateObject::BufferSize), status);
+        if (status == asio::error::would_block || status == asio::error::try_again) break;
+        ended = n == 0;
+    }
+    if (onReadEnd) onReadEnd();
+    if (refused_) {
+        ReportRefused();
         return;
     }
-    if (!error || error == asio::error::eof) {
-        if (!CloseOnce()) return;
-        ShutdownSocket();
-        if (onDisconnect) onDisconnect();
+    if (Closed()) return;
+    if (!ended) {
+        receive();
         return;
     }
     if (!CloseOnce()) return;
     ShutdownSocket();
-    if (onReceiveError) onReceiveError(ErrorText(error, "reading from " + peerText_));
+    if (!status || status == asio::error::eof) {
+        if (onDisconnect) onDisconnect();
+    } else if (onReceiveError) {
+        onReceiveError(ErrorText(status, "reading from " + peerText_));
+    }
 }
 
 void Transporter::send(std::vector<std::uint8_t> buffer, ErrorCallBack callBack) {
-    if (State() == TransportState::closed) return;
+    if (Closed()) return;
     asio::post(io_, [this, write = PendingWrite{std::move(buffer), std::move(callBack)}]() mutable {
         QueueWrite(std::move(write));
     });
 }
 
 void Transporter::QueueWrite(PendingWrite write) {
-    if (State() == TransportState::closed) return;
+    if (Closed()) return;
     writes_.push_back(std::move(write));
     if (writes_.size() == 1) WriteNext();
 }
@@ -132,7 +149,7 @@ void Transporter::WriteNext() {
 }
 
 void Transporter::sendCallback(const std::error_code& error) {
-    if (State() == TransportState::closed) {
+    if (Closed()) {
         writes_.clear();
         return;
     }
@@ -149,28 +166,24 @@ void Transporter::sendCallback(const std::error_code& error) {
 }
 
 void Transporter::FrameRefused(std::int32_t length) {
-    // The cutter has already closed the state; the socket goes too, so the peer sees the end.
-    engine::Log::Error("Transporter: refused a frame of length " + std::to_string(length) + " from " + peerText_ +
-                       " (allowed " + std::to_string(FrameCutter::MinFrameLength) + ".." +
-                       std::to_string(cutter_.FrameCap()) + "); connection closed");
-    ShutdownSocket();
-    if (onReceiveError)
-        onReceiveError("Net frame length " + std::to_string(length) + " from " + peerText_ + " is outside " +
-                       std::to_string(FrameCutter::MinFrameLength) + ".." + std::to_string(cutter_.FrameCap()) +
-                       "; connection closed");
+    // The cutter has already closed the state; the report waits until the frames before this
+    // one have been passed on.
+    refused_ = true;
+    refusedLength_ = length;
 }
 
-bool Transporter::CloseOnce() {
-    TransportState state = transportState.load(std::memory_order_acquire);
-    while (state != TransportState::closed) {
-        if (transportState.compare_exchange_weak(state, TransportState::closed, std::memory_order_acq_rel))
-            return true;
-    }
-    return false;
+void Transporter::ReportRefused() {
+    const std::string range = std::to_string(FrameCutter::MinFrameLength) + ".." + std::to_string(cutter_.FrameCap());
+    engine::Log::Error("Transporter: refused a frame of length " + std::to_string(refusedLength_) + " from " +
+                       peerText_ + " (allowed " + range + "); connection closed");
+    ShutdownSocket();  // so that the peer sees the end too
+    if (onReceiveError)
+        onReceiveError("Net frame length " + std::to_string(refusedLength_) + " from " + peerText_ +
+                       " is outside " + range + "; connection closed");
 }
 
 void Transporter::close() {
-    transportState.store(TransportState::closed, std::memory_order_release);
+    closed_.store(true, std::memory_order_release);
     if (!connected_) return;  // never connected: the destructor releases the socket
     // Once started, the socket belongs to the I/O thread.
     if (started_.load()) {

@@ -61,12 +61,17 @@ public:
     // Ends the connection: the socket is shut down both ways and closed, ignoring errors.
     void close();
 
-    TransportState State() const { return transportState.load(std::memory_order_acquire); }
+    TransportState State() const { return cutter_.State(); }
+    // Set before start(): where used frame arrays come back from (see FrameCutter::FrameRefill).
+    void SetFrameRefill(FrameCutter::FrameRefill refill) { cutter_.SetRefill(std::move(refill)); }
 
     // Set before start(). onDisconnect: the peer ended the stream. onReceiveError: a read
-    // failed, or a frame length was refused.
+    // failed, or a frame length was refused. onReadEnd: the frames of one read have all been
+    // handed to the processor (and nothing more comes before the next read), so a receiver
+    // may pass them on in bulk; it runs before any fault of that read is reported.
     std::function<void()> onDisconnect;
     ErrorCallBack onReceiveError;
+    std::function<void()> onReadEnd;
 
 private:
     struct PendingWrite {
@@ -82,15 +87,20 @@ private:
     void WriteNext();
     void sendCallback(const std::error_code& error);
     void FrameRefused(std::int32_t length);
+    void ReportRefused();
     // Marks the transport closed; true for the caller that closed it first.
-    bool CloseOnce();
+    bool CloseOnce() { return !closed_.exchange(true, std::memory_order_acq_rel); }
+    bool Closed() const { return closed_.load(std::memory_order_acquire); }
     void ShutdownSocket();
 
-    asio::io_context io_;
+    asio::io_context io_{1};  // one thread runs it; other threads only post to it
     asio::ip::tcp::socket socket;
     std::string peerText_;
-    std::atomic<TransportState> transportState{TransportState::readHead};
+    // Set once, never cleared; with the cutter's phase it makes up the transport state.
+    std::atomic<bool> closed_{false};
     bool connected_ = false;
+    std::int32_t refusedLength_ = 0;  // I/O thread: a refused length not yet reported
+    bool refused_ = false;
     std::atomic<bool> started_{false};
     StateObject stateObject;
     FrameCutter cutter_;

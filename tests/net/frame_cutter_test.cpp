@@ -14,13 +14,13 @@ using nettest::ServerFrame;
 namespace {
 
 struct Cut {
-    std::atomic<TransportState> state{TransportState::readHead};
+    std::atomic<bool> closed{false};
     std::vector<Bytes> frames;
     std::vector<std::int32_t> refused;
     FrameCutter cutter;
 
     explicit Cut(std::int32_t cap = FrameCutter::DefaultFrameCap)
-        : cutter(state, cap, [this](Bytes frame) { frames.push_back(std::move(frame)); },
+        : cutter(closed, cap, [this](Bytes frame) { frames.push_back(std::move(frame)); },
                  [this](std::int32_t length) { refused.push_back(length); }) {}
 
     void Feed(const Bytes& stream, const std::vector<int>& chunks) {
@@ -64,7 +64,7 @@ TEST_P(FrameCutterChunking, DeliversEveryFrameWholeAndInOrder) {
     cut.Feed(Stream(), GetParam().chunks);
     EXPECT_EQ(cut.frames, kFrames);
     EXPECT_TRUE(cut.refused.empty());
-    EXPECT_EQ(cut.state.load(), TransportState::readHead);
+    EXPECT_EQ(cut.cutter.State(), TransportState::readHead);
 }
 
 std::vector<int> Repeat(int size, int times) { return std::vector<int>(static_cast<std::size_t>(times), size); }
@@ -107,7 +107,7 @@ TEST_P(FrameCutterBadLength, IsRefusedUnallocatedAndClosesTheStream) {
     cut.Feed(stream, {});
     ASSERT_EQ(cut.frames.size(), 1u) << "the frame before is delivered, nothing after";
     EXPECT_EQ(cut.refused, std::vector<std::int32_t>{GetParam().length});
-    EXPECT_EQ(cut.state.load(), TransportState::closed);
+    EXPECT_EQ(cut.cutter.State(), TransportState::closed);
     cut.cutter.processBytes(stream.data(), 0, static_cast<int>(stream.size()));
     EXPECT_EQ(cut.frames.size(), 1u) << "a closed cutter reads nothing more";
 }
@@ -127,19 +127,37 @@ TEST(FrameCutter, TheSmallestAndTheLargestAllowedFramesPass) {
 }
 
 TEST(FrameCutter, AFrameHandlerThatClosesStopsTheFramesAfterIt) {
-    std::atomic<TransportState> state{TransportState::readHead};
+    std::atomic<bool> closed{false};
     int delivered = 0;
     FrameCutter cutter(
-        state, 1 << 20,
+        closed, 1 << 20,
         [&](Bytes) {
             ++delivered;
-            state = TransportState::closed;
+            closed = true;
         },
         nullptr);
-    const Bytes stream = nettest::Concat({ServerFrame(1), ServerFrame(2), ServerFrame(3)});
+    // Whole frames in one chunk, and the same with the last frame arriving in pieces.
+    const Bytes stream = nettest::Concat({ServerFrame(1), ServerFrame(2), ServerFrame(3, Body(30, 1))});
     cutter.processBytes(stream.data(), 0, static_cast<int>(stream.size()));
     EXPECT_EQ(delivered, 1);
-    EXPECT_EQ(state.load(), TransportState::closed) << "the close is not undone by the cutter";
+    EXPECT_EQ(cutter.State(), TransportState::closed) << "the close is not undone by the cutter";
+
+    std::atomic<bool> closed2{false};
+    FrameCutter pieces(closed2, 1 << 20, [&](Bytes) { closed2 = true; ++delivered; }, nullptr);
+    for (int at = 0; at < static_cast<int>(stream.size()); ++at) pieces.processBytes(stream.data(), at, at + 1);
+    EXPECT_EQ(delivered, 2);
+}
+
+TEST(FrameCutter, AFrameSpanningChunksShowsTheBodyPhaseUntilItIsWhole) {
+    Cut cut;
+    const Bytes frame = ServerFrame(4, Body(40, 2));
+    cut.cutter.processBytes(frame.data(), 0, 2);
+    EXPECT_EQ(cut.cutter.State(), TransportState::readHead) << "half a prefix";
+    cut.cutter.processBytes(frame.data(), 2, 10);
+    EXPECT_EQ(cut.cutter.State(), TransportState::readBody);
+    cut.cutter.processBytes(frame.data(), 10, static_cast<int>(frame.size()));
+    EXPECT_EQ(cut.cutter.State(), TransportState::readHead);
+    EXPECT_EQ(cut.frames, std::vector<Bytes>{frame});
 }
 
 }  // namespace

@@ -275,8 +275,8 @@ NetTest::NetTest() {
     NetMgr::ResetForNewEngine();
     NetScriptHost::Install(
         [this](const std::string& module, const std::string& funcName, std::int32_t id,
-               const std::shared_ptr<ByteReader>& reader) {
-            calls_.push_back({module + "." + funcName, id, "", reader->ReadBytes(), Eng().FrameCount()});
+               ByteReader& reader) {
+            calls_.push_back({module + "." + funcName, id, "", reader.ReadBytes(), Eng().FrameCount()});
         },
         [this](const std::string& module, const std::string& funcName, const std::string& arg) {
             calls_.push_back({module + "." + funcName, 0, arg, {}, Eng().FrameCount()});
