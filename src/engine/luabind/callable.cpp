@@ -79,12 +79,9 @@ int Protect(lua_State* L, Callable* c) {
         const std::string text = c->FullName() + ": " + e.what();
         lua_pushlstring(L, text.data(), text.size());
         lua_concat(L, 2);
-    } catch (...) {
-        luaL_where(L, 1);
-        const std::string text = c->FullName() + ": unknown C++ exception";
-        lua_pushlstring(L, text.data(), text.size());
-        lua_concat(L, 2);
     }
+    // No catch (...): LuaJIT raises Lua errors as foreign exceptions through C++ frames, and a
+    // Lua error from inside the operation (a nested call) must go on unwinding as it is.
     return lua_error(L);
 }
 

@@ -7,6 +7,7 @@ namespace engine::lua {
 
 void LuaFrameLoop::SetState(LuaState* state) {
     state_ = state;
+    life_ = state ? state->Life() : nullptr;
     if (state_) state_->SetGlobal("FrameLoop", static_cast<LuaFrameLoop*>(this));
 }
 
@@ -20,7 +21,7 @@ void LuaFrameLoop::OnDestroy() {
     OnUpdate.Clear();
     OnLateUpdate.Clear();
     OnFixedUpdate.Clear();
-    if (state_) state_->RefreshDelegates();
+    if (LuaState* state = State()) state->RefreshDelegates();
 }
 
 }  // namespace engine::lua

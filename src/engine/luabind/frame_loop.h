@@ -9,8 +9,11 @@
 // A script error in a listener is logged by the engine loop; the other listeners of that tick
 // are skipped, the next tick runs them again.
 
+#include <memory>
+
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/luabind/lua_ref.h"
 
 namespace engine::lua {
 
@@ -19,7 +22,8 @@ class LuaState;
 class LuaFrameLoop : public Component {
 public:
     void SetState(LuaState* state);
-    LuaState* State() const { return state_; }
+    // The state given, while it is open.
+    LuaState* State() const { return life_ && life_->alive ? state_ : nullptr; }
 
     void Update() override;
     void LateUpdate() override;
@@ -32,6 +36,7 @@ public:
 
 private:
     LuaState* state_ = nullptr;
+    std::shared_ptr<detail::StateLife> life_;
 };
 
 }  // namespace engine::lua

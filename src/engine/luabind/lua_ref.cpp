@@ -87,6 +87,20 @@ LuaFunction LuaTable::GetFunction(std::string_view key) const {
     return LuaFunction(std::move(ref));
 }
 
+LuaFunction LuaTable::GetMethod(std::string_view key) const {
+    if (IsNil()) return {};
+    lua_State* L = cell_->state->L;
+    detail::StackGuard guard(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->state->traceback);
+    const int handler = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->state->getter);
+    Push(L);
+    lua_pushlstring(L, key.data(), key.size());
+    if (lua_pcall(L, 2, 1, handler) != 0) detail::ThrowCallError(L);
+    if (!lua_isfunction(L, -1)) return {};
+    return LuaFunction(L, -1);
+}
+
 LuaTable LuaTable::GetMetatable() const {
     if (IsNil()) return {};
     lua_State* L = cell_->state->L;

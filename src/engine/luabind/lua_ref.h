@@ -22,6 +22,7 @@ struct StateLife {
     lua_State* L = nullptr;
     std::atomic<bool> alive{true};
     int traceback = LUA_NOREF;                     // registry slot of the message handler
+    int getter = LUA_NOREF;                        // registry slot of t[k] with metamethods
     std::thread::id thread = std::this_thread::get_id();  // the only thread that may touch L
 
     bool OnStateThread() const { return std::this_thread::get_id() == thread; }
@@ -109,6 +110,9 @@ public:
     T Get(std::string_view key) const;
     LuaRef GetRef(std::string_view key) const;
     LuaFunction GetFunction(std::string_view key) const;  // empty when not a function
+    // t[key] with metamethods (methods an object inherits from its class); a script error in
+    // an __index function throws LuaException. Empty when not a function.
+    LuaFunction GetMethod(std::string_view key) const;
     template <typename T>
     void Set(std::string_view key, const T& value) const;
     LuaTable GetMetatable() const;

@@ -24,6 +24,17 @@ int Panic(lua_State* L) {
     throw LuaException(std::string("unprotected Lua error: ") + (msg ? msg : "?"), "");
 }
 
+// (t, k) -> t[k], metamethods included; nil for values that cannot be indexed.
+int IndexWithMeta(lua_State* L) {
+    const int t = lua_type(L, 1);
+    if (t != LUA_TTABLE && t != LUA_TUSERDATA) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_gettable(L, 1);
+    return 1;
+}
+
 int IsNull(lua_State* L) {
     lua_pushboolean(L, IsEmpty(L, 1));
     return 1;
@@ -152,6 +163,8 @@ LuaState::LuaState() {
     lua_rawset(L_, LUA_REGISTRYINDEX);
     lua_pushcfunction(L_, TracebackHandler);
     life_->traceback = luaL_ref(L_, LUA_REGISTRYINDEX);
+    lua_pushcfunction(L_, IndexWithMeta);
+    life_->getter = luaL_ref(L_, LUA_REGISTRYINDEX);
     lua_pushlightuserdata(L_, &kResolverKey);
     lua_pushcfunction(L_, ResolveDotted);
     lua_rawset(L_, LUA_REGISTRYINDEX);

@@ -1,0 +1,142 @@
+#include "lua/lua_mgr.h"
+
+#include <cstring>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene.h"
+#include "engine/input/input.h"
+#include "engine/log/log.h"
+#include "engine/paths/paths.h"
+#include "lua/lua_const.h"
+#include "resload/load_ab_mgr.h"
+#include "resload/load_lua_mgr.h"
+#include "util/event_dispatcher.h"
+
+namespace {
+std::string gMainOverride;
+}  // namespace
+
+void LuaMgr::SetMainScriptOverride(std::string name) { gMainOverride = std::move(name); }
+
+void LuaMgr::Awake() {
+    if (!gMainOverride.empty()) StartLua = gMainOverride;
+}
+
+void LuaMgr::Start() { StartRoutine(StartUp(), "LuaMgr start-up"); }
+
+engine::Routine LuaMgr::StartUp() {
+    LoadABMgr::Instance()->InitSync();
+
+    lua = std::make_unique<engine::lua::LuaState>();
+    lua->OpenNativeModules();
+    lua->SetPackaged(true);
+    lua->SetFileHooks({[](const std::string& name) { return LoadLuaMgr::Instance()->FindLuaFila(name); },
+                       [](const std::string& name) { return LoadLuaMgr::Instance()->ReadLuaFile(name); }});
+    lua->BindAll();
+    lua->DriveFrameWaiting(this);
+
+    co_await engine::NextFixedStep{};
+
+    LoadLuaMgr::Instance()->Init();
+
+    EventDispatcher::Instance()->Dispatch("DownLoadText", std::string());
+    lua->Start();
+    engine::lua::LuaFrameLoop* frameLoop = Owner()->AddComponent<engine::lua::LuaFrameLoop>();
+    frameLoop->SetState(lua.get());
+    loop = frameLoop;
+    lua->AddSearchPath(engine::Paths::AppDataFolder() + "/" + LuaConst::protobufDir);
+    lua->DoFile(StartLua);
+    {
+        engine::lua::LuaFunction main = lua->GetFunction("Main");
+        if (!main) throw engine::lua::LuaException("the main script '" + StartLua + "' defines no global function Main", "");
+        main.Call();
+    }
+    EventDispatcher::Instance()->Dispatch("GameIntoLogin");
+    started_ = true;
+    MainReturned.Raise();
+
+    sceneLoaded_ = engine::Engine::Get().SceneLoaded().Add(
+        [this](engine::Scene& scene, engine::LoadSceneMode) { OnLevelWasLoaded(scene.BuildIndex()); });
+    sceneLoadedHooked_ = true;
+}
+
+void LuaMgr::OnLevelWasLoaded(int buildIndex) {
+    if (engine::lua::LuaFunction fn = lua->GetFunction("OnLevelWasLoaded", false)) {
+        try {
+            fn.Call(buildIndex);
+        } catch (const engine::lua::LuaException& e) {
+            engine::Log::Error(std::string("OnLevelWasLoaded: ") + e.what());
+        }
+    }
+    if (lua) lua->RefreshDelegates();
+}
+
+engine::lua::LuaFunction LuaMgr::Saved(const std::string& module, const std::string& funcName) {
+    // The full name without building a string when it fits this buffer (the usual case).
+    char buffer[128];
+    std::string built;
+    std::string_view full;
+    if (module.size() + 1 + funcName.size() <= sizeof buffer) {
+        std::memcpy(buffer, module.data(), module.size());
+        buffer[module.size()] = '.';
+        std::memcpy(buffer + module.size() + 1, funcName.data(), funcName.size());
+        full = std::string_view(buffer, module.size() + 1 + funcName.size());
+    } else {
+        built = module + "." + funcName;
+        full = built;
+    }
+    if (auto it = FuncDic.find(full); it != FuncDic.end()) return it->second;
+    engine::lua::LuaFunction fn = lua->GetFunction(full);
+    if (fn) FuncDic.emplace(std::string(full), fn);
+    return fn;
+}
+
+void LuaMgr::CallLuaFuncSavedArgs(const std::string& module, const std::string& funcName,
+                                   const std::vector<std::string>& args) {
+    if (!lua) return;
+    engine::lua::LuaFunction fn = Saved(module, funcName);
+    if (!fn) return;
+    fn.CallWith([&args](lua_State* L) {
+        luaL_checkstack(L, static_cast<int>(args.size()) + 1, "too many arguments");
+        for (const std::string& a : args) lua_pushlstring(L, a.data(), a.size());
+        return static_cast<int>(args.size());
+    });
+}
+
+void LuaMgr::CallLuaNetFun(const std::string& module, const std::string& funcName, std::int32_t id,
+                           engine::lua::ByteReader bb) {
+    if (!lua) return;
+    engine::lua::LuaFunction fn = Saved(module, funcName);
+    if (!fn) return;
+    fn.CallWith([&](lua_State* L) {
+        lua_pushnumber(L, id);
+        engine::lua::Push(L, std::move(bb));
+        return 2;
+    });
+}
+
+void LuaMgr::Update() {
+    if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) CallLuaFunc("GameMgr", "ExitClick");
+}
+
+void LuaMgr::OnGUI() {
+    if (!engine::Input::AnyKeyDown()) return;
+    // Presses only: a key let go in the same frame is no key going down.
+    for (const engine::KeyEvent& e : engine::Input::KeyEvents()) {
+        if (e.down && e.key != engine::KeyCode::None) CallLuaFunc("GameMgr", "OnKeyDown", std::string(engine::KeyName(e.key)));
+    }
+}
+
+void LuaMgr::OnApplicationFocus(bool focused) { CallLuaFunc("GameMgr", "OnApplicationFocus", focused); }
+
+void LuaMgr::OnApplicationPause(bool paused) { CallLuaFunc("GameMgr", "OnApplicationPause", paused); }
+
+void LuaMgr::OnApplicationQuit() { CallLuaFunc("GameMgr", "OnApplicationQuit"); }
+
+void LuaMgr::OnDestroy() {
+    if (sceneLoadedHooked_) {
+        if (engine::Engine* e = engine::Engine::Current()) e->SceneLoaded().Remove(sceneLoaded_);
+        sceneLoadedHooked_ = false;
+    }
+    FuncDic.clear();
+}

@@ -1,0 +1,107 @@
+#pragma once
+// LuaMgr: owner of the one Lua machine and the door through which the system calls scripts.
+//
+// Start-up (a routine run when the component starts):
+//   1. scripts come through the script loader only (packaged file access)
+//   2. the bundle manifest is loaded (LoadABMgr::InitSync)
+//   3. the Lua state with its native modules pb, struct, lpeg, cjson, cjson.safe
+//   4. every exposed class bound; frame-waiting driven by this component
+//   5. the next physics step is awaited
+//   6. the script loader reads its manifest (LoadLuaMgr::Init)
+//   7. "DownLoadText" (empty text) dispatched; the machine started; the frame loop added; the
+//      protocol-buffer script folder added to the search path; the main script StartLua run,
+//      its global Main called; "GameIntoLogin" dispatched; MainReturned raised
+//   8. scene loads are followed: OnLevelWasLoaded(buildIndex), then the delegate map refreshed
+// A missing main script, a missing Main or a script error there ends the start-up with the
+// binding layer's exception in the log.
+//
+// Calls into scripts name a function by module and function ("Login.SdkInterface" and "OnPay"
+// make Login.SdkInterface.OnPay). All three do nothing while there is no state:
+//   CallLuaFunc        resolves the name on every call
+//   CallLuaFuncSaved   keeps a resolved function in FuncDic (a miss is not kept)
+//   CallLuaNetFun      as the saved form, with the message id and its byte reader
+// A script error in the called function reaches the caller as engine::lua::LuaException.
+//
+// Engine events reach GameMgr: ExitClick (escape went down this frame), OnKeyDown(key name)
+// for each key press of the frame, OnApplicationFocus(bool), OnApplicationPause(bool),
+// OnApplicationQuit().
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/event.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+#include "engine/luabind/byte_reader.h"
+#include "engine/luabind/frame_loop.h"
+#include "engine/luabind/lua_state.h"
+#include "util/singleton.h"
+
+class LuaMgr : public Singleton<LuaMgr> {
+public:
+    // The main script file's name, without extension.
+    std::string StartLua = "Game";
+    std::unique_ptr<engine::lua::LuaState> lua;
+    engine::Ref<engine::lua::LuaFrameLoop> loop;
+
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, engine::lua::LuaFunction, NameHash, std::equal_to<>> FuncDic;
+
+    // The main script for every LuaMgr of this process (torvane --main NAME); empty: StartLua.
+    static void SetMainScriptOverride(std::string name);
+    // Raised once the main script's Main has returned.
+    static inline engine::Event<> MainReturned;
+
+    template <typename... A>
+    void CallLuaFunc(const std::string& module, const std::string& funcName, const A&... args);
+    template <typename... A>
+    void CallLuaFuncSaved(const std::string& module, const std::string& funcName, const A&... args);
+    // The elements of `args` as separate arguments (the iOS services' text arrays).
+    void CallLuaFuncSavedArgs(const std::string& module, const std::string& funcName, const std::vector<std::string>& args);
+    void CallLuaNetFun(const std::string& module, const std::string& funcName, std::int32_t id, engine::lua::ByteReader bb);
+
+    // Main has returned.
+    bool Started() const { return started_; }
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnGUI() override;
+    void OnApplicationFocus(bool focused) override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+    void OnDestroy() override;
+
+private:
+    engine::Routine StartUp();
+    void OnLevelWasLoaded(int buildIndex);
+    // The saved function of module.funcName, resolved (and kept) when missing.
+    engine::lua::LuaFunction Saved(const std::string& module, const std::string& funcName);
+
+    bool started_ = false;
+    engine::ListenerId sceneLoaded_ = 0;
+    bool sceneLoadedHooked_ = false;
+};
+
+template <typename... A>
+void LuaMgr::CallLuaFunc(const std::string& module, const std::string& funcName, const A&... args) {
+    if (!lua) return;
+    engine::lua::LuaFunction fn = lua->GetFunction(module + "." + funcName);
+    if (!fn) return;
+    fn.Call(args...);
+}
+
+template <typename... A>
+void LuaMgr::CallLuaFuncSaved(const std::string& module, const std::string& funcName, const A&... args) {
+    if (!lua) return;
+    engine::lua::LuaFunction fn = Saved(module, funcName);
+    if (fn) fn.Call(args...);
+}

@@ -1,0 +1,199 @@
+// LuaMgr: start-up over packed scripts, the three call forms, engine events into GameMgr.
+#include <any>
+#include <string>
+#include <vector>
+
+#include "engine/core/scene.h"
+#include "lua_host_fixture.h"
+
+namespace {
+
+using engine::Input;
+using engine::KeyCode;
+using engine::LogType;
+
+// A GameMgr that writes every call into the global list `calls`.
+const char kGameMgr[] = R"(
+calls = {}
+local function note(s) calls[#calls + 1] = s end
+GameMgr = {
+    ExitClick = function() note("ExitClick") end,
+    OnKeyDown = function(key) note("OnKeyDown " .. key) end,
+    OnApplicationFocus = function(on) note("Focus " .. tostring(on)) end,
+    OnApplicationPause = function(on) note("Pause " .. tostring(on)) end,
+    OnApplicationQuit = function() print("quit") end,
+}
+)";
+
+class LuaHost : public testsupport::LuaHostTest {
+protected:
+    void SetUp() override {
+        Script("Lua/FrameWork/GameMgr.lua", kGameMgr);
+        Script("Lua/FrameWork/Game.lua", R"(
+            require "GameMgr"
+            require "Login.SdkInterface"
+            function Main() mainAt = Time.frameCount end
+        )");
+        Script("Lua/UI/Login/SdkInterface.lua", R"(
+            Login = { SdkInterface = {} }
+            function Login.SdkInterface.OnPay(a, b) calls[#calls + 1] = "OnPay " .. a .. "+" .. tostring(b) end
+        )");
+    }
+    std::string Calls() { return Lua("return table.concat(calls, '|')"); }
+};
+
+TEST_F(LuaHost, StartsInOrderAndRunsMainAfterThePhysicsStep) {
+    std::vector<std::string> events;
+    EventDispatcher* d = EventDispatcher::Instance();
+    for (const char* name : {"DownLoadText", "GameIntoLogin"}) {
+        d->AddListener(name, EventDispatcherDelegate([&events, name](const std::any& payload) {
+                           events.push_back(std::string(name) + (payload.has_value() ? "=" + std::any_cast<std::string>(payload) : ""));
+                       }));
+    }
+    int mainReturned = 0;
+    LuaMgr::MainReturned.Add([&] { ++mainReturned; });
+    LuaMgr& mgr = StartHost(false);
+    Eng().Frame();  // Start: the state exists, the scripts are not read yet
+    ASSERT_TRUE(mgr.lua);
+    EXPECT_FALSE(mgr.Started());
+    EXPECT_TRUE(events.empty());
+    Eng().Frame();  // the first physics step: manifest, main script, Main
+    EXPECT_TRUE(mgr.Started());
+    EXPECT_EQ(events, (std::vector<std::string>{"DownLoadText=", "GameIntoLogin"}));
+    EXPECT_EQ(mainReturned, 1);
+    EXPECT_EQ(Lua("return mainAt"), "2");
+    EXPECT_TRUE(mgr.loop);
+    EXPECT_EQ(Lua("return type(require('cjson').encode)"), "function");
+    EXPECT_EQ(log_.Count(LogType::Error), 0);
+}
+
+TEST_F(LuaHost, CallsBeforeTheStateExistDoNothing) {
+    LuaMgr& mgr = *LuaMgr::Instance();
+    mgr.CallLuaFunc("GameMgr", "ExitClick");
+    mgr.CallLuaFuncSaved("Net", "NetOutTime", std::string("x"));
+    mgr.CallLuaNetFun("Net", "ReceiveMsg", 1, engine::lua::ByteReader());
+    EXPECT_TRUE(mgr.FuncDic.empty());
+    EXPECT_EQ(log_.Count(LogType::Error), 0);
+}
+
+TEST_F(LuaHost, TheNetworkFormCachesOnlyWhatResolved) {
+    LuaMgr& mgr = StartHost();
+    for (int i = 0; i < 2; ++i) mgr.CallLuaNetFun("Net", "ReceiveMsg", 5, engine::lua::ByteReader({1, 0, 0, 0}));
+    EXPECT_EQ(log_.Count(LogType::Error, "'Net.ReceiveMsg' does not exist"), 2);
+    EXPECT_TRUE(mgr.FuncDic.empty());
+
+    Lua("Net = { ReceiveMsg = function(id, bb) calls[#calls + 1] = 'msg ' .. id .. ':' .. bb:ReadInt() end }");
+    mgr.CallLuaNetFun("Net", "ReceiveMsg", 7, engine::lua::ByteReader({9, 0, 0, 0}));
+    EXPECT_EQ(mgr.FuncDic.count("Net.ReceiveMsg"), 1u);
+    Lua("Net.ReceiveMsg = function() calls[#calls + 1] = 'replaced' end");
+    mgr.CallLuaNetFun("Net", "ReceiveMsg", 8, engine::lua::ByteReader({2, 0, 0, 0}));  // the kept function
+    mgr.CallLuaFunc("Net", "ReceiveMsg", 0);                                          // resolved afresh
+    EXPECT_EQ(Calls(), "msg 7:9|msg 8:2|replaced");
+}
+
+TEST_F(LuaHost, TheSavedFormsPassTheirArguments) {
+    LuaMgr& mgr = StartHost();
+    mgr.CallLuaFuncSaved("Login.SdkInterface", "OnPay", std::string("ok"), 3);
+    mgr.CallLuaFuncSavedArgs("Login.SdkInterface", "OnPay", {"a", "b"});
+    EXPECT_EQ(Calls(), "OnPay ok+3|OnPay a+b");
+    EXPECT_EQ(mgr.FuncDic.size(), 1u);
+}
+
+TEST_F(LuaHost, EscapeCallsExitClickOncePerPress) {
+    StartHost();
+    Input::PressKey(KeyCode::Escape);
+    Eng().RunFrames(4);  // held
+    Input::ReleaseKey(KeyCode::Escape);
+    Eng().Frame();
+    Input::PressKey(KeyCode::Escape);
+    Eng().Frame();
+    EXPECT_EQ(Calls(), "ExitClick|OnKeyDown Escape|ExitClick|OnKeyDown Escape");
+}
+
+TEST_F(LuaHost, EachKeyPressOfAFrameReachesOnKeyDown) {
+    StartHost();
+    Input::PressKey(KeyCode::A);
+    Input::PressKey(KeyCode::F5);
+    Eng().Frame();
+    Input::ReleaseKey(KeyCode::A);
+    Input::ReleaseKey(KeyCode::F5);
+    Eng().RunFrames(2);
+    EXPECT_EQ(Calls(), "OnKeyDown A|OnKeyDown F5");
+}
+
+TEST_F(LuaHost, FocusPauseAndQuitReachGameMgr) {
+    LuaMgr& mgr = StartHost();
+    std::vector<std::string> printed;
+    mgr.lua->SetPrintSink([&](const std::string& line) { printed.push_back(line); });
+    Eng().SetFocus(false);
+    Eng().SetPaused(true);
+    EXPECT_EQ(Calls(), "Focus false|Pause true");
+    ShutdownEngine();
+    EXPECT_EQ(printed, std::vector<std::string>{"quit"});
+}
+
+TEST_F(LuaHost, SceneLoadsCallOnLevelWasLoadedAndItsErrorsAreLogged) {
+    Eng().RegisterScene("Start", [](engine::Scene&) {}, 0);
+    Eng().RegisterScene("GameScene", [](engine::Scene&) {}, 1);
+    StartHost();
+    Lua("levels = {}; function OnLevelWasLoaded(i) levels[#levels + 1] = i; if i == 0 then error('bad level') end end");
+    Eng().LoadSceneAsync("GameScene");
+    Eng().Frame();
+    Eng().LoadSceneAsync("Start");
+    Eng().Frame();
+    Eng().Frame();
+    EXPECT_EQ(Lua("return table.concat(levels, ',')"), "1,0");
+    EXPECT_EQ(log_.Count(LogType::Error, "bad level"), 1);
+}
+
+TEST_F(LuaHost, AScriptErrorInAnEngineCallbackIsLoggedAndTheGameGoesOn) {
+    StartHost();
+    Lua("GameMgr.ExitClick = function() error('exit broke') end");
+    Input::PressKey(KeyCode::Escape);
+    Eng().Frame();
+    EXPECT_EQ(log_.Count(LogType::Exception, "exit broke"), 1);
+    EXPECT_EQ(log_.Count(LogType::Exception, "stack traceback"), 1);
+    Input::ReleaseKey(KeyCode::Escape);
+    Input::PressKey(KeyCode::A);
+    Eng().Frame();
+    EXPECT_EQ(Calls(), "OnKeyDown Escape|OnKeyDown A");
+}
+
+TEST_F(LuaHost, ScriptsWaitOnFramesAndListenToTheFrameLoop) {
+    Script("Lua/FrameWork/Game.lua", R"(
+        ticks = 0
+        function Main()
+            FrameLoop.OnUpdate:Add(function(dt) ticks = ticks + 1 end)
+            coroutine.start(function() coroutine.wait(0.1) waited = Time.frameCount end)
+        end
+    )");
+    StartHost();
+    Eng().RunFrames(10);
+    EXPECT_EQ(Lua("return ticks"), "11");  // Main ran before frame 2's Update: that frame counts
+    EXPECT_EQ(Lua("return waited"), "8");  // Main ran in frame 2; 0.1 s is 6 frames more
+}
+
+TEST_F(LuaHost, TheMainScriptCanBeChosen) {
+    Script("Lua/UI/Other.lua", "function Main() chosen = 'other' end");
+    LuaMgr::SetMainScriptOverride("Other");
+    StartHost();
+    EXPECT_EQ(Lua("return chosen"), "other");
+}
+
+TEST_F(LuaHost, AMissingMainScriptOrMainEndsTheStartUpInTheLog) {
+    LuaMgr::SetMainScriptOverride("Nowhere");
+    StartHost(false);
+    Eng().RunFrames(3);
+    EXPECT_FALSE(LuaMgr::Instance()->Started());
+    EXPECT_EQ(log_.Count(LogType::Exception, "cannot find the script 'Nowhere'"), 1);
+}
+
+TEST_F(LuaHost, AMainScriptWithoutMainEndsTheStartUpInTheLog) {
+    Script("Lua/FrameWork/Game.lua", "x = 1");
+    StartHost(false);
+    Eng().RunFrames(3);
+    EXPECT_FALSE(LuaMgr::Instance()->Started());
+    EXPECT_EQ(log_.Count(LogType::Exception, "defines no global function Main"), 1);
+}
+
+}  // namespace
