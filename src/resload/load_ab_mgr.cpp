@@ -19,12 +19,6 @@ std::string StoredName(const std::string& abPath) {
     return first == std::string::npos ? std::string() : abPath.substr(first);
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // The engine the scene resolver was added to (one per engine, tests make many).
 engine::Engine* gResolverEngine = nullptr;
 
@@ -77,7 +71,12 @@ std::string LoadABMgr::GetAssetBundlePath(const std::string& assetPath) {
     if (assetPath == ResConfig::TARGET_AB) return ResConfig::TARGET_AB;
     const auto slash = assetPath.rfind('/');
     if (slash == std::string::npos) return "";
-    return Lower(assetPath.substr(0, slash)) + ".ab";
+    std::string name;
+    name.reserve(slash + 3);
+    name.append(assetPath, 0, slash).append(".ab");
+    for (std::size_t i = 0; i < slash; ++i)
+        if (name[i] >= 'A' && name[i] <= 'Z') name[i] = static_cast<char>(name[i] - 'A' + 'a');
+    return name;
 }
 
 std::string LoadABMgr::GetAssetName(const std::string& assetPath) {

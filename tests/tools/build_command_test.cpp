@@ -70,7 +70,7 @@ protected:
         Put("Common/words.txt", "hello");
         Put("GameInfo/PlatformInfo.prefab", R"({"name": "Device"})");
         Put("Scenes/Game.scene", R"({"objects": [{"name": "World"}, {"name": "Hud"}]})");
-        Put("Resources/Config/packageConfig.json", R"({"versionCode": "0.0.1", "scriptKey": "k3y"})");
+        Put("Resources/Config/packageConfig.json", R"({"versionCode": "0.0.1", "luaKey": "k3y"})");
         Put("Resources/UI/bg_denglu.png", testsupport::PngBytes(2, 2));
         Put("Lua/Main.lua", "print('main')");
         Put("Art/.gitkeep", "");
@@ -89,9 +89,9 @@ TEST_F(BuildCommandTest, AContentFolderPacksIntoBundlesTheClientLoadsByAssetPath
     SmallGame();
     const auto run = Build();
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("[1/5] art.ab (2 files)"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("[5/5] ui.ab (2 files)"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("no script step"), std::string::npos) << "the scripts' place is said";
+    EXPECT_NE(run.out.find("[1/6] art.ab (2 files)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[6/6] ui.ab (2 files)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("step scripts"), std::string::npos) << "the script step packed Lua/";
     for (const char* f : {"Res/ab/ab", "Res/ab/art.ab", "Res/ab/common.ab", "Res/ab/gameinfo.ab", "Res/ab/scenes.ab",
                           "Res/ab/ui.ab", "Res/res_list_all.txt", "Resources/Config/packageConfig.json",
                           "Resources/UI/bg_denglu.png"})
@@ -133,7 +133,7 @@ TEST_F(BuildCommandTest, AContentFolderPacksIntoBundlesTheClientLoadsByAssetPath
 
     EXPECT_EQ(ResConfig::GetPackageConfigValue<std::string>("versionCode"), "1.2.0");
     EXPECT_EQ(ResConfig::GetPackageConfigValue<std::string>("channel"), "demo");
-    EXPECT_EQ(ResConfig::GetPackageConfigValue<std::string>("scriptKey"), "k3y");
+    EXPECT_EQ(ResConfig::GetPackageConfigValue<std::string>("luaKey"), "k3y");
     EXPECT_TRUE(engine::BuiltinResources::FindPath("UI/bg_denglu"));
 
     ASSERT_TRUE(Eng().LoadSceneAsync("Game"));

@@ -15,8 +15,8 @@
 
 #include <zip.h>
 
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <memory>
 
 namespace engine {
 
@@ -45,18 +45,23 @@ std::string UnsafeName(std::string_view name) {
 }  // namespace
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& file, std::string name) {
-    std::ifstream in(file, std::ios::binary);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
     if (!in) {
         Log::Error("Unable to open the bundle file " + file);
         return nullptr;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) {
+    // One read into the buffer the archive is opened over: no file stays open afterwards.
+    std::string bytes;
+    long size = -1;
+    if (std::fseek(in.get(), 0, SEEK_END) == 0) size = std::ftell(in.get());
+    std::rewind(in.get());
+    if (size > 0) bytes.resize(static_cast<std::size_t>(size));
+    const std::size_t got = size > 0 ? std::fread(bytes.data(), 1, bytes.size(), in.get()) : 0;
+    if (size < 0 || got != bytes.size() || std::ferror(in.get())) {
         Log::Error("Unable to read the bundle file " + file);
         return nullptr;
     }
-    return Open(std::move(bytes).str(), std::move(name), file);
+    return Open(std::move(bytes), std::move(name), file);
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::string bytes, std::string name) {
@@ -77,7 +82,7 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(std::string bytes, std::string na
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(b->bytes_.data(), b->bytes_.size(), 0, &error);
     if (source) {
-        b->archive_ = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        b->archive_ = zip_open_from_source(source, ZIP_RDONLY, &error);
         if (!b->archive_) zip_source_free(source);
     }
     if (!b->archive_) {
@@ -155,26 +160,28 @@ std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view assetName, AssetK
     if (i < 0) return nullptr;
     const Entry& e = entries_[static_cast<std::size_t>(i)];
     const AssetKind actual = kind == AssetKind::Any ? e.natural : kind;
-    const auto key = std::make_pair(i, actual);
-    if (auto it = decoded_.find(key); it != decoded_.end()) return it->second;
-    if (failed_.count(key)) return nullptr;
-    if (decoding_.count(key)) {
-        LogEntryError(e, "refers to itself (through its references)");
-        return nullptr;
+    const std::uint64_t key = static_cast<std::uint64_t>(i) << 8 | static_cast<std::uint64_t>(actual);
+    auto [slot, fresh] = decoded_.try_emplace(key);
+    if (!fresh) {
+        if (!slot->second.asset && !slot->second.failed) LogEntryError(e, "refers to itself (through its references)");
+        return slot->second.asset;
     }
-    decoding_.insert(key);
     std::string error;
     std::shared_ptr<Asset> asset = Decode(e, actual, error);
-    decoding_.erase(key);
+    Decoded& result = decoded_[key];  // decoding may have added entries
     if (!asset) {
-        failed_.insert(key);
+        result.failed = true;
         LogEntryError(e, "cannot be loaded as " + std::string(AssetKindName(actual)) + ": " + error);
         return nullptr;
     }
     asset->SetName(EntryStem(e.name));
-    const std::string folder = !folder_.empty() ? folder_ : name_.substr(0, name_.size() > 3 ? name_.size() - 3 : 0);
-    asset->SetAssetPath(folder + "/" + e.name);
-    decoded_.emplace(key, asset);
+    const std::string_view folder = !folder_.empty() ? std::string_view(folder_)
+                                                     : std::string_view(name_).substr(0, name_.size() > 3 ? name_.size() - 3 : 0);
+    std::string path;
+    path.reserve(folder.size() + 1 + e.name.size());
+    path.append(folder).append(1, '/').append(e.name);
+    asset->SetAssetPath(std::move(path));
+    result.asset = asset;
     return asset;
 }
 

@@ -10,11 +10,10 @@
 // ever read into memory, never written anywhere, so no name can reach outside the archive.
 
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/asset/asset.h"
@@ -77,9 +76,13 @@ private:
     zip* archive_ = nullptr;
     std::vector<Entry> entries_;
     EntryIndex index_;
-    std::map<std::pair<int, AssetKind>, std::shared_ptr<Asset>> decoded_;
-    std::set<std::pair<int, AssetKind>> failed_;
-    std::set<std::pair<int, AssetKind>> decoding_;
+    // By entry and kind: the decoded asset, or null while it is being decoded (a reference
+    // back to it is a cycle) and after it failed (reported once).
+    struct Decoded {
+        std::shared_ptr<Asset> asset;
+        bool failed = false;
+    };
+    std::unordered_map<std::uint64_t, Decoded> decoded_;
 };
 
 }  // namespace engine

@@ -26,10 +26,11 @@ void EntryIndex::Add(std::string_view name) {
 }
 
 int EntryIndex::Find(std::string_view name, AssetKind kind) const {
-    const std::string asGiven(name);
-    const std::string lower = Lower(name);
+    std::string lower;
     for (const auto* map : {&exact_, &stem_, &exactLower_, &stemLower_}) {
-        auto it = map->find(map == &exact_ || map == &stem_ ? asGiven : lower);
+        const bool caseless = map == &exactLower_ || map == &stemLower_;
+        if (caseless && lower.empty()) lower = Lower(name);
+        auto it = caseless ? map->find(std::string_view(lower)) : map->find(name);
         if (it == map->end()) continue;
         int fallback = -1;
         for (int i : it->second) {

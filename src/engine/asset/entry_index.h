@@ -23,8 +23,15 @@ public:
     int Find(std::string_view name, AssetKind kind) const;
 
 private:
+    // Looked up by string_view without making a string first.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using Map = std::unordered_map<std::string, std::vector<int>, Hash, std::equal_to<>>;
+
     std::vector<AssetKind> natural_;
-    std::unordered_map<std::string, std::vector<int>> exact_, stem_, exactLower_, stemLower_;
+    Map exact_, stem_, exactLower_, stemLower_;
 };
 
 // The file name without its extension (a leading dot is not an extension).
