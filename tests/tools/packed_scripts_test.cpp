@@ -1,0 +1,74 @@
+// The demo scripts (content/Lua) packed by torvane-pack and run by the Lua host: found,
+// unscrambled, started, and called in all three forms.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/asset/asset_locator.h"
+#include "engine/paths/builtin_resources.h"
+#include "engine/paths/paths.h"
+#include "lua/lua_mgr.h"
+#include "resload/file_tool.h"
+#include "resload/load_lua_mgr.h"
+#include "resload/res_config.h"
+#include "support/engine_fixture.h"
+#include "support/temp_dir.h"
+#include "tool_process.h"
+#include "util/event_dispatcher.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PackedScripts : public testsupport::EngineTest {
+protected:
+    void TearDown() override {
+        EngineTest::TearDown();
+        LoadLuaMgr::ResetInstance();
+        FileTool::Reset();
+        ResConfig::Reset();
+        engine::BuiltinResources::Reset();
+        engine::Paths::Reset();
+        engine::AssetLocator::Reset();
+    }
+    testsupport::TempDir dir_;
+};
+
+TEST_F(PackedScripts, TheDemoScriptsRunFromAPackedTree) {
+    const char* source = std::getenv("TORVANE_SOURCE_DIR");
+    ASSERT_TRUE(source) << "TORVANE_SOURCE_DIR is not set";
+    const fs::path content = dir_.Path() / "content";
+    fs::create_directories(content);
+    fs::copy(fs::path(source) / "content" / "Lua", content / "Lua", fs::copy_options::recursive);
+    dir_.Write("content/Resources/Config/packageConfig.json", R"({"luaKey": "Demo-Key-000015"})");
+    const auto run = testtools::RunTool(testtools::Binary("tools/pack/torvane-pack"),
+                                        {"build", content.string(), (dir_.Path() / "out").string(), "--version", "1.0.0",
+                                         "--url", "http://127.0.0.1:1/version.json"});
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+
+    engine::Paths::SetPackagedFolder((dir_.Path() / "out").string());
+    engine::Paths::SetAppDataFolder((dir_.Path() / "out").string());
+    engine::Paths::SetWritableDataFolder((dir_.Path() / "data").string());
+    LuaMgr::ResetForNewEngine();
+    EventDispatcher::ResetForNewEngine();
+    LuaMgr& host = *LuaMgr::Instance();
+    ASSERT_TRUE(Eng().RunUntil([&] { return host.Started(); }, 10)) << "Main did not return";
+    EXPECT_EQ(log_.Count(engine::LogType::Log, "Game.Main: the scripts are running"), 1);
+    EXPECT_EQ(log_.Count(engine::LogType::Log, "GameMgr.Start: built    MainMenu    with    4    children"), 1);
+    EXPECT_TRUE(engine::SceneObject::Find("MainMenu/Title"));
+
+    host.CallLuaFunc("GameMgr", "ExitClick");
+    host.CallLuaFuncSaved("Login.SdkInterface", "OnLoginSuccess", std::string(R"({"uid":7})"));
+    host.CallLuaFuncSaved("MainMenu.IntoMain", "OpenSystem", std::string("Shop"));
+    host.CallLuaNetFun("Net", "ReceiveMsg", 42, engine::lua::ByteReader({1, 2, 3}));
+    for (const char* line : {"GameMgr.ExitClick", R"(Login.SdkInterface.OnLoginSuccess    {"uid":7})",
+                             "MainMenu.IntoMain.OpenSystem    Shop", "Net.ReceiveMsg    42    3 bytes"}) {
+        EXPECT_EQ(log_.Count(engine::LogType::Log, line), 1) << line;
+    }
+    Eng().RunFrames(125);  // the greeting two seconds in
+    EXPECT_EQ(log_.Count(engine::LogType::Log, "GameMgr: two seconds in"), 1);
+    EXPECT_EQ(log_.Count(engine::LogType::Error), 0);
+}
+
+}  // namespace
