@@ -172,13 +172,20 @@ void FrameCutterBuffer(benchmark::State& state) {
     for (auto _ : state) {
         std::atomic<bool> closed{false};
         long frames = 0;
+        // As the manager runs it: the arrays of handled frames come back for reuse in batches
+        // (the manager returns a frame's worth of messages at a time).
+        std::vector<Bytes> done;
         FrameCutter cutter(
             closed, FrameCutter::DefaultFrameCap,
             [&](Bytes frame) {
                 benchmark::DoNotOptimize(frame.data());
                 ++frames;
+                done.push_back(std::move(frame));
             },
             nullptr);
+        cutter.SetRefill([&](std::vector<Bytes>& spare) {
+            if (done.size() >= 1024) spare.swap(done);
+        });
         const int size = static_cast<int>(in.size());
         for (int at = 0; at < size; at += 1024) cutter.processBytes(in.data(), at, std::min(at + 1024, size));
         benchmark::DoNotOptimize(frames);
@@ -236,12 +243,15 @@ void EvpEncryptFreshKey(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The short ones warm up first: the first benchmark of a run otherwise pays for a cold
+// processor. One iteration of a stream is a million frames; of a build, one frame (a second's
+// worth is several million).
 BENCHMARK(NetMgrStream)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(PlainAsioStream)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(FrameCutterBuffer)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(MemcpyBuffer)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BuildRequestFrames)->Unit(benchmark::kNanosecond)->Iterations(1000000);
-BENCHMARK(EvpEncryptFreshKey)->Unit(benchmark::kNanosecond)->Iterations(1000000);
+BENCHMARK(FrameCutterBuffer)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2)->MinTime(1.0);
+BENCHMARK(MemcpyBuffer)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2)->MinTime(1.0);
+BENCHMARK(BuildRequestFrames)->Unit(benchmark::kNanosecond)->MinWarmUpTime(0.2)->MinTime(1.0);
+BENCHMARK(EvpEncryptFreshKey)->Unit(benchmark::kNanosecond)->MinWarmUpTime(0.2)->MinTime(1.0);
 
 }  // namespace
 

@@ -19,14 +19,18 @@ struct ContextDeleter {
 };
 
 // Fetched once: an implicit fetch on every init costs more than the encryption of a body.
+struct Ciphers {
+    std::unique_ptr<EVP_CIPHER, CipherDeleter> aes128{EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr)};
+    std::unique_ptr<EVP_CIPHER, CipherDeleter> aes192{EVP_CIPHER_fetch(nullptr, "AES-192-ECB", nullptr)};
+    std::unique_ptr<EVP_CIPHER, CipherDeleter> aes256{EVP_CIPHER_fetch(nullptr, "AES-256-ECB", nullptr)};
+};
+
 const EVP_CIPHER* CipherFor(std::size_t keyLength) {
-    static const std::unique_ptr<EVP_CIPHER, CipherDeleter> aes128(EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr));
-    static const std::unique_ptr<EVP_CIPHER, CipherDeleter> aes192(EVP_CIPHER_fetch(nullptr, "AES-192-ECB", nullptr));
-    static const std::unique_ptr<EVP_CIPHER, CipherDeleter> aes256(EVP_CIPHER_fetch(nullptr, "AES-256-ECB", nullptr));
+    static const Ciphers ciphers;
     switch (keyLength) {
-        case 16: return aes128.get();
-        case 24: return aes192.get();
-        case 32: return aes256.get();
+        case 16: return ciphers.aes128.get();
+        case 24: return ciphers.aes192.get();
+        case 32: return ciphers.aes256.get();
         default: return nullptr;
     }
 }

@@ -39,14 +39,18 @@ bool FrameCutter::Accept(std::int32_t length) {
     return false;
 }
 
-std::vector<std::uint8_t> FrameCutter::NewFrame(std::size_t length) {
+std::vector<std::uint8_t> FrameCutter::NewFrame(const std::uint8_t* source, std::size_t length) {
     if (spare_.empty() && refill_) refill_(spare_);
     std::vector<std::uint8_t> frame;
     if (!spare_.empty()) {
         frame = std::move(spare_.back());
         spare_.pop_back();
     }
-    frame.resize(length);
+    if (source) {
+        frame.assign(source, source + length);
+    } else {
+        frame.resize(length);
+    }
     return frame;
 }
 
@@ -69,9 +73,7 @@ void FrameCutter::processBytes(const std::uint8_t* bytes, int offset, int limit)
             const std::int32_t length = Big32(bytes + offset);
             if (!Accept(length)) return;
             if (limit - offset >= length) {
-                std::vector<std::uint8_t> frame = NewFrame(static_cast<std::size_t>(length));
-                writeBytes(bytes, offset, length, frame.data());
-                Deliver(std::move(frame));
+                Deliver(NewFrame(bytes + offset, static_cast<std::size_t>(length)));
                 offset += length;
                 continue;
             }
@@ -94,7 +96,7 @@ bool FrameCutter::readHead(const std::uint8_t* bytes, int& offset, int limit) {
     const std::int32_t length = Big32(headBuffer);
     if (!Accept(length)) return false;
     pkgLength = length;
-    buffer = NewFrame(static_cast<std::size_t>(pkgLength));
+    buffer = NewFrame(nullptr, static_cast<std::size_t>(pkgLength));
     writeBytes(headBuffer, 0, HeadLength, buffer.data());
     bufferOffset = HeadLength;
     phase_.store(TransportState::readBody, std::memory_order_relaxed);

@@ -55,8 +55,9 @@ private:
     // Whether a frame of this length may be allocated; refuses (and closes) otherwise.
     bool Accept(std::int32_t length);
     void Deliver(std::vector<std::uint8_t> frame);
-    // An array of `length` bytes, recycled when there is one; its contents are to be written.
-    std::vector<std::uint8_t> NewFrame(std::size_t length);
+    // An array holding a copy of source[0, length), recycled when there is one; with a null
+    // source its contents are left to be written.
+    std::vector<std::uint8_t> NewFrame(const std::uint8_t* source, std::size_t length);
     bool Closed() const { return closed_.load(std::memory_order_acquire); }
 
     std::atomic<bool>& closed_;

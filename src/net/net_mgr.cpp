@@ -1,5 +1,6 @@
 #include "net/net_mgr.h"
 
+#include <bit>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -23,10 +24,8 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
 }
 
 void PutBig32(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v >> 24);
-    p[1] = static_cast<std::uint8_t>(v >> 16);
-    p[2] = static_cast<std::uint8_t>(v >> 8);
-    p[3] = static_cast<std::uint8_t>(v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+    std::memcpy(p, &v, 4);
 }
 
 std::string Trim(const std::string& text) {
@@ -168,9 +167,17 @@ std::vector<std::uint8_t> NetMgr::BuildFrame(std::int32_t msgId, std::span<const
     frame[9] = static_cast<std::uint8_t>(salt >> 8);
     frame[10] = static_cast<std::uint8_t>(salt);
     if (!body.empty()) {
+        // The key text: the out key and the salt's five digits (each digit on its own, so that
+        // they need not wait on one another).
         std::uint8_t key[NetSettings::OutKeyLength + 5];
         std::memcpy(key, outKey.data(), NetSettings::OutKeyLength);
-        for (int i = 4, s = salt; i >= 0; --i, s /= 10) key[NetSettings::OutKeyLength + i] = '0' + s % 10;
+        const auto s = static_cast<unsigned>(salt);
+        std::uint8_t* digits = key + NetSettings::OutKeyLength;
+        digits[0] = static_cast<std::uint8_t>('0' + s / 10000);
+        digits[1] = static_cast<std::uint8_t>('0' + s / 1000 % 10);
+        digits[2] = static_cast<std::uint8_t>('0' + s / 100 % 10);
+        digits[3] = static_cast<std::uint8_t>('0' + s / 10 % 10);
+        digits[4] = static_cast<std::uint8_t>('0' + s % 10);
         if (!AesEcb::EncryptInto(body, key, &frame[11])) return {};
     }
     return frame;
