@@ -19,7 +19,7 @@ std::string StoredName(const std::string& abPath) {
     return first == std::string::npos ? std::string() : abPath.substr(first);
 }
 
-// The engine the scene resolver was added to (one per engine, tests make many).
+// The engine the scene resolver was added to; forgotten with the bundle layer.
 engine::Engine* gResolverEngine = nullptr;
 
 void AddSceneResolver() {
@@ -58,7 +58,9 @@ void LoadABMgr::Awake() {
 }
 
 void LoadABMgr::OnDestroy() {
-    if (instance_.Get() == this || !instance_) engine::AssetLocator::Reset();
+    engine::AssetLocator::Reset();
+    // The next engine (tests make many, possibly at the same address) needs its own resolver.
+    gResolverEngine = nullptr;
 }
 
 void LoadABMgr::InitSync() {
