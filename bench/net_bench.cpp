@@ -99,7 +99,7 @@ void NetMgrStream(benchmark::State& state) {
         long received = 0;
         std::int64_t checksum = 0;
         NetScriptHost::Install(
-            [&](const std::string&, const std::string&, std::int32_t id, ByteReader&) {
+            [&](const std::string&, const std::string&, std::int32_t id, engine::lua::ByteReader&) {
                 checksum += id;
                 if (++received == kStreamFrames) engine.Quit();
             },

@@ -1,5 +1,6 @@
 #include "net/net_mgr.h"
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <condition_variable>
@@ -250,11 +251,12 @@ void NetMgr::HeartLoop(std::stop_token stop) {
 // --- receiving ----------------------------------------------------------------------------
 
 void NetMgr::GetMsg(Inbox& inbox, std::vector<std::uint8_t> frame) {
-    // The reader starts after the length; the id is read as the reader reads integers
-    // (little-endian) and swapped, which takes the 4 id bytes as big-endian.
-    ByteReader reader(std::move(frame), Transporter::HeadLength);
-    const auto id = static_cast<std::int32_t>(__builtin_bswap32(static_cast<std::uint32_t>(reader.ReadInt())));
-    inbox.staged.push_back({id, std::move(reader)});
+    // The message is the frame without its length; its first 4 bytes are the id, big-endian.
+    // (The cutter delivers nothing shorter than a length and an id.)
+    frame.erase(frame.begin(), frame.begin() + Transporter::HeadLength);
+    const auto id = static_cast<std::int32_t>((std::uint32_t{frame[0]} << 24) | (std::uint32_t{frame[1]} << 16) |
+                                              (std::uint32_t{frame[2]} << 8) | std::uint32_t{frame[3]});
+    inbox.staged.push_back({id, std::move(frame)});
 }
 
 void NetMgr::HandOver(Inbox& inbox) {
@@ -278,15 +280,22 @@ void NetMgr::Deliver(ReceivedMsg& msg) {
     if (MsgUtil::HasListeners()) {
         const std::string type = std::to_string(msg.id);
         if (MsgUtil::IsAddListener(type)) {
-            MsgUtil::dispatch(type, std::any(msg.reader.ReadBytes(ByteReader::MaxReadBytes)));
+            // The bytes after the id, at most as many as a reader hands out at once.
+            const std::size_t n = std::min(msg.payload.size() - 4, engine::lua::ByteReader::kMaxRemaining);
+            MsgUtil::dispatch(type, std::any(std::vector<std::uint8_t>(msg.payload.begin() + 4,
+                                                                        msg.payload.begin() + 4 + n)));
+            Recycle(std::move(msg.payload));
             return;
         }
     }
-    NetScriptHost::CallNet(kNetModule, kReceiveMsg, msg.id, msg.reader);
+    // The reader over the message, read past the id: the scripts get it positioned at the body.
+    engine::lua::ByteReader reader(std::move(msg.payload));
+    reader.ReadInt();
+    NetScriptHost::CallNet(kNetModule, kReceiveMsg, msg.id, reader);
 }
 
 void NetMgr::Recycle(std::vector<std::uint8_t> frame) {
-    // A reader the scripts kept has no bytes left here; large arrays are not worth holding.
+    // Large arrays are not worth holding.
     if (frame.capacity() == 0 || frame.capacity() > kMaxSpareFrameBytes) return;
     if (returnedBytes_ + frame.capacity() > kSpareBytes) return;
     returnedBytes_ += frame.capacity();
@@ -314,7 +323,6 @@ void NetMgr::Update() {
         std::string failure;
         try {
             Deliver(msg);
-            Recycle(msg.reader.Release());
             continue;
         } catch (const std::exception& e) {
             failure = e.what();

@@ -28,7 +28,6 @@
 #include <utility>
 #include <vector>
 
-#include "net/byte_reader.h"
 #include "net/salt_random.h"
 #include "net/transport_state.h"
 #include "net/transporter.h"
@@ -83,7 +82,7 @@ protected:
 private:
     struct ReceivedMsg {
         std::int32_t id;
-        ByteReader reader;
+        std::vector<std::uint8_t> payload;  // the frame without its length: the id, then the body
     };
 
     // What one connection's I/O thread has received since its last hand-over; only that

@@ -1,12 +1,28 @@
 #include "net/net_script_host.h"
 
+#include "engine/core/engine.h"
+#include "engine/core/ref.h"
 #include "engine/log/log.h"
+#include "lua/lua_mgr.h"
 
 namespace {
 
 NetScriptHost::NetCall gNetCall;
 NetScriptHost::SavedCall gSavedCall;
 bool gWarnedNoHost = false;
+
+// The Lua host if one runs, without making one: a manager that sends and receives has no
+// business starting the scripts. Looked for at most once a frame while there is none.
+LuaMgr* RunningLuaHost() {
+    static engine::Ref<LuaMgr> host;
+    static int lookedAtFrame = -1;
+    if (host) return host.Get();
+    engine::Engine* engine = engine::Engine::Current();
+    if (!engine || engine->FrameCount() == lookedAtFrame) return nullptr;
+    lookedAtFrame = engine->FrameCount();
+    host = engine::FindObjectOfType<LuaMgr>();
+    return host.Get();
+}
 
 }  // namespace
 
@@ -21,12 +37,14 @@ void NetScriptHost::Reset() {
     gWarnedNoHost = false;
 }
 
-bool NetScriptHost::Installed() { return gNetCall != nullptr; }
-
 void NetScriptHost::CallNet(const std::string& module, const std::string& funcName, std::int32_t id,
-                            ByteReader& reader) {
+                            engine::lua::ByteReader& reader) {
     if (gNetCall) {
         gNetCall(module, funcName, id, reader);
+        return;
+    }
+    if (LuaMgr* lua = RunningLuaHost()) {
+        lua->CallLuaNetFun(module, funcName, id, std::move(reader));
         return;
     }
     // Once, not per message: a stream of messages would bury the log.
@@ -39,5 +57,9 @@ void NetScriptHost::CallNet(const std::string& module, const std::string& funcNa
 
 void NetScriptHost::CallSaved(const std::string& module, const std::string& funcName, const std::string& arg) {
     // Without a host only the log hears of it; the manager has written the failure there.
-    if (gSavedCall) gSavedCall(module, funcName, arg);
+    if (gSavedCall) {
+        gSavedCall(module, funcName, arg);
+    } else if (LuaMgr* lua = RunningLuaHost()) {
+        lua->CallLuaFuncSaved(module, funcName, arg);
+    }
 }

@@ -1,31 +1,32 @@
 #pragma once
-// How the network manager reaches the scripts. The script host installs two calls at start-up
-// (before any connection exists; main thread only afterwards):
-//   NetCall    the network call form: a cached function, the message id and its reader
-//              (used for "Net" "ReceiveMsg"); the reader is the callee's to keep (move it
-//              into the script's object) or to leave, in which case it goes after the call
-//   SavedCall  the saved call form with one text argument ("Net" "NetOutTime",
-//              "Net" "NetConnectError")
-// Until a host is installed, received messages are dropped and failures only reach the log.
+// How the network manager reaches the scripts: by default through the running Lua host
+// (LuaMgr), in its network call form (a cached function, the message id and its reader; used
+// for "Net" "ReceiveMsg") and its saved call form with one text argument ("Net" "NetOutTime",
+// "Net" "NetConnectError"). Without a Lua host, received messages are dropped (one warning)
+// and failures reach only the log.
+//
+// Install replaces both calls, for hosts other than LuaMgr and for tests; set it up before any
+// connection exists. Main thread only. The reader handed to NetCall is the callee's to keep
+// (move it away) or to leave.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include "net/byte_reader.h"
+#include "engine/luabind/byte_reader.h"
 
 class NetScriptHost {
 public:
     using NetCall = std::function<void(const std::string& module, const std::string& funcName, std::int32_t id,
-                                       ByteReader& reader)>;
+                                       engine::lua::ByteReader& reader)>;
     using SavedCall =
         std::function<void(const std::string& module, const std::string& funcName, const std::string& arg)>;
 
     static void Install(NetCall netCall, SavedCall savedCall);
+    // Back to the Lua host.
     static void Reset();
-    static bool Installed();
 
     static void CallNet(const std::string& module, const std::string& funcName, std::int32_t id,
-                        ByteReader& reader);
+                        engine::lua::ByteReader& reader);
     static void CallSaved(const std::string& module, const std::string& funcName, const std::string& arg);
 };

@@ -275,8 +275,8 @@ NetTest::NetTest() {
     NetMgr::ResetForNewEngine();
     NetScriptHost::Install(
         [this](const std::string& module, const std::string& funcName, std::int32_t id,
-               ByteReader& reader) {
-            calls_.push_back({module + "." + funcName, id, "", reader.ReadBytes(), Eng().FrameCount()});
+               engine::lua::ByteReader& reader) {
+            calls_.push_back({module + "." + funcName, id, "", reader.ReadRemaining(), Eng().FrameCount()});
         },
         [this](const std::string& module, const std::string& funcName, const std::string& arg) {
             calls_.push_back({module + "." + funcName, 0, arg, {}, Eng().FrameCount()});
