@@ -188,7 +188,9 @@ void TaskFinish(const std::shared_ptr<State>& s, const ResItemTemplate& item, bo
     if (next == Next::DownloadList) DownResList(s);
 }
 
-// Algorithm "worker start": counted before it is queued, so TaskIsBusy holds at once.
+// Algorithm "worker start": counted before it is queued, so TaskIsBusy holds at once. A worker
+// that finished its file takes the next one from the queue itself: waiting for the next frame
+// to hand it over would cap an update at one file per frame (sixty small files a second).
 void DispatchOneTask(const std::shared_ptr<State>& s, ResItemTemplate item) {
     s->numThreads++;
     engine::ThreadPool::Shared().Enqueue([s, item = std::move(item)] {
@@ -202,6 +204,16 @@ void DispatchOneTask(const std::shared_ptr<State>& s, ResItemTemplate item) {
         unit.Finish = [&s](const ResItemTemplate& i, bool failed) { TaskFinish(s, i, failed); };
         unit.Progress = [&s](std::int64_t n) { s->curProgress += n; };
         unit.DowonLoad(item);
+        while (!s->abort) {
+            ResItemTemplate next;
+            {
+                std::lock_guard queue(s->queueLock);
+                if (s->downItems.empty()) break;
+                next = std::move(s->downItems.front());
+                s->downItems.pop_front();
+            }
+            unit.DowonLoad(next);
+        }
     });
 }
 

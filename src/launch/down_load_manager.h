@@ -6,7 +6,8 @@
 // downloads the server's res_list_all.txt over the local one.
 //
 // Threads: Init, Update and the other operations run on the main thread; the downloads and the
-// completion check run on workers. What the workers touch lives in a shared state that outlives
+// completion check run on workers. The main thread starts at most one worker per frame, up to
+// three; a worker keeps taking files from the queue until it is empty. What the workers touch lives in a shared state that outlives
 // this component, so a scene change or ClearDown during a download is safe: the old run is
 // aborted and its late results go nowhere. Locks, always taken in this order when nested:
 // finished list -> error list -> queue. Byte counts and the worker count are atomics.

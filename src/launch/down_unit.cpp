@@ -66,12 +66,18 @@ bool DownUnit::DowonLoad(const ResItemTemplate& item) {
     std::string why;
     try {
         std::error_code ec;
-        fs::create_directories(fs::path(target).parent_path(), ec);
         std::unique_ptr<std::FILE, FileCloser> out;
         {
             std::lock_guard lock(gPlacement);
             if (aborted()) throw std::runtime_error("aborted");
-            fs::remove(temp, ec);
+            // "wb" empties a temporary file an earlier attempt left: the download starts at 0.
+            out.reset(std::fopen(temp.c_str(), "wb"));
+        }
+        if (!out) {
+            // Most files go to folders that exist already; only a miss pays for making them.
+            fs::create_directories(fs::path(target).parent_path(), ec);
+            std::lock_guard lock(gPlacement);
+            if (aborted()) throw std::runtime_error("aborted");
             out.reset(std::fopen(temp.c_str(), "wb"));
         }
         if (!out) throw std::runtime_error("cannot create " + temp);

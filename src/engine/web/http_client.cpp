@@ -140,6 +140,56 @@ void Finish(Transfer& t, CURLcode rc) {
     }
 }
 
+// A thread keeps its handle between calls, and with it the open connections: a worker that
+// fetches many files from one server connects once, not once per file. A call made from inside
+// another call's callback on the same thread gets a handle of its own for that call.
+class Handle {
+public:
+    Handle() {
+        Cached& cached = Cache();
+        if (!cached.busy) {
+            if (!cached.curl) cached.curl.reset(curl_easy_init());
+            if (cached.curl) {
+                cached.busy = true;
+                curl_ = cached.curl.get();
+                shared_ = true;
+                return;
+            }
+        }
+        curl_ = curl_easy_init();
+    }
+    ~Handle() { Release(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    CURL* get() const { return curl_; }
+    explicit operator bool() const { return curl_ != nullptr; }
+    // Lets go of everything the call set (its headers, body and buffers), keeping connections.
+    void Release() {
+        if (!curl_) return;
+        if (shared_) {
+            curl_easy_reset(curl_);
+            Cache().busy = false;
+        } else {
+            curl_easy_cleanup(curl_);
+        }
+        curl_ = nullptr;
+    }
+
+private:
+    struct Cached {
+        std::unique_ptr<CURL, EasyDeleter> curl;
+        bool busy = false;
+    };
+    static Cached& Cache() {
+        thread_local Cached cached;
+        return cached;
+    }
+
+    CURL* curl_ = nullptr;
+    bool shared_ = false;
+};
+
 // Runs one call; `prepare` adds what the method sends (a POST body) and hands back what must
 // outlive the transfer.
 template <typename Prepare>
@@ -152,7 +202,7 @@ HttpResult Perform(const char* method, const std::string& url, const HttpOptions
         t.result.error = "libcurl could not start";
         return t.result;
     }
-    std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+    Handle curl;
     if (!curl) {
         t.result.error = "libcurl could not make a handle";
         Log::Error(std::string("HTTP ") + method + " " + url + " failed: " + t.result.error);
@@ -164,7 +214,7 @@ HttpResult Perform(const char* method, const std::string& url, const HttpOptions
     auto mime = prepare(t.curl);
 
     Finish(t, curl_easy_perform(t.curl));
-    curl.reset();  // the handle goes before the body it was sending
+    curl.Release();  // the handle lets go of the body before the body goes
     mime.reset();
     // An abort is somebody's decision, not a failure worth a warning.
     if (!t.result.ok && !t.stoppedByHandler && !t.AbortRequested())
