@@ -1,6 +1,21 @@
 #include "net/msg_util.h"
 
+#include "engine/luabind/lua_calls.h"
+
 #include <algorithm>
+
+funcDelegate funcDelegate::FromScript(const engine::lua::LuaFunction& fn) {
+    funcDelegate d;
+    if (!fn) return d;
+    d.fn_ = std::make_shared<const Fn>([fn](const std::any& bc) { fn.Call(bc); });
+    d.script_ = fn;
+    return d;
+}
+
+bool funcDelegate::operator==(const funcDelegate& other) const {
+    if (script_ || other.script_) return script_ && other.script_ && script_ == other.script_;
+    return fn_ == other.fn_;
+}
 
 std::int32_t MsgUtil::addEventListener(const std::string& msg_type, funcDelegate func) {
     std::vector<MsgStruct>& list = msg_function[msg_type];

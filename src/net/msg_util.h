@@ -11,11 +11,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/luabind/lua_ref.h"
+
 // A listener callback taking one object. Copies are the same delegate: that is what
-// addEventListener and removeEventListener compare.
+// addEventListener and removeEventListener compare. A delegate made from a script function is
+// equal to every other made from the same function, so a script adding or removing "its"
+// function needs no handle.
 class funcDelegate {
 public:
     using Fn = std::function<void(const std::any& bc)>;
+
+    static funcDelegate FromScript(const engine::lua::LuaFunction& fn);
 
     funcDelegate() = default;
     funcDelegate(std::nullptr_t) {}
@@ -25,10 +31,11 @@ public:
 
     explicit operator bool() const { return fn_ && *fn_; }
     void operator()(const std::any& bc) const { (*fn_)(bc); }
-    bool operator==(const funcDelegate& other) const { return fn_ == other.fn_; }
+    bool operator==(const funcDelegate& other) const;
 
 private:
     std::shared_ptr<const Fn> fn_;
+    engine::lua::LuaRef script_;  // the script function, when made from one
 };
 
 struct MsgStruct {

@@ -1,0 +1,119 @@
+// The scripts' side of networking, through the real Lua host: NetMgr, MsgUtil and IPv6Util
+// called from Lua, and received messages and failures arriving in the script module Net.
+#include <gtest/gtest.h>
+
+#include "engine/paths/builtin_resources.h"
+#include "lua/lua_host_fixture.h"
+#include "net/msg_util.h"
+#include "net/net_mgr.h"
+#include "net/net_script_host.h"
+#include "net_test_support.h"
+#include "resload/res_config.h"
+
+using nettest::Bytes;
+using nettest::RawPeer;
+using nettest::ServerFrame;
+
+namespace {
+
+class NetLuaTest : public testsupport::LuaHostTest {
+protected:
+    void SetUp() override {
+        engine::BuiltinResources::Register("Config/packageConfig", std::string(R"({"luaKey": ")") + kKey +
+                                                                       R"(", "netOutKey": ")" + nettest::kOutKey +
+                                                                       R"(", "netMixKey": ")" + nettest::kMixKey + R"("})");
+        ResConfig::Reset();
+        NetScriptHost::Reset();
+        NetMgr::ResetForNewEngine();
+        MsgUtil::Reset();
+        Script("Lua/FrameWork/Net.lua", R"(
+            Net = {}
+            got = {}
+            local function note(s) got[#got + 1] = s end
+            function Net.ReceiveMsg(id, reader) note(id .. ":" .. reader:ReadRemaining()) end
+            function Net.NetOutTime(err) note("out:" .. err) end
+            function Net.NetConnectError(err) note("connect:" .. err) end
+        )");
+        Script("Lua/FrameWork/Game.lua", R"(
+            require "Net"
+            function Main() end
+        )");
+        StartHost();
+    }
+    std::string Got() { return Lua("return table.concat(got, '|')"); }
+    bool PumpUntil(const std::function<bool()>& done) {
+        return nettest::WaitFor([&] {
+            Eng().Frame();
+            return done();
+        });
+    }
+    void Connect() {
+        Lua("NetMgr.Instance:Init('127.0.0.1', " + std::to_string(peer_.Port()) + ")");
+        ASSERT_TRUE(peer_.Accept());
+    }
+    RawPeer peer_;
+};
+
+TEST_F(NetLuaTest, ScriptsSendAndReceiveAndHearOfTheEnd) {
+    Connect();
+    Lua("NetMgr.Instance:SendMsg(42, 'hello')");
+    const Bytes frame = peer_.ReadRequest();
+    ASSERT_EQ(frame.size(), 27u);
+    EXPECT_EQ(nettest::Big32(&frame[5]), 42);
+    const int salt = (frame[9] << 8) | frame[10];
+    Bytes plain = NetMgr::Decrypt(Bytes(frame.begin() + 11, frame.end()), nettest::kOutKey + std::to_string(salt));
+    plain.resize(5);
+    EXPECT_EQ(plain, Bytes({'h', 'e', 'l', 'l', 'o'}));
+
+    peer_.Write(nettest::Concat({ServerFrame(7, {'a', 'b', 'c'}), ServerFrame(8)}));
+    ASSERT_TRUE(PumpUntil([&] { return Got() == "7:abc|8:"; })) << Got();
+    peer_.Close();
+    ASSERT_TRUE(PumpUntil([&] { return Got().find("out:") != std::string::npos; })) << Got();
+    EXPECT_EQ(Got(), "7:abc|8:|out:Net connection closed by the server");
+    EXPECT_EQ(Lua("return tostring(NetMgr.Instance.OffLine)"), "true");
+}
+
+TEST_F(NetLuaTest, FailuresReachTheScriptsAsErrorsOrAsNetConnectError) {
+    EXPECT_EQ(Lua("local ok, e = pcall(function() NetMgr.Instance:SendMsg(1) end) return tostring(ok)"), "false")
+        << "sending before Init is the script's error";
+    EXPECT_EQ(Lua("local ok, e = pcall(function() NetMgr.Instance:Init('no-such-host.invalid', 80) end) "
+                  "return tostring(ok) .. ' ' .. tostring(e):match('NetMgr.Init failed') "),
+              "false NetMgr.Init failed");
+    EXPECT_EQ(Got(), "") << "an unresolvable host is no connect failure";
+
+    int port;
+    {
+        RawPeer gone;
+        port = gone.Port();
+    }
+    Lua("NetMgr.Instance:Init('127.0.0.1', " + std::to_string(port) + ")");
+    EXPECT_EQ(Got().rfind("connect:SocketException", 0), 0u) << Got();
+}
+
+TEST_F(NetLuaTest, ScriptListenersTakeTheirIdsAndAreKnownByTheirFunction) {
+    Lua(R"(
+        local function heard(bytes) got[#got + 1] = "heard:" .. bytes end
+        listener = heard
+        k1 = MsgUtil.addEventListener("7", heard)
+        k2 = MsgUtil.addEventListener("7", heard)
+        k3 = MsgUtil.addEventListener("9", function() end)
+    )");
+    EXPECT_EQ(Lua("return tostring(k1 == k2) .. ' ' .. tostring(k1 ~= k3)"), "true true");
+    Connect();
+    peer_.Write(nettest::Concat({ServerFrame(7, {'x', 'y'}), ServerFrame(8, {'z'})}));
+    ASSERT_TRUE(PumpUntil([&] { return Got() == "heard:xy|8:z"; })) << Got();
+
+    Lua("MsgUtil.removeEventListener('7', listener)");
+    EXPECT_EQ(Lua("return tostring(MsgUtil.IsAddListener('7')) .. ' ' .. tostring(MsgUtil.IsAddListener('9'))"),
+              "false true");
+    peer_.Write(ServerFrame(7, {'w'}));
+    ASSERT_TRUE(PumpUntil([&] { return Got() == "heard:xy|8:z|7:w"; })) << Got();
+}
+
+TEST_F(NetLuaTest, ScramblingAndAddressesAreScriptCalls) {
+    EXPECT_EQ(Lua("return NetMgr.MixBytes2String(NetMgr.String2MixBytes('\xE5\x85\x94 runs'))"), "\xE5\x85\x94 runs");
+    EXPECT_EQ(Lua("return #NetMgr.Encrypt('abcde', '0123456789abcdef')"), "16");
+    EXPECT_EQ(Lua("return IPv6Util.GetIpAddressByHostName('0:0:0:0:0:0:0:1')"), "::1");
+}
+
+}  // namespace
