@@ -71,7 +71,15 @@ void LuaMgr::OnLevelWasLoaded(int buildIndex) {
     if (lua) lua->RefreshDelegates();
 }
 
-engine::lua::LuaFunction LuaMgr::Saved(const std::string& module, const std::string& funcName) {
+const engine::lua::LuaFunction* LuaMgr::Saved(const std::string& module, const std::string& funcName) {
+    if (last_.fn && funcName == last_.funcName && module == last_.module) return &last_.fn;
+    const engine::lua::LuaFunction* fn = Find(module, funcName);
+    if (!fn) return nullptr;
+    last_ = {module, funcName, *fn};
+    return &last_.fn;
+}
+
+const engine::lua::LuaFunction* LuaMgr::Find(const std::string& module, const std::string& funcName) {
     // The full name without building a string when it fits this buffer (the usual case).
     char buffer[128];
     std::string built;
@@ -85,18 +93,20 @@ engine::lua::LuaFunction LuaMgr::Saved(const std::string& module, const std::str
         built = module + "." + funcName;
         full = built;
     }
-    if (auto it = FuncDic.find(full); it != FuncDic.end()) return it->second;
+    if (auto it = FuncDic.find(full); it != FuncDic.end()) return &it->second;
     engine::lua::LuaFunction fn = lua->GetFunction(full);
-    if (fn) FuncDic.emplace(std::string(full), fn);
-    return fn;
+    if (!fn) return nullptr;
+    // Elements of an unordered_map stay where they are, so the pointer holds until FuncDic is
+    // cleared.
+    return &FuncDic.emplace(std::string(full), std::move(fn)).first->second;
 }
 
 void LuaMgr::CallLuaFuncSavedArgs(const std::string& module, const std::string& funcName,
                                    const std::vector<std::string>& args) {
     if (!lua) return;
-    engine::lua::LuaFunction fn = Saved(module, funcName);
+    const engine::lua::LuaFunction* fn = Saved(module, funcName);
     if (!fn) return;
-    fn.CallWith([&args](lua_State* L) {
+    fn->CallWith([&args](lua_State* L) {
         luaL_checkstack(L, static_cast<int>(args.size()) + 1, "too many arguments");
         for (const std::string& a : args) lua_pushlstring(L, a.data(), a.size());
         return static_cast<int>(args.size());
@@ -106,9 +116,9 @@ void LuaMgr::CallLuaFuncSavedArgs(const std::string& module, const std::string& 
 void LuaMgr::CallLuaNetFun(const std::string& module, const std::string& funcName, std::int32_t id,
                            engine::lua::ByteReader bb) {
     if (!lua) return;
-    engine::lua::LuaFunction fn = Saved(module, funcName);
+    const engine::lua::LuaFunction* fn = Saved(module, funcName);
     if (!fn) return;
-    fn.CallWith([&](lua_State* L) {
+    fn->CallWith([&](lua_State* L) {
         lua_pushnumber(L, id);
         engine::lua::Push(L, std::move(bb));
         return 2;
@@ -134,6 +144,7 @@ void LuaMgr::OnApplicationPause(bool paused) { CallLuaFunc("GameMgr", "OnApplica
 void LuaMgr::OnApplicationQuit() { CallLuaFunc("GameMgr", "OnApplicationQuit"); }
 
 void LuaMgr::OnDestroy() {
+    last_ = {};
     if (sceneLoadedHooked_) {
         if (engine::Engine* e = engine::Engine::Current()) e->SceneLoaded().Remove(sceneLoaded_);
         sceneLoadedHooked_ = false;

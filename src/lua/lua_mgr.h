@@ -83,9 +83,19 @@ public:
 private:
     engine::Routine StartUp();
     void OnLevelWasLoaded(int buildIndex);
-    // The saved function of module.funcName, resolved (and kept) when missing.
-    engine::lua::LuaFunction Saved(const std::string& module, const std::string& funcName);
+    // The saved function of module.funcName, resolved (and kept) when missing; null when it
+    // does not resolve.
+    const engine::lua::LuaFunction* Saved(const std::string& module, const std::string& funcName);
+    const engine::lua::LuaFunction* Find(const std::string& module, const std::string& funcName);
 
+    // The last saved function looked up: the network form asks for the same one message after
+    // message, and two short compares are cheaper than hashing the full name. A copy, so that
+    // nothing done to FuncDic can leave it dangling; a call in progress only read it before
+    // calling, so a nested call may replace it.
+    struct LastSaved {
+        std::string module, funcName;
+        engine::lua::LuaFunction fn;
+    } last_;
     bool started_ = false;
     engine::ListenerId sceneLoaded_ = 0;
     bool sceneLoadedHooked_ = false;
@@ -102,6 +112,5 @@ void LuaMgr::CallLuaFunc(const std::string& module, const std::string& funcName,
 template <typename... A>
 void LuaMgr::CallLuaFuncSaved(const std::string& module, const std::string& funcName, const A&... args) {
     if (!lua) return;
-    engine::lua::LuaFunction fn = Saved(module, funcName);
-    if (fn) fn.Call(args...);
+    if (const engine::lua::LuaFunction* fn = Saved(module, funcName)) fn->Call(args...);
 }

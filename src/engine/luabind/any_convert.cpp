@@ -18,7 +18,7 @@ std::any Convert<std::any>::Get(lua_State* L, int idx) {
         case LUA_TSTRING: return std::any(Convert<std::string>::Get(L, idx));
         default: break;
     }
-    if (Box* b = ToBox(L, idx); b && b->cls && b->cls->isObject && b->cls->fromObject) {
+    if (Box* b = ToBox(L, idx); b && b->Cls() && b->Cls()->isObject && b->Cls()->fromObject) {
         // Engine objects travel as Object*: the receiver casts to what it expects.
         const ClassInfo* object = ClassSlot<Object>();
         void* p = object ? CastTo(b, object) : nullptr;

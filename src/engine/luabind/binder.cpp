@@ -73,20 +73,19 @@ Glue LoadGlue(lua_State* L) {
 int BoxGc(lua_State* L) {
     Box* b = ToBox(L, 1);
     if (!b) return 0;
-    if (b->destroy && b->ptr) b->destroy(b->ptr);
-    b->ptr = nullptr;
-    b->destroy = nullptr;
+    if (b->kind == Box::kOwned && b->Cls()->destroyValue) b->Cls()->destroyValue(b->Ptr());
+    if (b->kind == Box::kObject) static_cast<ObjectBox*>(b)->~ObjectBox();
+    b->kind = Box::kEmpty;
     b->magic = 0;
-    b->~Box();
     return 0;
 }
 
 int BoxToString(lua_State* L) {
     Box* b = ToBox(L, 1);
-    if (!b || b->Dead() || !b->ptr) {
+    if (!b || b->Dead() || !b->Ptr()) {
         lua_pushliteral(L, "null");
     } else {
-        lua_pushfstring(L, "%s: %p", b->cls->name.c_str(), b->ptr);
+        lua_pushfstring(L, "%s: %p", b->Cls()->name.c_str(), b->Ptr());
     }
     return 1;
 }
@@ -94,7 +93,7 @@ int BoxToString(lua_State* L) {
 int BoxEq(lua_State* L) {
     Box* a = ToBox(L, 1);
     Box* b = ToBox(L, 2);
-    lua_pushboolean(L, a && b && a->ptr == b->ptr && a->ptr != nullptr);
+    lua_pushboolean(L, a && b && a->Ptr() == b->Ptr() && a->Ptr() != nullptr);
     return 1;
 }
 

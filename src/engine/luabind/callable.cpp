@@ -63,22 +63,35 @@ int CallOwned(lua_State* L) {
 
 }  // namespace
 
+namespace detail {
+
+void PushConvertError(lua_State* L, const Callable& c, const ConvertError& e) {
+    luaL_where(L, 1);
+    const std::string text = "bad argument #" + std::to_string(e.Index()) + " to '" + c.FullName() + "' (" + e.what() + ")";
+    lua_pushlstring(L, text.data(), text.size());
+    lua_concat(L, 2);
+}
+
+void PushScriptError(lua_State* L, const LuaException& e) { lua_pushlstring(L, e.Message().data(), e.Message().size()); }
+
+void PushCppError(lua_State* L, const Callable& c, const std::exception& e) {
+    luaL_where(L, 1);
+    const std::string text = c.FullName() + ": " + e.what();
+    lua_pushlstring(L, text.data(), text.size());
+    lua_concat(L, 2);
+}
+
+}  // namespace detail
+
 int Protect(lua_State* L, Callable* c) {
     try {
         return c->Call(L);
     } catch (const ConvertError& e) {
-        luaL_where(L, 1);
-        const std::string text =
-            "bad argument #" + std::to_string(e.Index()) + " to '" + c->FullName() + "' (" + e.what() + ")";
-        lua_pushlstring(L, text.data(), text.size());
-        lua_concat(L, 2);
+        detail::PushConvertError(L, *c, e);
     } catch (const LuaException& e) {
-        lua_pushlstring(L, e.Message().data(), e.Message().size());
+        detail::PushScriptError(L, e);
     } catch (const std::exception& e) {
-        luaL_where(L, 1);
-        const std::string text = c->FullName() + ": " + e.what();
-        lua_pushlstring(L, text.data(), text.size());
-        lua_concat(L, 2);
+        detail::PushCppError(L, *c, e);
     }
     // No catch (...): LuaJIT raises Lua errors as foreign exceptions through C++ frames, and a
     // Lua error from inside the operation (a nested call) must go on unwinding as it is.
@@ -86,8 +99,9 @@ int Protect(lua_State* L, Callable* c) {
 }
 
 void PushCallable(lua_State* L, Callable* c) {
+    const lua_CFunction entry = c->Entry();
     lua_pushlightuserdata(L, c);
-    lua_pushcclosure(L, CallOne, 1);
+    lua_pushcclosure(L, entry ? entry : CallOne, 1);
 }
 
 void PushOverloads(lua_State* L, const Overloads& set) {

@@ -137,6 +137,34 @@ int PushResult(lua_State* L, R&& r) {
 
 // --- callables -------------------------------------------------------------------------------
 
+// Calls `c` with the Lua arguments on the stack, turning C++ exceptions into Lua errors.
+int Protect(lua_State* L, Callable* c);
+
+namespace detail {
+// Push the Lua error message for a failed call (the error is raised by the caller).
+void PushConvertError(lua_State* L, const Callable& c, const ConvertError& e);
+void PushScriptError(lua_State* L, const LuaException& e);
+void PushCppError(lua_State* L, const Callable& c, const std::exception& e);
+
+// Protect for one callable type: its Call is not virtual here, so the conversions inline.
+template <typename C>
+int DirectEntry(lua_State* L) {
+    auto* c = static_cast<C*>(lua_touserdata(L, lua_upvalueindex(1)));
+    try {
+        return c->C::Call(L);
+    } catch (const ConvertError& e) {
+        PushConvertError(L, *c, e);
+    } catch (const LuaException& e) {
+        PushScriptError(L, e);
+    } catch (const std::exception& e) {
+        PushCppError(L, *c, e);
+    }
+    // No catch (...): LuaJIT raises Lua errors as foreign exceptions through C++ frames, and a
+    // Lua error from inside the operation (a nested call) must go on unwinding as it is.
+    return lua_error(L);
+}
+}  // namespace detail
+
 template <typename F, typename R, typename... A>
 class FnCallable final : public Callable {
 public:
@@ -150,6 +178,8 @@ public:
         if (lua_gettop(L) != static_cast<int>(sizeof...(A))) return false;
         return Match(L, std::index_sequence_for<A...>{});
     }
+
+    lua_CFunction Entry() const override { return &detail::DirectEntry<FnCallable>; }
 
 private:
     template <std::size_t... I>
@@ -200,8 +230,6 @@ std::unique_ptr<Callable> MakeCallable(std::string name, F f, bool method) {
 
 // --- the Lua side ----------------------------------------------------------------------------
 
-// Calls `c` with the Lua arguments on the stack, turning C++ exceptions into Lua errors.
-int Protect(lua_State* L, Callable* c);
 // Pushes a Lua function for the set: one callable is called directly; several are tried in
 // order, the first whose argument count and types match being called.
 void PushOverloads(lua_State* L, const Overloads& set);

@@ -38,6 +38,9 @@ public:
         ClassSlot<T>() = &info_;
         info_.typeInfo = &typeid(T);
         if constexpr (std::is_class_v<T>) info_.hasInstances = true;
+        if constexpr (std::is_destructible_v<T> && !std::is_base_of_v<Object, T>) {
+            info_.destroyValue = [](void* p) { static_cast<T*>(p)->~T(); };
+        }
         if constexpr (std::is_base_of_v<Object, T>) {
             info_.isObject = true;
             info_.fromObject = [](Object* o) -> void* { return dynamic_cast<T*>(o); };

@@ -4,6 +4,7 @@
 // registrations (class_registry.h), then laid into each Lua state (LuaState::BindAll).
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +37,9 @@ public:
 
     virtual int Call(lua_State* L) = 0;
     virtual bool Matches(lua_State* L) const = 0;
+    // A C function calling this callable (its pointer as upvalue 1) without a virtual call;
+    // null: the generic one.
+    virtual lua_CFunction Entry() const { return nullptr; }
 
     const std::string& Name() const { return name_; }
     // "SceneObject.SetActive", for error messages.
@@ -55,7 +59,9 @@ struct ClassInfo {
     std::string name;  // Lua name; '.' separates the namespace tables ("LogSystem.LogDebug")
     std::type_index type = typeid(void);
     const std::type_info* typeInfo = &typeid(void);
+    std::uint16_t index = 0;  // position among all classes (ClassAt)
     bool hidden = false;        // not placed in the global table (helper types)
+    void (*destroyValue)(void*) = nullptr;  // destroys an owned value of exactly this class
     bool hasInstances = false;  // values of the class reach Lua (a metatable exists)
 
     // The base class, set by registration and resolved when the registry is built.

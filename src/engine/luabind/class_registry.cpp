@@ -1,6 +1,8 @@
 #include "engine/luabind/class_registry.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <stdexcept>
 #include <typeinfo>
 
 #include "engine/core/object.h"
@@ -50,9 +52,11 @@ ClassInfo& ClassRegistry::Declare(std::type_index type, std::string_view name) {
         if (built_ && !building_) built_ = false;
         return info;
     }
+    if (order_.size() > UINT16_MAX) throw std::length_error("too many classes exposed to Lua");
     auto info = std::make_unique<ClassInfo>();
     info->name = std::string(name);
     info->type = type;
+    info->index = static_cast<std::uint16_t>(order_.size());
     ClassInfo* raw = info.get();
     classes_.push_back(std::move(info));
     order_.push_back(raw);

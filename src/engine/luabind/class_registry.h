@@ -60,4 +60,7 @@ private:
 
 std::vector<void (*)()>& PendingRegistrations();
 
+// The class with this ClassInfo::index.
+inline const ClassInfo* ClassAt(std::uint16_t index) { return ClassRegistry::Global().Classes()[index]; }
+
 }  // namespace engine::lua

@@ -61,33 +61,32 @@ struct Convert {
     static bool Is(lua_State* L, int idx) {
         const ClassInfo* c = ClassSlot<T>();
         Box* b = ToBox(L, idx);
-        return c && b && CastTo(b, c);
+        return c && b && b->Cls()->DerivesFrom(c);
     }
     // null for nil and for destroyed or emptied values (they read as empty)
     static T* GetPointer(lua_State* L, int idx) {
         if (lua_isnoneornil(L, idx)) return nullptr;
-        Box* b = ToBox(L, idx);
-        const ClassInfo* c = Class();
-        void* p = b ? CastTo(b, c) : nullptr;
-        if (!p) {
-            if (b && b->cls) throw ConvertError(idx, c->name + " expected, got " + b->cls->name);
-            ThrowTypeError(L, idx, c->name.c_str());
-        }
-        if (b->Dead()) return nullptr;
-        return static_cast<T*>(p);
+        const ClassInfo* have = nullptr;
+        Box* b = Checked(L, idx, have);
+        if (b->Dead() || b->kind == Box::kEmpty) return nullptr;
+        return static_cast<T*>(have == Class() ? b->Ptr() : CastTo(b, Class()));
     }
     // The receiver of an operation: must be there and alive.
     static T* GetSelf(lua_State* L, int idx) {
+        const ClassInfo* have = nullptr;
+        Box* b = Checked(L, idx, have);
+        if (b->Dead()) throw ConvertError(idx, "the " + have->name + " was destroyed");
+        if (b->kind == Box::kEmpty) throw ConvertError(idx, "the " + have->name + " is empty");
+        return static_cast<T*>(have == Class() ? b->Ptr() : CastTo(b, Class()));
+    }
+    // The Box at idx, which must hold a T (live or not); `have` is its class.
+    static Box* Checked(lua_State* L, int idx, const ClassInfo*& have) {
         Box* b = ToBox(L, idx);
         const ClassInfo* c = Class();
-        void* p = b ? CastTo(b, c) : nullptr;
-        if (!p) {
-            if (b && b->cls) throw ConvertError(idx, c->name + " expected, got " + b->cls->name);
-            ThrowTypeError(L, idx, c->name.c_str());
-        }
-        if (b->Dead()) throw ConvertError(idx, "the " + b->cls->name + " was destroyed");
-        if (!b->ptr) throw ConvertError(idx, "the " + b->cls->name + " is empty");
-        return static_cast<T*>(p);
+        if (!b) ThrowTypeError(L, idx, c->name.c_str());
+        have = b->Cls();
+        if (have != c && !have->DerivesFrom(c)) throw ConvertError(idx, c->name + " expected, got " + have->name);
+        return b;
     }
     static T& GetRef(lua_State* L, int idx) {
         T* p = GetPointer(L, idx);
@@ -166,7 +165,19 @@ T GetInteger(lua_State* L, int idx) {
 template <typename T>
 struct Convert<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TNUMBER; }
-    static T Get(lua_State* L, int idx) { return detail::GetInteger<T>(L, idx); }
+    static T Get(lua_State* L, int idx) {
+        if constexpr (sizeof(T) < 8) {
+            // A double holds every such integer exactly, so a numeric string may go the same way.
+            const lua_Number n = lua_tonumber(L, idx);
+            if (n == 0 && !lua_isnumber(L, idx)) ThrowTypeError(L, idx, "number");
+            constexpr double lo = static_cast<double>(std::numeric_limits<T>::min());
+            constexpr double hi = static_cast<double>(std::numeric_limits<T>::max());
+            if (!(n > lo - 1 && n < hi + 1)) throw ConvertError(idx, "number out of range for " + TypeName<T>());
+            return static_cast<T>(n);
+        } else {
+            return detail::GetInteger<T>(L, idx);
+        }
+    }
     static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
 };
 
@@ -174,8 +185,9 @@ template <typename T>
 struct Convert<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TNUMBER; }
     static T Get(lua_State* L, int idx) {
-        if (lua_type(L, idx) != LUA_TNUMBER && !lua_isnumber(L, idx)) ThrowTypeError(L, idx, "number");
-        return static_cast<T>(lua_tonumber(L, idx));
+        const lua_Number n = lua_tonumber(L, idx);
+        if (n == 0 && !lua_isnumber(L, idx)) ThrowTypeError(L, idx, "number");
+        return static_cast<T>(n);
     }
     static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
 };

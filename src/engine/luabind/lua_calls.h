@@ -14,6 +14,11 @@ inline int BeginCall(lua_State* L, const RefCell& cell) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, cell.ref);
     return handler;
 }
+// The same when the caller knows where the handler lands.
+inline void PushCall(lua_State* L, const RefCell& cell) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cell.state->traceback);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cell.ref);
+}
 // The error on top of the stack as a LuaException.
 [[noreturn]] void ThrowCallError(lua_State* L);
 }  // namespace detail
@@ -23,7 +28,8 @@ void LuaFunction::CallWith(PushArgs&& pushArgs) const {
     if (IsNil()) return;
     lua_State* L = cell_->state->L;
     detail::StackGuard guard(L);
-    const int handler = detail::BeginCall(L, *cell_);
+    const int handler = guard.Top() + 1;
+    detail::PushCall(L, *cell_);
     const int n = pushArgs(L);
     if (lua_pcall(L, n, 0, handler) != 0) detail::ThrowCallError(L);
 }
@@ -33,7 +39,8 @@ void LuaFunction::Call(const A&... args) const {
     if (IsNil()) return;
     lua_State* L = cell_->state->L;
     detail::StackGuard guard(L);
-    const int handler = detail::BeginCall(L, *cell_);
+    const int handler = guard.Top() + 1;
+    detail::PushCall(L, *cell_);
     (lua::Push(L, args), ...);
     if (lua_pcall(L, static_cast<int>(sizeof...(A)), 0, handler) != 0) detail::ThrowCallError(L);
 }

@@ -57,10 +57,11 @@ void PushObject(lua_State* L, Object* object, const ClassInfo* staticClass) {
     }
     void* ptr = cls->fromObject(object);
     PushMetatable(L, cls);
-    void* mem = lua_newuserdata(L, sizeof(Box));
-    Box* b = new (mem) Box();
+    void* mem = lua_newuserdata(L, sizeof(ObjectBox));
+    ObjectBox* b = new (mem) ObjectBox();
+    b->kind = Box::kObject;
     b->ptr = ptr;
-    b->cls = cls;
+    b->classIndex = cls->index;
     b->life = object->LifeToken();
     lua_insert(L, -2);
     lua_setmetatable(L, -2);
@@ -77,10 +78,11 @@ void PushBorrowed(lua_State* L, void* ptr, const ClassInfo* cls) {
         return;
     }
     PushMetatable(L, cls);
-    void* mem = lua_newuserdata(L, sizeof(Box));
-    Box* b = new (mem) Box();
+    void* mem = lua_newuserdata(L, sizeof(RefBox));
+    RefBox* b = new (mem) RefBox();
+    b->kind = Box::kBorrowed;
     b->ptr = ptr;
-    b->cls = cls;
+    b->classIndex = cls->index;
     lua_insert(L, -2);
     lua_setmetatable(L, -2);
 }
@@ -88,7 +90,7 @@ void PushBorrowed(lua_State* L, void* ptr, const ClassInfo* cls) {
 bool IsEmpty(lua_State* L, int idx) {
     if (lua_isnoneornil(L, idx)) return true;
     Box* b = ToBox(L, idx);
-    return b && (b->Dead() || !b->ptr);
+    return b && (b->Dead() || !b->Ptr());
 }
 
 }  // namespace engine::lua

@@ -16,36 +16,66 @@
 
 #include "engine/core/object.h"
 #include "engine/luabind/class_info.h"
+#include "engine/luabind/class_registry.h"
 #include "engine/luabind/lua_api.h"
 
 namespace engine::lua {
 
 struct Box {
-    static constexpr std::uint64_t kMagic = 0x54525641424f5831ull;  // "TRVABOX1"
-    std::uint64_t magic = kMagic;
-    void* ptr = nullptr;
-    const ClassInfo* cls = nullptr;
-    std::shared_ptr<engine::detail::Life> life;   // engine objects only
-    void (*destroy)(void*) = nullptr;     // owned values only
+    static constexpr std::uint32_t kMagic = 0x54525642;  // "TRVB"
+    // kEmpty: an owned value whose construction failed, or one already collected.
+    enum Kind : std::uint32_t { kEmpty, kOwned, kBorrowed, kObject };
 
-    bool Dead() const { return life && !life->alive; }
+    std::uint32_t magic = kMagic;
+    std::uint16_t kind = kEmpty;
+    std::uint16_t classIndex = 0;  // ClassInfo::index
+
+    // The value's class, and the value as a pointer to it (null when empty).
+    const ClassInfo* Cls() const { return ClassAt(classIndex); }
+    void* Ptr() const;
+    bool Dead() const;
 };
 
-// Payloads start here. Lua aligns a userdata to 8 bytes, so values need no more than that.
-inline constexpr std::size_t kPayloadOffset = (sizeof(Box) + 7) / 8 * 8;
+// The header holds a class number rather than a pointer: eight bytes less for every value.
+static_assert(sizeof(Box) == 8);
+
+// Borrowed values and engine objects point elsewhere; engine objects also hold the object's
+// life token. An owned value lies right after the Box, which is kept this small because the
+// many short-lived ones (a byte reader per network message) are what the collector paces by.
+struct RefBox : Box {
+    void* ptr = nullptr;
+};
+struct ObjectBox : RefBox {
+    std::shared_ptr<engine::detail::Life> life;
+};
+
+// Lua aligns a userdata to 8 bytes, so owned values need no more than that.
+inline constexpr std::size_t kPayloadOffset = sizeof(Box);
+static_assert(sizeof(Box) % 8 == 0);
+
+inline void* Box::Ptr() const {
+    switch (kind) {
+        case kOwned: return const_cast<char*>(reinterpret_cast<const char*>(this)) + kPayloadOffset;
+        case kBorrowed:
+        case kObject: return static_cast<const RefBox*>(this)->ptr;
+        default: return nullptr;
+    }
+}
+
+inline bool Box::Dead() const { return kind == kObject && !static_cast<const ObjectBox*>(this)->life->alive; }
 
 // The Box of the userdata at idx, or null when it is not one of ours.
 inline Box* ToBox(lua_State* L, int idx) {
-    if (lua_type(L, idx) != LUA_TUSERDATA) return nullptr;
-    if (lua_objlen(L, idx) < sizeof(Box)) return nullptr;
+    // A light userdata has a pointer but no length, so the length test leaves it out too.
     auto* b = static_cast<Box*>(lua_touserdata(L, idx));
+    if (!b || lua_objlen(L, idx) < sizeof(Box)) return nullptr;
     return b->magic == Box::kMagic ? b : nullptr;
 }
 
 // The Box's pointer converted to `target`, or null when the value is not a `target`.
 inline void* CastTo(const Box* b, const ClassInfo* target) {
-    void* p = b->ptr;
-    for (const ClassInfo* c = b->cls; c; c = c->base) {
+    void* p = b->Ptr();
+    for (const ClassInfo* c = b->Cls(); c; c = c->base) {
         if (c == target) return p;
         if (!c->upcast) return nullptr;
         p = c->upcast(p);
@@ -63,19 +93,17 @@ void PushObject(lua_State* L, Object* object, const ClassInfo* staticClass);
 void PushBorrowed(lua_State* L, void* ptr, const ClassInfo* cls);
 
 // Creates an owned value in place: `construct(storage)` builds it; on an exception the
-// userdata is left empty and the exception goes on.
+// userdata is left empty and the exception goes on. `cls` must be T's own class.
 template <typename T, typename Construct>
 T* PushOwned(lua_State* L, const ClassInfo* cls, Construct&& construct) {
     static_assert(alignof(T) <= 8, "over-aligned values cannot live in a Lua userdata");
     void* mem = lua_newuserdata(L, kPayloadOffset + sizeof(T));
     Box* b = new (mem) Box();
-    b->cls = cls;
+    b->classIndex = cls->index;
     PushMetatable(L, cls);
     lua_setmetatable(L, -2);
-    void* storage = static_cast<char*>(mem) + kPayloadOffset;
-    T* value = construct(storage);
-    b->ptr = value;
-    b->destroy = [](void* p) { static_cast<T*>(p)->~T(); };
+    T* value = construct(static_cast<char*>(mem) + kPayloadOffset);
+    b->kind = Box::kOwned;  // from here on the collector destroys it (ClassInfo::destroyValue)
     return value;
 }
 
