@@ -180,6 +180,16 @@ public:
         return *this;
     }
 
+    // The same, for a notification reached through an accessor (Event<>& OnClick()).
+    template <typename C, typename E>
+    ClassBuilder& Event(const std::string& name, E& (C::*accessor)()) {
+        static_assert(std::is_base_of_v<Object, T>, "instance notifications need an engine object as owner");
+        info_.getters[name] = Keep(MakeCallable(
+            name, [accessor, name](T* self) { return MakeEventHandle(&(self->*accessor)(), self->LifeToken(), name); },
+            true));
+        return *this;
+    }
+
 private:
     Callable* Keep(std::unique_ptr<Callable> c) {
         c->SetOwner(&info_);
