@@ -8,7 +8,7 @@
 //   GetKey       it is held (down at the frame's end of reports)
 //   KeyEvents    this frame's key changes in order, for the GUI pass (one per press and release)
 // A press and a release reported within one frame give both a down and an up that frame.
-// Main thread only, except the reporting calls, which any thread may make.
+// Main thread only (the first report or query attaches input to the running engine).
 
 #include <vector>
 
@@ -37,7 +37,7 @@ public:
     static bool GetPointerUp();
     static Vector2 PointerPosition();
 
-    // Reporting (any thread); takes effect at the next frame.
+    // Reporting; takes effect at the next frame.
     static void PressKey(KeyCode key);
     static void ReleaseKey(KeyCode key);
     static void PressPointer(Vector2 position);
