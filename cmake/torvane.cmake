@@ -1,6 +1,11 @@
 # Build flags and the helpers every folder uses.
 
 add_compile_options(-Wall -Wextra)
+# GCC 12 reports -Wrestrict inside libstdc++'s string code at -O2/-O3 where there is no overlap
+# (GCC bug 105329); the warning says nothing about our code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict)
+endif()
 if(TORVANE_WERROR)
   add_compile_options(-Werror)
 endif()
