@@ -74,7 +74,8 @@ void HeadlessScreen::PrintProgress(LoadingUI& ui) {
     }
     const float fill = ui.bar ? ui.bar->FillAmount() : 0.f;
     const int filled = static_cast<int>(fill * kBarWidth);
-    std::string line = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] " + TextOf(ui.proText);
+    std::string line = "[";
+    line.append(filled, '#').append(kBarWidth - filled, '.').append("] ").append(TextOf(ui.proText));
     if (!TextOf(ui.barText).empty()) line += "  " + TextOf(ui.barText);
     if (line == progress_) return;
     const int percent = static_cast<int>(fill * 100.f);
