@@ -1,5 +1,6 @@
-// Networking: (1) a streamed million frames dispatched by the network manager against a plain
-// asio client that only reads and cuts them; (2) the frame cutter over 256 MiB of frames against
+// Networking: (1) a streamed million frames dispatched by the network manager (to a script
+// function, and to an in-process listener) against a plain asio client that only reads and
+// cuts them; (2) the frame cutter over 256 MiB of frames against
 // memcpy of the same bytes; (3) building request frames against OpenSSL encrypting the same
 // bodies with a fresh key each.
 #include "support/ratio_reporter.h"
@@ -21,7 +22,10 @@
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
 #include "engine/paths/builtin_resources.h"
+#include "engine/luabind/lua_calls.h"
+#include "engine/luabind/lua_state.h"
 #include "net/frame_cutter.h"
+#include "net/msg_util.h"
 #include "net/net_mgr.h"
 #include "net/net_script_host.h"
 #include "resload/res_config.h"
@@ -88,34 +92,66 @@ private:
     std::thread thread_;
 };
 
-// (1) The manager: transport, queue, per-frame dispatch to the script call form, whose
-// stand-in reads the message as a script would.
-void NetMgrStream(benchmark::State& state) {
+// (1) The manager end to end: transport, hand-over, per-frame dispatch at the game's pace (60
+// frames a second), each message to `deliver`'s kind of receiver, until all have arrived.
+template <typename Receiver>
+void Stream(benchmark::State& state, Receiver&& install) {
     Configure();
     long total = 0;
     for (auto _ : state) {
-        // The game's own pace: frames at 60 a second, each dispatching what has arrived.
         engine::Engine engine(engine::EngineOptions{engine::ClockMode::Real, 1.0 / 60, 60});
         long received = 0;
-        std::int64_t checksum = 0;
-        NetScriptHost::Install(
-            [&](const std::string&, const std::string&, std::int32_t id, engine::lua::ByteReader&) {
-                checksum += id;
-                if (++received == kStreamFrames) engine.Quit();
-            },
-            [&](const std::string&, const std::string&, const std::string&) { engine.Quit(1); });
+        auto counted = [&] {
+            if (++received == kStreamFrames) engine.Quit();
+        };
+        NetScriptHost::Install(nullptr, [&](const std::string&, const std::string&, const std::string&) {
+            engine.Quit(1);
+        });
+        install(counted);
         StreamPeer peer;
         NetMgr::ResetForNewEngine();
         NetMgr* mgr = NetMgr::Instance();
         mgr->Init("127.0.0.1", peer.Port());
         if (engine.Run() != 0) state.SkipWithError("the stream failed");
-        benchmark::DoNotOptimize(checksum);
         total += received;
         mgr->Close();
         engine.Shutdown();
         NetScriptHost::Reset();
+        MsgUtil::Reset();
     }
     state.SetItemsProcessed(total);
+}
+
+// Each message to a script function Net.ReceiveMsg(id, reader) that reads the id, called the
+// way the Lua host's network call form calls it.
+void NetMgrLuaStream(benchmark::State& state) {
+    engine::lua::LuaState lua;
+    lua.BindAll();
+    lua.Start();
+    lua.DoString("Net = {} lastId = 0 function Net.ReceiveMsg(id, reader) lastId = id end");
+    const engine::lua::LuaFunction receive(lua.Get("Net.ReceiveMsg"));
+    Stream(state, [&](auto& counted) {
+        NetScriptHost::Install(
+            [&](const std::string&, const std::string&, std::int32_t id, engine::lua::ByteReader& reader) {
+                receive.CallWith([&](lua_State* L) {
+                    lua_pushnumber(L, id);
+                    engine::lua::Push(L, std::move(reader));
+                    return 2;
+                });
+                counted();
+            },
+            [](const std::string&, const std::string&, const std::string&) { engine::Engine::Get().Quit(1); });
+    });
+}
+
+// Each message to an in-process listener registered for its id.
+void NetMgrListenerStream(benchmark::State& state) {
+    Stream(state, [](auto& counted) {
+        MsgUtil::addEventListener(std::to_string(kStreamId), [&counted](const std::any& bc) {
+            benchmark::DoNotOptimize(&bc);
+            counted();
+        });
+    });
 }
 
 // (1) baseline: the same stream read with the same 1024-byte reads, frames cut in place.
@@ -246,7 +282,8 @@ void EvpEncryptFreshKey(benchmark::State& state) {
 // The short ones warm up first: the first benchmark of a run otherwise pays for a cold
 // processor. One iteration of a stream is a million frames; of a build, one frame (a second's
 // worth is several million).
-BENCHMARK(NetMgrStream)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(NetMgrLuaStream)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(NetMgrListenerStream)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(PlainAsioStream)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(FrameCutterBuffer)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2)->MinTime(1.0);
 BENCHMARK(MemcpyBuffer)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2)->MinTime(1.0);
@@ -259,8 +296,10 @@ int main(int argc, char** argv) {
     engine::Log::SetEnabled(false);  // the resolver's lines would drown the table
     return bench::RunAndCompare(
         argc, argv,
-        {{"streaming 1,000,000 frames: network manager rate / plain asio client rate", "PlainAsioStream",
-          "NetMgrStream", 0.5, true},
+        {{"streaming 1,000,000 frames to Lua Net.ReceiveMsg: network manager rate / plain asio client rate",
+          "PlainAsioStream", "NetMgrLuaStream", 0.5, true},
+         {"streaming 1,000,000 frames to an in-process listener: network manager rate / plain asio client rate",
+          "PlainAsioStream", "NetMgrListenerStream", 0.5, true},
          {"frame cutter over 256 MiB: cutter rate / memcpy rate", "MemcpyBuffer", "FrameCutterBuffer", 0.3, true},
          {"1,000,000 request frames: building / EVP encrypt with a fresh key", "BuildRequestFrames",
           "EvpEncryptFreshKey", 1.2}});

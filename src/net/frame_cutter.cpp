@@ -40,7 +40,12 @@ bool FrameCutter::Accept(std::int32_t length) {
 }
 
 std::vector<std::uint8_t> FrameCutter::NewFrame(const std::uint8_t* source, std::size_t length) {
-    if (spare_.empty() && refill_) refill_(spare_);
+    if (spare_.empty() && refill_ && mayRefill_) {
+        // Once a chunk: when nothing comes back (the frames live on elsewhere), asking again
+        // for every frame would only cost a lock each time.
+        mayRefill_ = false;
+        refill_(spare_);
+    }
     std::vector<std::uint8_t> frame;
     if (!spare_.empty()) {
         frame = std::move(spare_.back());
@@ -60,6 +65,7 @@ void FrameCutter::Deliver(std::vector<std::uint8_t> frame) {
 }
 
 void FrameCutter::processBytes(const std::uint8_t* bytes, int offset, int limit) {
+    mayRefill_ = true;
     // A loop rather than steps calling each other: a chunk full of small frames would otherwise
     // nest one call per frame.
     while (offset < limit && !Closed()) {

@@ -30,7 +30,7 @@ public:
     using LengthHandler = std::function<void(std::int32_t refusedLength)>;
     // Hands the cutter used frame arrays to fill again, in bulk (appended to `spare`), so that
     // a steady stream of frames allocates nothing. Called on the cutting thread when its own
-    // stock has run out.
+    // stock has run out, at most once per chunk of bytes.
     using FrameRefill = std::function<void(std::vector<std::vector<std::uint8_t>>& spare)>;
 
     FrameCutter(std::atomic<bool>& closed, std::int32_t frameCap, FrameHandler onFrame, LengthHandler onBadLength);
@@ -66,6 +66,7 @@ private:
     FrameHandler messageProcesser;
     LengthHandler onBadLength_;
     FrameRefill refill_;
+    bool mayRefill_ = false;  // not yet asked during this chunk
     std::vector<std::vector<std::uint8_t>> spare_;
 
     std::uint8_t headBuffer[HeadLength] = {};
