@@ -11,6 +11,8 @@
 // 0xE0 plus the zero bytes padding added; the body key is the setting netOutKey followed by the
 // salt's five digits (see net_settings.h).
 //
+// The scripts are reached through NetScriptHost (the Lua host's network and saved call forms).
+//
 // Threads: scripts, dispatch, the silence check, Init and Close run on the main thread; the
 // heartbeat thread only sends; the transport's I/O thread queues received frames and send
 // failures. The queue and the pending send error are guarded by m_lockObject, which no thread
@@ -109,9 +111,10 @@ private:
     // for the queue itself.
     std::vector<ReceivedMsg> ReceiveMsgs;
     std::vector<ReceivedMsg> dispatching_;  // main thread only
-    // Frame arrays go back to the connection once their message is handled, so that a stream
-    // does not allocate (and free across threads) an array per message. freeFrames_ is
-    // guarded by m_lockObject; returned_ collects a frame's worth on the main thread.
+    // Frame arrays of messages that went to a listener go back to the connection, so that such
+    // a stream does not allocate (and free across threads) an array per message; a reader
+    // handed to the scripts keeps its bytes. freeFrames_ is guarded by m_lockObject;
+    // returned_ collects a frame's worth on the main thread.
     // At most kSpareBytes are held this way, in arrays of at most kMaxSpareFrameBytes.
     static constexpr std::size_t kSpareBytes = 4 << 20;
     static constexpr std::size_t kMaxSpareFrameBytes = 4096;
