@@ -7,6 +7,7 @@
 #include "engine/native/url_opener.h"
 #include "engine/paths/paths.h"
 #include "launch/launch_scene.h"
+#include "lua/lua_mgr.h"
 
 #include <curl/curl.h>
 
@@ -62,8 +63,11 @@ int RunClient(const AppOptions& o) {
     }
 
     RegisterLaunchScene(engine);
-    // The game scene's content comes with the scripts; until then it is an empty scene to enter.
-    engine.RegisterScene("GameScene", [](engine::Scene&) {});
+    // The game scene is the scripts' world: entering it starts the Lua host, which runs the main
+    // script and hands the game to it.
+    if (!o.main.empty()) LuaMgr::SetMainScriptOverride(o.main);
+    engine.RegisterScene("GameScene", [](engine::Scene&) { LuaMgr::Instance(); });
+    if (o.exitOn == "main") LuaMgr::MainReturned.Add([&engine] { engine.Quit(0); });
 
     engine.SceneLoaded().Add([&engine, &screen, target = o.exitOn](engine::Scene& scene, engine::LoadSceneMode) {
         screen.Frame();  // what the screen showed last comes before the scene change
