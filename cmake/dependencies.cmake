@@ -30,6 +30,11 @@ add_library(asio INTERFACE)
 target_include_directories(asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
 target_compile_definitions(asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 target_link_libraries(asio INTERFACE Threads::Threads)
+# asio orders some handler hand-offs with std::atomic_thread_fence, which GCC flags under
+# ThreadSanitizer (-Wtsan); the fences are asio's, not ours to change.
+if(TORVANE_SANITIZE STREQUAL "tsan" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(asio INTERFACE -Wno-tsan)
+endif()
 
 # Lua native modules: Debian builds lpeg and cjson for the Lua 5.1 C API, which LuaJIT
 # implements, and ships them as static archives; the VM opens them itself (luaopen_*), so they

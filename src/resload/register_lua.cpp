@@ -73,7 +73,13 @@ const engine::lua::LuaRegistrar kRegistration([] {
         .StaticField("RES_LIST_FILE", &ResConfig::RES_LIST_FILE)
         .StaticProperty("RES_LUA_ROOT", &ResConfig::RES_LUA_ROOT)
         .StaticProperty("IS_LUA_DEBUG", []() { return ResConfig::IS_LUA_DEBUG; })
-        .StaticProperty("IS_ENCRYPT", []() { return ResConfig::IS_ENCRYPT; });
+        .StaticProperty("IS_ENCRYPT", []() { return ResConfig::IS_ENCRYPT; })
+        // An optional setting's text, "" when the package configuration has none (not logged).
+        .Function("GetPackageConfigText", [](const std::string& key) {
+            std::string text;
+            ResConfig::TryGetPackageConfigText(key, text);
+            return text;
+        });
 });
 
 }  // namespace

@@ -7,6 +7,7 @@ require "MainMenu.IntoMain"
 function Main()
     print("Game.Main: the scripts are running")
     GameMgr.Start()
+    Net.Connect()
 end
 
 -- Called by the client after every scene load, with the scene's build index.
