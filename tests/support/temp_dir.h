@@ -22,4 +22,7 @@ private:
     std::filesystem::path path_;
 };
 
+// The whole content of a file; "" when it cannot be read.
+std::string ReadFile(const std::filesystem::path& file);
+
 }  // namespace testsupport

@@ -84,11 +84,4 @@ std::string WavBytes(int rate, int channels, int frames) {
     return w;
 }
 
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 }  // namespace testsupport

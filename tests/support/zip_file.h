@@ -2,6 +2,8 @@
 // Zip archives written with libzip, for tests of bundles: real files in temporary folders.
 
 #include <filesystem>
+
+#include "support/temp_dir.h"  // ReadFile
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,7 +24,5 @@ std::string PngBytes(int width, int height);
 
 // A PCM WAV file: `frames` frames of 16-bit samples at `rate` Hz with `channels` channels.
 std::string WavBytes(int rate, int channels, int frames);
-
-std::string ReadFile(const std::filesystem::path& file);
 
 }  // namespace testsupport

@@ -31,15 +31,8 @@ using testtools::RunTool;
 
 namespace {
 
-std::string Slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Whether the file holds exactly `bytes` (without printing bytes into a failure message).
-bool Holds(const fs::path& file, const std::string& bytes) { return fs::exists(file) && Slurp(file) == bytes; }
+bool Holds(const fs::path& file, const std::string& bytes) { return fs::exists(file) && testsupport::ReadFile(file) == bytes; }
 
 std::string Bytes(std::size_t size, int seed) {
     std::string s(size, '\0');
@@ -143,7 +136,7 @@ TEST_F(ClientUpdateTest, UpdatesThroughNginxAndTheNextStartHasNothingToDo) {
     for (const char* path : {"Lua/Main.lua", "Lua/UI/Shop.lua", "ab/title.ab", "ab/music.ab"})
         EXPECT_TRUE(Holds(world.DataRes() / path, kV2.at(path))) << path;
     EXPECT_FALSE(fs::exists(world.DataRes() / "ab/same.ab"));  // unchanged: the packaged copy serves
-    const auto list = ReadRecord<ResListTemplate>(Slurp(world.DataRes() / "res_list_all.txt"));
+    const auto list = ReadRecord<ResListTemplate>(testsupport::ReadFile(world.DataRes() / "res_list_all.txt"));
     ASSERT_TRUE(list);
     EXPECT_EQ(list->version, "1.1.0");
     const auto requests = world.FileRequests();
@@ -209,7 +202,7 @@ TEST_F(ClientUpdateTest, AClientKilledMidUpdateFinishesOnTheNextStartWithoutFetc
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    ASSERT_GE(finished.size(), 2u) << Slurp(world.dir_.Path() / "first-run.txt");
+    ASSERT_GE(finished.size(), 2u) << testsupport::ReadFile(world.dir_.Path() / "first-run.txt");
     ASSERT_LT(finished.size(), 10u) << "the update ended before the kill";
     finished = world.StoredFinished();  // what the killed client left on record
 
@@ -229,7 +222,7 @@ TEST_F(ClientUpdateTest, AClientKilledMidUpdateFinishesOnTheNextStartWithoutFetc
         if (kV1.count(path) && kV1.at(path) == bytes) continue;
         EXPECT_TRUE(Holds(world.DataRes() / path, bytes)) << path;
     }
-    EXPECT_EQ(ReadRecord<ResListTemplate>(Slurp(world.DataRes() / "res_list_all.txt"))->version, "1.1.0");
+    EXPECT_EQ(ReadRecord<ResListTemplate>(testsupport::ReadFile(world.DataRes() / "res_list_all.txt"))->version, "1.1.0");
     const auto again = world.FileRequests(before);
     for (const ResItemTemplate& item : finished) EXPECT_EQ(again.count(item.path), 0u) << item.path << " fetched again";
     EXPECT_GE(again.size(), 2u);  // the rest, and the list

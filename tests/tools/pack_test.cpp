@@ -17,13 +17,6 @@ using testtools::RunTool;
 
 namespace {
 
-std::string Slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class PackTest : public ::testing::Test {
 protected:
     testtools::ToolRun Pack(const std::vector<std::string>& args) { return RunTool(Binary("tools/pack/torvane-pack"), args); }
@@ -46,7 +39,7 @@ TEST_F(PackTest, ReslistListsEveryFileSortedWithMd5AndLength) {
     ASSERT_EQ(run.status, 0) << run.err;
 
     std::string error;
-    const auto list = ReadRecord<ResListTemplate>(Slurp(res / "res_list_all.txt"), &error);
+    const auto list = ReadRecord<ResListTemplate>(testsupport::ReadFile(res / "res_list_all.txt"), &error);
     ASSERT_TRUE(list) << error;
     EXPECT_EQ(list->version, "1.0.3");
     EXPECT_EQ(list->url, "http://h/version.json");
@@ -110,15 +103,15 @@ TEST_F(PackTest, ReleaseLaysOutTheServerFolderAndKeepsOlderEntries) {
     run = Pack({"release", v2.string(), out.string(), "--base-url", "http://h:1/", "--update-type", "11"});
     ASSERT_EQ(run.status, 0) << run.err;
 
-    EXPECT_EQ(Slurp(out / "1.0.10/ab/ui.ab"), "changed bundle");
-    EXPECT_EQ(Slurp(out / "1.0.0/ab/ui.ab"), "bundle bytes");
-    const auto list = ReadRecord<ResListTemplate>(Slurp(out / "1.0.10/res_list_all.txt"));
+    EXPECT_EQ(testsupport::ReadFile(out / "1.0.10/ab/ui.ab"), "changed bundle");
+    EXPECT_EQ(testsupport::ReadFile(out / "1.0.0/ab/ui.ab"), "bundle bytes");
+    const auto list = ReadRecord<ResListTemplate>(testsupport::ReadFile(out / "1.0.10/res_list_all.txt"));
     ASSERT_TRUE(list);
     EXPECT_EQ(list->version, "1.0.10");
     EXPECT_EQ(list->Items().size(), 4u);
 
     std::string error;
-    const auto record = ReadRecord<VersionTemplate>(Slurp(out / "game/version.json"), &error);
+    const auto record = ReadRecord<VersionTemplate>(testsupport::ReadFile(out / "game/version.json"), &error);
     ASSERT_TRUE(record) << error;
     EXPECT_TRUE(record->open_ip_whitelist);
     EXPECT_EQ(record->ip_whitelist, std::vector<std::string>{"10.1.1.1"});
@@ -153,7 +146,7 @@ TEST_F(PackTest, ReleaseRefusesBadInputAndLeavesTheServerFolderAlone) {
     const auto run = Pack({"release", v1.string(), out.string(), "--base-url", "http://h/"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("not a version record"), std::string::npos) << run.err;
-    EXPECT_EQ(Slurp(out / "version.json"), "not json");
+    EXPECT_EQ(testsupport::ReadFile(out / "version.json"), "not json");
 }
 
 }  // namespace

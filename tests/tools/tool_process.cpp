@@ -18,13 +18,6 @@ std::string Quote(const std::string& s) {
     return q + "'";
 }
 
-std::string Slurp(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 }  // namespace
 
 std::string Binary(const std::string& relative) {
@@ -41,8 +34,8 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
     const int raw = std::system(command.c_str());
     ToolRun run;
     run.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = Slurp(capture.Path() / "out");
-    run.err = Slurp(capture.Path() / "err");
+    run.out = testsupport::ReadFile(capture.Path() / "out");
+    run.err = testsupport::ReadFile(capture.Path() / "err");
     return run;
 }
 

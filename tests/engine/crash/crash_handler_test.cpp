@@ -23,11 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using engine::CrashReporter;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class CrashHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -78,7 +73,7 @@ protected:
         ASSERT_EQ(files.size(), 1u);
         const std::regex name("crash_[0-9]+_" + std::to_string(child) + "\\.txt");
         EXPECT_TRUE(std::regex_match(files[0].filename().string(), name)) << files[0];
-        const std::string report = ReadAll(files[0]);
+        const std::string report = testsupport::ReadFile(files[0]);
         std::vector<std::string> all = {"app id: a1b2c3d4e5\n", "user id: user-9001\n", "scene: 12\n",
                                         "pid: " + std::to_string(child) + "\n",
                                         "[info] entered the runner\n[warning] low on coins\n",

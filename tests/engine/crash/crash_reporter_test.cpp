@@ -17,11 +17,6 @@ namespace fs = std::filesystem;
 using engine::CrashReporter;
 using engine::LogType;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class CrashReporterTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -38,7 +33,7 @@ protected:
         engine::Paths::Reset();
         engine::Log::Reset();
     }
-    std::string Reports() const { return ReadAll(CrashReporter::ReportFilePath()); }
+    std::string Reports() const { return testsupport::ReadFile(CrashReporter::ReportFilePath()); }
 
     testsupport::TempDir tmp;
     std::vector<std::string> warnings;

@@ -26,11 +26,6 @@ std::string WorkerKey(int worker, int i) {
     return std::string("w") + std::to_string(worker) + '_' + std::to_string(i);
 }
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class PrefStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -191,7 +186,7 @@ TEST_F(PrefStoreTest, CorruptDatabaseIsLoggedLeftAloneAndMemoryKeepsWorking) {
         c.damage(path);
         fs::remove(path + "-wal");
         fs::remove(path + "-shm");
-        const std::string before = ReadAll(path);
+        const std::string before = testsupport::ReadFile(path);
         errors.clear();
 
         PrefStore store(path);
@@ -207,7 +202,7 @@ TEST_F(PrefStoreTest, CorruptDatabaseIsLoggedLeftAloneAndMemoryKeepsWorking) {
         EXPECT_FALSE(store.HasKey("name"));
         store.DeleteAll();
         EXPECT_EQ(errors.size(), 1u);
-        EXPECT_EQ(ReadAll(path), before);  // nothing on disk is overwritten
+        EXPECT_EQ(testsupport::ReadFile(path), before);  // nothing on disk is overwritten
     }
 }
 
