@@ -123,7 +123,8 @@ void Stream(benchmark::State& state, Receiver&& install) {
 }
 
 // Each message to a script function Net.ReceiveMsg(id, reader) that reads the id, called the
-// way the Lua host's network call form calls it.
+// way the Lua host's network call form calls it (LuaMgr::CallLuaNetFun: the reader lent for
+// the call).
 void NetMgrLuaStream(benchmark::State& state) {
     engine::lua::LuaState lua;
     lua.BindAll();
@@ -133,11 +134,7 @@ void NetMgrLuaStream(benchmark::State& state) {
     Stream(state, [&](auto& counted) {
         NetScriptHost::Install(
             [&](const std::string&, const std::string&, std::int32_t id, engine::lua::ByteReader& reader) {
-                receive.CallWith([&](lua_State* L) {
-                    lua_pushnumber(L, id);
-                    engine::lua::Push(L, std::move(reader));
-                    return 2;
-                });
+                receive.CallLending(reader, id);
                 counted();
             },
             [](const std::string&, const std::string&, const std::string&) { engine::Engine::Get().Quit(1); });

@@ -114,15 +114,14 @@ void LuaMgr::CallLuaFuncSavedArgs(const std::string& module, const std::string& 
 }
 
 void LuaMgr::CallLuaNetFun(const std::string& module, const std::string& funcName, std::int32_t id,
-                           engine::lua::ByteReader bb) {
+                           engine::lua::ByteReader& bb) {
     if (!lua) return;
     const engine::lua::LuaFunction* fn = Saved(module, funcName);
     if (!fn) return;
-    fn->CallWith([&](lua_State* L) {
-        lua_pushnumber(L, id);
-        engine::lua::Push(L, std::move(bb));
-        return 2;
-    });
+    // Lent rather than moved into a userdata of its own: a reader per message left to the
+    // collector cost a finalizer call and a free of the frame's array each, on this thread,
+    // and the array could not go back to the connection to be filled again.
+    fn->CallLending(bb, id);
 }
 
 void LuaMgr::Update() {

@@ -19,7 +19,9 @@
 // make Login.SdkInterface.OnPay). All three do nothing while there is no state:
 //   CallLuaFunc        resolves the name on every call
 //   CallLuaFuncSaved   keeps a resolved function in FuncDic (a miss is not kept)
-//   CallLuaNetFun      as the saved form, with the message id and its byte reader
+//   CallLuaNetFun      as the saved form, with the message id and its byte reader; the reader
+//                      is lent to the script for the call only (a script that keeps it gets a
+//                      Lua error when it uses it later) and its bytes stay with the caller
 // A script error in the called function reaches the caller as engine::lua::LuaException.
 //
 // Engine events reach GameMgr: ExitClick (escape went down this frame), OnKeyDown(key name)
@@ -66,7 +68,11 @@ public:
     void CallLuaFuncSaved(const std::string& module, const std::string& funcName, const A&... args);
     // The elements of `args` as separate arguments (the iOS services' text arrays).
     void CallLuaFuncSavedArgs(const std::string& module, const std::string& funcName, const std::vector<std::string>& args);
-    void CallLuaNetFun(const std::string& module, const std::string& funcName, std::int32_t id, engine::lua::ByteReader bb);
+    void CallLuaNetFun(const std::string& module, const std::string& funcName, std::int32_t id, engine::lua::ByteReader& bb);
+    void CallLuaNetFun(const std::string& module, const std::string& funcName, std::int32_t id,
+                       engine::lua::ByteReader&& bb) {
+        CallLuaNetFun(module, funcName, id, bb);
+    }
 
     // Main has returned.
     bool Started() const { return started_; }

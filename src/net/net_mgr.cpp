@@ -292,6 +292,9 @@ void NetMgr::Deliver(ReceivedMsg& msg) {
     engine::lua::ByteReader reader(std::move(msg.payload));
     reader.ReadInt();
     NetScriptHost::CallNet(kNetModule, kReceiveMsg, msg.id, reader);
+    // The scripts only borrow the reader for the call, so its array is free again (unless the
+    // callee took the reader away).
+    Recycle(reader.TakeBytes());
 }
 
 void NetMgr::Recycle(std::vector<std::uint8_t> frame) {

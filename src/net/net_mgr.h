@@ -111,12 +111,14 @@ private:
     // for the queue itself.
     std::vector<ReceivedMsg> ReceiveMsgs;
     std::vector<ReceivedMsg> dispatching_;  // main thread only
-    // Frame arrays of messages that went to a listener go back to the connection, so that such
-    // a stream does not allocate (and free across threads) an array per message; a reader
-    // handed to the scripts keeps its bytes. freeFrames_ is guarded by m_lockObject;
+    // Frame arrays of handled messages go back to the connection, so that a stream does not
+    // allocate (and free across threads) an array per message; the scripts' reader is only
+    // lent to them for the call. freeFrames_ is guarded by m_lockObject;
     // returned_ collects a frame's worth on the main thread.
-    // At most kSpareBytes are held this way, in arrays of at most kMaxSpareFrameBytes.
-    static constexpr std::size_t kSpareBytes = 4 << 20;
+    // At most kSpareBytes are held this way, in arrays of at most kMaxSpareFrameBytes: about a
+    // game frame's worth of a fast stream of small messages (with less, the rest of a busy
+    // frame's arrays are freed here and allocated again on the I/O thread).
+    static constexpr std::size_t kSpareBytes = 8 << 20;
     static constexpr std::size_t kMaxSpareFrameBytes = 4096;
     std::vector<std::vector<std::uint8_t>> freeFrames_;
     std::size_t freeBytes_ = 0;

@@ -44,7 +44,7 @@ void NetScriptHost::CallNet(const std::string& module, const std::string& funcNa
         return;
     }
     if (LuaMgr* lua = RunningLuaHost()) {
-        lua->CallLuaNetFun(module, funcName, id, std::move(reader));
+        lua->CallLuaNetFun(module, funcName, id, reader);
         return;
     }
     // Once, not per message: a stream of messages would bury the log.

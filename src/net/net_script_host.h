@@ -7,7 +7,8 @@
 //
 // Install replaces both calls, for hosts other than LuaMgr and for tests; set it up before any
 // connection exists. Main thread only. The reader handed to NetCall is the callee's to keep
-// (move it away) or to leave.
+// (move it away) or to leave; the bytes it leaves go back to the connection for reuse. The Lua
+// host lends it to the script for the call only.
 
 #include <cstdint>
 #include <functional>

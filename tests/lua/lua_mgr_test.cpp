@@ -91,6 +91,33 @@ TEST_F(LuaHost, TheNetworkFormCachesOnlyWhatResolved) {
     EXPECT_EQ(Calls(), "msg 7:9|msg 8:2|replaced");
 }
 
+TEST_F(LuaHost, AReaderKeptPastItsCallIsALuaErrorAndTheBytesStayWithTheCaller) {
+    LuaMgr& mgr = StartHost();
+    Lua(R"(
+        Net = { ReceiveMsg = function(id, bb)
+            kept = bb
+            calls[#calls + 1] = id .. ':' .. bb:ReadInt() .. '/' .. bb.Remaining
+        end }
+    )");
+    engine::lua::ByteReader reader({9, 0, 0, 0, 'h', 'i'});
+    mgr.CallLuaNetFun("Net", "ReceiveMsg", 7, reader);
+    EXPECT_EQ(Calls(), "7:9/2");
+    EXPECT_EQ(reader.Position(), 4u) << "the script read the caller's reader itself";
+    EXPECT_EQ(reader.ReadRemaining(), (std::vector<std::uint8_t>{'h', 'i'}));
+
+    // The caller's bytes are gone (their array reused for the next message); the kept userdata
+    // says so instead of reading them.
+    reader = engine::lua::ByteReader({1, 2, 3, 4});
+    for (const char* use : {"kept:ReadInt()", "kept:ReadRemaining()", "kept.Remaining"}) {
+        EXPECT_EQ(Lua(std::string("local ok, e = pcall(function() return ") + use +
+                      " end) return tostring(ok) .. ' ' .. tostring(e):match('was lent to a script for one call only')"),
+                  "false was lent to a script for one call only")
+            << use;
+    }
+    EXPECT_EQ(Lua("return tostring(IsNull(kept)) .. ' ' .. tostring(kept)"), "true null");
+    EXPECT_EQ(reader.Position(), 0u);
+}
+
 TEST_F(LuaHost, TheSavedFormsPassTheirArguments) {
     LuaMgr& mgr = StartHost();
     mgr.CallLuaFuncSaved("Login.SdkInterface", "OnPay", std::string("ok"), 3);

@@ -110,6 +110,27 @@ TEST_F(NetLuaTest, ScriptListenersTakeTheirIdsAndAreKnownByTheirFunction) {
     ASSERT_TRUE(PumpUntil([&] { return Got() == "heard:xy|8:z|7:w"; })) << Got();
 }
 
+TEST_F(NetLuaTest, AReaderKeptForTheNextMessageIsALuaErrorThere) {
+    Lua(R"(
+        function Net.ReceiveMsg(id, reader)
+            if kept then
+                local ok, e = pcall(function() return kept:ReadRemaining() end)
+                note(id .. ":" .. tostring(ok) .. ":" .. tostring(tostring(e):match("lent to a script for one call only")))
+            end
+            kept = reader
+            note(id .. ":" .. reader:ReadRemaining())
+        end
+        function note(s) got[#got + 1] = s end
+    )");
+    Connect();
+    // The second message's array may be the first one's, filled again.
+    peer_.Write(ServerFrame(7, {'a', 'b', 'c'}));
+    ASSERT_TRUE(PumpUntil([&] { return Got() == "7:abc"; })) << Got();
+    peer_.Write(ServerFrame(8, {'x', 'y', 'z'}));
+    ASSERT_TRUE(PumpUntil([&] { return Got().size() > 5; })) << Got();
+    EXPECT_EQ(Got(), "7:abc|8:false:lent to a script for one call only|8:xyz");
+}
+
 TEST_F(NetLuaTest, ScramblingAndAddressesAreScriptCalls) {
     EXPECT_EQ(Lua("return NetMgr.MixBytes2String(NetMgr.String2MixBytes('\xE5\x85\x94 runs'))"), "\xE5\x85\x94 runs");
     EXPECT_EQ(Lua("return #NetMgr.Encrypt('abcde', '0123456789abcdef')"), "16");

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace engine::lua {
@@ -37,6 +38,11 @@ public:
     std::size_t Position() const { return pos_; }
     std::size_t Remaining() const { return bytes_.size() - pos_; }
     const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+    // The bytes, taken away (their array can be filled again); the reader is left empty.
+    std::vector<std::uint8_t> TakeBytes() {
+        pos_ = 0;
+        return std::move(bytes_);
+    }
 
 private:
     void Need(std::size_t count) const;

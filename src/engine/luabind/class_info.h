@@ -63,6 +63,8 @@ struct ClassInfo {
     bool hidden = false;        // not placed in the global table (helper types)
     void (*destroyValue)(void*) = nullptr;  // destroys an owned value of exactly this class
     bool hasInstances = false;  // values of the class reach Lua (a metatable exists)
+    // Its address keys, in each state's registry, the metatable of lent values (PushLent).
+    char lentMetatableKey = 0;
 
     // The base class, set by registration and resolved when the registry is built.
     std::type_index baseType = typeid(void);

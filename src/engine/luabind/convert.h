@@ -68,7 +68,7 @@ struct Convert {
         if (lua_isnoneornil(L, idx)) return nullptr;
         const ClassInfo* have = nullptr;
         Box* b = Checked(L, idx, have);
-        if (b->Dead() || b->kind == Box::kEmpty) return nullptr;
+        if (b->Dead() || !b->Ptr()) return nullptr;
         return static_cast<T*>(have == Class() ? b->Ptr() : CastTo(b, Class()));
     }
     // The receiver of an operation: must be there and alive.
@@ -76,6 +76,7 @@ struct Convert {
         const ClassInfo* have = nullptr;
         Box* b = Checked(L, idx, have);
         if (b->Dead()) throw ConvertError(idx, "the " + have->name + " was destroyed");
+        if (b->kind == Box::kExpired) throw ConvertError(idx, ExpiredText(have));
         if (b->kind == Box::kEmpty) throw ConvertError(idx, "the " + have->name + " is empty");
         return static_cast<T*>(have == Class() ? b->Ptr() : CastTo(b, Class()));
     }
@@ -92,9 +93,14 @@ struct Convert {
         T* p = GetPointer(L, idx);
         if (!p) {
             if (lua_isnoneornil(L, idx)) ThrowTypeError(L, idx, Class()->name.c_str());
+            if (const Box* b = ToBox(L, idx); b && b->kind == Box::kExpired) throw ConvertError(idx, ExpiredText(b->Cls()));
             throw ConvertError(idx, "the " + Class()->name + " was destroyed");
         }
         return *p;
+    }
+    static std::string ExpiredText(const ClassInfo* have) {
+        return "the " + have->name +
+               " was lent to a script for one call only, and that call has returned: copy out what is needed during the call";
     }
     template <typename V>
     static void Push(lua_State* L, V&& value) {

@@ -34,6 +34,23 @@ void LuaFunction::CallWith(PushArgs&& pushArgs) const {
     if (lua_pcall(L, n, 0, handler) != 0) detail::ThrowCallError(L);
 }
 
+template <typename T, typename... A>
+void LuaFunction::CallLending(T& lent, const A&... args) const {
+    if (IsNil()) return;
+    lua_State* L = cell_->state->L;
+    detail::StackGuard guard(L);
+    // The lent value first, below the call: the call pops its arguments, and this slot keeps
+    // the userdata from being collected before it is expired.
+    RefBox* box = PushLent(L, &lent, Convert<T>::Class());
+    const int handler = guard.Top() + 2;
+    detail::PushCall(L, *cell_);
+    (lua::Push(L, args), ...);
+    lua_pushvalue(L, handler - 1);
+    const int status = lua_pcall(L, static_cast<int>(sizeof...(A)) + 1, 0, handler);
+    ExpireLent(box);
+    if (status != 0) detail::ThrowCallError(L);
+}
+
 template <typename... A>
 void LuaFunction::Call(const A&... args) const {
     if (IsNil()) return;

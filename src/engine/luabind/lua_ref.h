@@ -97,6 +97,11 @@ public:
     // pushArgs(L) pushes the arguments and returns how many: any arity, no container.
     template <typename PushArgs>
     void CallWith(PushArgs&& pushArgs) const;
+    // Calls with `args` followed by `lent`, an exposed value lent for this call only: the script
+    // reads and changes `lent` itself (nothing is copied, nothing is left for the collector to
+    // destroy), and if it keeps the value past the call, using it then is a Lua error.
+    template <typename T, typename... A>
+    void CallLending(T& lent, const A&... args) const;
 };
 
 class LuaTable : public LuaRef {

@@ -87,6 +87,45 @@ void PushBorrowed(lua_State* L, void* ptr, const ClassInfo* cls) {
     lua_setmetatable(L, -2);
 }
 
+// Pushes the metatable of lent values of `cls`: made on first use in a state from the class's
+// own, sharing its fields (the same functions, so that __eq still pairs lent values with owned
+// ones) without __gc.
+static void PushLentMetatable(lua_State* L, const ClassInfo* cls) {
+    void* key = const_cast<char*>(&cls->lentMetatableKey);
+    lua_pushlightuserdata(L, key);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_isnil(L, -1)) return;
+    lua_pop(L, 1);
+    PushMetatable(L, cls);
+    lua_newtable(L);
+    lua_pushnil(L);
+    while (lua_next(L, -3) != 0) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, -4);
+    }
+    lua_pushliteral(L, "__gc");
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_remove(L, -2);
+    lua_pushlightuserdata(L, key);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+RefBox* PushLent(lua_State* L, void* ptr, const ClassInfo* cls) {
+    // The userdata before its metatable, so that nothing on the stack has to move. Until its
+    // kind is set it is an empty Box, which is what a failed metatable lookup leaves behind.
+    void* mem = lua_newuserdata(L, sizeof(RefBox));
+    RefBox* b = new (mem) RefBox();
+    PushLentMetatable(L, cls);
+    lua_setmetatable(L, -2);
+    b->kind = Box::kLent;
+    b->ptr = ptr;
+    b->classIndex = cls->index;
+    return b;
+}
+
 bool IsEmpty(lua_State* L, int idx) {
     if (lua_isnoneornil(L, idx)) return true;
     Box* b = ToBox(L, idx);

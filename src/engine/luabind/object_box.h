@@ -7,6 +7,9 @@
 //   owned values     the value itself lies in the userdata after the Box (vectors, colours,
 //                    byte readers, event handles); the Lua collector destroys it
 //   borrowed         a pointer to something that outlives the state (process-wide services)
+//   lent             a pointer to a C++ value for the length of one call into a script (the
+//                    byte reader of a network message); expired when that call returns, after
+//                    which a script that kept it gets a Lua error instead of the value
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +27,8 @@ namespace engine::lua {
 struct Box {
     static constexpr std::uint32_t kMagic = 0x54525642;  // "TRVB"
     // kEmpty: an owned value whose construction failed, or one already collected.
-    enum Kind : std::uint32_t { kEmpty, kOwned, kBorrowed, kObject };
+    // kExpired: a lent value whose call has returned.
+    enum Kind : std::uint32_t { kEmpty, kOwned, kBorrowed, kObject, kLent, kExpired };
 
     std::uint32_t magic = kMagic;
     std::uint16_t kind = kEmpty;
@@ -41,7 +45,7 @@ static_assert(sizeof(Box) == 8);
 
 // Borrowed values and engine objects point elsewhere; engine objects also hold the object's
 // life token. An owned value lies right after the Box, which is kept this small because the
-// many short-lived ones (a byte reader per network message) are what the collector paces by.
+// many short-lived ones are what the collector paces by.
 struct RefBox : Box {
     void* ptr = nullptr;
 };
@@ -57,7 +61,8 @@ inline void* Box::Ptr() const {
     switch (kind) {
         case kOwned: return const_cast<char*>(reinterpret_cast<const char*>(this)) + kPayloadOffset;
         case kBorrowed:
-        case kObject: return static_cast<const RefBox*>(this)->ptr;
+        case kObject:
+        case kLent: return static_cast<const RefBox*>(this)->ptr;
         default: return nullptr;
     }
 }
@@ -91,6 +96,17 @@ void PushMetatable(lua_State* L, const ClassInfo* cls);
 // by its most derived exposed class.
 void PushObject(lua_State* L, Object* object, const ClassInfo* staticClass);
 void PushBorrowed(lua_State* L, void* ptr, const ClassInfo* cls);
+
+// Pushes `ptr` (not null) lent for one call: a userdata of class `cls` whose metatable is the
+// class's own without a collection hook. Nothing needs destroying, and a value with such a
+// hook costs the collector a finalizer call each, a large part of a network message's dispatch
+// when there is one per message. The caller keeps the userdata reachable (on its own
+// stack) until it calls ExpireLent, so that the Box is still there to mark.
+RefBox* PushLent(lua_State* L, void* ptr, const ClassInfo* cls);
+inline void ExpireLent(RefBox* b) {
+    b->kind = Box::kExpired;
+    b->ptr = nullptr;
+}
 
 // Creates an owned value in place: `construct(storage)` builds it; on an exception the
 // userdata is left empty and the exception goes on. `cls` must be T's own class.
