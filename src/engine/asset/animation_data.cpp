@@ -30,12 +30,7 @@ bool Time(const json& o, float& out) {
 
 std::shared_ptr<AnimationData> AnimationData::Read(std::string_view text, std::vector<ContentIssue>& issues) {
     json j;
-    std::string error;
-    int line = 0;
-    if (!ParseJsonText(text, j, error, line)) {
-        issues.push_back({"", "not valid JSON: " + error, line});
-        return nullptr;
-    }
+    if (!ParseContentJson(text, j, issues)) return nullptr;
     if (!j.is_object()) {
         issues.push_back({"", "an animation file is {\"length\": ..., \"curves\": [...], ...}"});
         return nullptr;

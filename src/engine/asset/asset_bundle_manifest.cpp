@@ -23,12 +23,7 @@ void AssetBundleManifest::Index() {
 
 std::shared_ptr<AssetBundleManifest> AssetBundleManifest::Read(std::string_view text, std::vector<ContentIssue>& issues) {
     nlohmann::json j;
-    std::string error;
-    int line = 0;
-    if (!ParseJsonText(text, j, error, line)) {
-        issues.push_back({"", "not valid JSON: " + error, line});
-        return nullptr;
-    }
+    if (!ParseContentJson(text, j, issues)) return nullptr;
     auto bundles = j.is_object() ? j.find("bundles") : j.end();
     if (bundles == j.end() || !bundles->is_array()) {
         issues.push_back({"", "a bundle manifest is {\"bundles\": [{\"name\": ..., \"dependencies\": [...]}], ...}"});

@@ -12,4 +12,12 @@ std::string FormatContentIssue(std::string_view file, std::string_view text, con
     return out;
 }
 
+bool ParseContentJson(std::string_view text, nlohmann::json& out, std::vector<ContentIssue>& issues) {
+    std::string error;
+    int line = 0;
+    if (ParseJsonText(text, out, error, line)) return true;
+    issues.push_back({"", "not valid JSON: " + error, line});
+    return false;
+}
+
 }  // namespace engine

@@ -8,12 +8,7 @@ namespace engine {
 
 std::shared_ptr<Material> Material::Read(std::string_view text, std::vector<ContentIssue>& issues) {
     nlohmann::json j;
-    std::string error;
-    int line = 0;
-    if (!ParseJsonText(text, j, error, line)) {
-        issues.push_back({"", "not valid JSON: " + error, line});
-        return nullptr;
-    }
+    if (!ParseContentJson(text, j, issues)) return nullptr;
     auto shader = j.is_object() ? j.find("shader") : j.end();
     if (shader == j.end() || !shader->is_string()) {
         issues.push_back({"", "a material file is {\"shader\": \"Name\", \"properties\": {...}}"});

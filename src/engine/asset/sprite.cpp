@@ -45,12 +45,7 @@ bool ReadMesh(const nlohmann::json& m, SpriteMesh& mesh, std::vector<ContentIssu
 
 bool SpriteDescription::Read(std::string_view text, SpriteDescription& out, std::vector<ContentIssue>& issues) {
     nlohmann::json j;
-    std::string error;
-    int line = 0;
-    if (!ParseJsonText(text, j, error, line)) {
-        issues.push_back({"", "not valid JSON: " + error, line});
-        return false;
-    }
+    if (!ParseContentJson(text, j, issues)) return false;
     if (!j.is_object()) {
         issues.push_back({"", "a sprite file is {\"texture\": ..., \"rect\": ..., ...}"});
         return false;
