@@ -15,6 +15,7 @@
 #include "resload/file_tool.h"
 #include "resload/load_lua_mgr.h"
 #include "resload/res_config.h"
+#include "support/content_state.h"
 #include "support/bundle_tree.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
@@ -39,13 +40,8 @@ protected:
         EngineTest::TearDown();
         LuaMgr::MainReturned.Clear();
         LuaMgr::SetMainScriptOverride("");
-        LoadLuaMgr::ResetInstance();
+        testsupport::ResetContentState();
         engine::Input::Reset();
-        ResConfig::Reset();
-        FileTool::Reset();
-        engine::BuiltinResources::Reset();
-        engine::Paths::Reset();
-        engine::AssetLocator::Reset();
     }
 
     // A script at its manifest path ("Lua/FrameWork/Game.lua"), scrambled into the packaged copy.

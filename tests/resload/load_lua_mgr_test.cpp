@@ -15,6 +15,7 @@
 #include "resload/file_tool.h"
 #include "resload/load_ab_mgr.h"
 #include "resload/res_config.h"
+#include "support/content_state.h"
 #include "support/bundle_tree.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
@@ -45,14 +46,9 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
-        LoadLuaMgr::ResetInstance();
+        testsupport::ResetContentState();
         ResConfig::IS_LUA_DEBUG = false;
         ResConfig::IS_ENCRYPT = true;
-        ResConfig::Reset();
-        FileTool::Reset();
-        engine::BuiltinResources::Reset();
-        engine::Paths::Reset();
-        engine::AssetLocator::Reset();
     }
 
     // The manifest bundle with these lines, and Init.

@@ -11,6 +11,7 @@
 #include "resload/load_ab_mgr.h"
 #include "resload/load_lua_mgr.h"
 #include "resload/res_config.h"
+#include "support/content_state.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 #include "support/zip_file.h"
@@ -24,12 +25,7 @@ class ScriptStep : public testsupport::EngineTest {
 protected:
     void TearDown() override {
         EngineTest::TearDown();
-        LoadLuaMgr::ResetInstance();
-        FileTool::Reset();
-        ResConfig::Reset();
-        engine::BuiltinResources::Reset();
-        engine::Paths::Reset();
-        engine::AssetLocator::Reset();
+        testsupport::ResetContentState();
     }
     testtools::ToolRun Build() {
         return testtools::RunTool(testtools::Binary("tools/pack/torvane-pack"),

@@ -12,6 +12,7 @@
 #include "resload/file_tool.h"
 #include "resload/load_lua_mgr.h"
 #include "resload/res_config.h"
+#include "support/content_state.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 #include "tool_process.h"
@@ -25,12 +26,7 @@ class PackedScripts : public testsupport::EngineTest {
 protected:
     void TearDown() override {
         EngineTest::TearDown();
-        LoadLuaMgr::ResetInstance();
-        FileTool::Reset();
-        ResConfig::Reset();
-        engine::BuiltinResources::Reset();
-        engine::Paths::Reset();
-        engine::AssetLocator::Reset();
+        testsupport::ResetContentState();
     }
     testsupport::TempDir dir_;
 };
