@@ -29,11 +29,19 @@ const nlohmann::json& Config() {
     return *gConfig;
 }
 
-std::string ValueText(const std::string& key) {
+// The value's text, or nullopt when the configuration has no such key. A missing or broken
+// configuration throws.
+std::optional<std::string> FindText(const std::string& key) {
     const nlohmann::json& config = Config();
     auto it = config.find(key);
-    if (it == config.end()) throw std::out_of_range("the package configuration has no key \"" + key + "\"");
+    if (it == config.end()) return std::nullopt;
     return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+std::string ValueText(const std::string& key) {
+    std::optional<std::string> text = FindText(key);
+    if (!text) throw std::out_of_range("the package configuration has no key \"" + key + "\"");
+    return std::move(*text);
 }
 
 template <typename T>
@@ -66,10 +74,9 @@ T ResConfig::GetPackageConfigValue(const std::string& key) {
 
 bool ResConfig::TryGetPackageConfigText(const std::string& key, std::string& text) {
     try {
-        const nlohmann::json& config = Config();
-        auto it = config.find(key);
-        if (it == config.end()) return false;
-        text = it->is_string() ? it->get<std::string>() : it->dump();
+        std::optional<std::string> found = FindText(key);
+        if (!found) return false;
+        text = std::move(*found);
         return true;
     } catch (const std::exception&) {
         return false;
