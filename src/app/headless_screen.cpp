@@ -41,7 +41,13 @@ HeadlessScreen::HeadlessScreen(engine::Engine& engine, bool yes, std::FILE* out)
     : engine_(engine), yes_(yes), out_(out), tty_(isatty(fileno(out)) != 0) {}
 
 void HeadlessScreen::Frame() {
-    if (!ui_) ui_ = engine::FindObjectOfType<LoadingUI>();
+    // The search walks every object, so it stops once the screen has come and gone: the game
+    // scene must not pay for it each frame.
+    if (!ui_) {
+        if (screenSeen_) return;
+        ui_ = engine::FindObjectOfType<LoadingUI>();
+        screenSeen_ = static_cast<bool>(ui_);
+    }
     LoadingUI* ui = ui_.Get();
     if (!ui) return;
     PrintState(*ui);

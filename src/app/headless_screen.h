@@ -35,6 +35,7 @@ private:
     std::FILE* out_;
     bool tty_;
     engine::Ref<LoadingUI> ui_;
+    bool screenSeen_ = false;       // once the loading screen is gone, nothing is left to read out
     int shownPanel_ = -1;           // the panel last printed (0 = none)
     LAUNCH_STYLE answered_ = LAUNCH_STYLE::NONE;
     int answeredPanel_ = 0;
