@@ -1,0 +1,51 @@
+#pragma once
+// The walk that drawing and hit-testing share: the root canvases in drawing order (sorting
+// order, then hierarchy), and below each every graphic in hierarchy order with its placement
+// and the clip of the rect masks above it (canvas space), skipping inactive objects.
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_mask_2d.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+
+// Root canvases that are enabled on active objects, lowest sorting order first; equal orders
+// keep their hierarchy order.
+std::vector<Canvas*> CanvasesInDrawOrder(Engine& engine);
+
+inline std::optional<Rect> IntersectClip(const std::optional<Rect>& clip, const Rect& r) {
+    if (!clip) return r;
+    const float x0 = std::max(clip->x, r.x), y0 = std::max(clip->y, r.y);
+    const float x1 = std::min(clip->XMax(), r.XMax()), y1 = std::min(clip->YMax(), r.YMax());
+    return Rect{x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+// fn(Graphic&, const UiFrame&, const std::optional<Rect>& clip) for every enabled graphic.
+template <typename Fn>
+void WalkCanvas(Canvas& canvas, Fn&& fn) {
+    struct Walker {
+        Fn& fn;
+        void Visit(SceneObject* o, const UiFrame& parent, std::optional<Rect> clip, bool root) {
+            if (!o->ActiveInHierarchy() || o->DestroyPending()) return;
+            UiFrame frame = parent;
+            if (const auto* rt = o->GetComponent<RectTransform>(); rt && !root) frame = rt->Place(parent);
+            if (const auto* mask = o->GetComponent<RectMask2D>(); mask && mask->Enabled()) clip = IntersectClip(clip, frame.CanvasRect());
+            for (const auto& c : o->Components()) {
+                auto* g = dynamic_cast<Graphic*>(c.get());
+                if (g && c->Alive() && g->IsActiveAndEnabled()) fn(*g, frame, clip);
+            }
+            for (std::size_t i = 0; i < o->ChildCount(); ++i) Visit(o->Child(i), frame, clip, false);
+        }
+    };
+    Walker w{fn};
+    w.Visit(canvas.Owner(), canvas.RootFrame(), std::nullopt, true);
+}
+
+}  // namespace engine
