@@ -85,14 +85,16 @@ std::shared_ptr<Font> Font::FromMemory(std::vector<std::uint8_t> bytes, std::str
 
 std::string Font::FindFontFile(std::string_view family) {
     std::string found;
-    if (FcInit()) {
+    // A configuration of our own, let go afterwards: the look-up happens once, and nothing of
+    // fontconfig should stay behind in the process.
+    if (FcConfig* config = FcInitLoadConfigAndFonts()) {
         FcPattern* pattern = FcPatternCreate();
         const std::string name(family);
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result = FcResultNoMatch;
-        if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
             // fontconfig always offers something; only the family asked for will do.
             FcChar8* file = nullptr;
             bool sameFamily = false;
@@ -106,6 +108,7 @@ std::string Font::FindFontFile(std::string_view family) {
             FcPatternDestroy(match);
         }
         FcPatternDestroy(pattern);
+        FcConfigDestroy(config);
     }
     if (!found.empty()) return found;
     if (family == kDefaultFamily) {

@@ -142,7 +142,8 @@ bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings
         float x = left;
         if (col == 1) x = left + (width - lineWidth) * 0.5f;
         else if (col == 2) x = left + width - lineWidth;
-        x = std::round(x);
+        // Whole pixels keep the glyphs sharp; rounded inwards so the line stays in the rectangle.
+        x = col == 0 ? std::ceil(x) : col == 2 ? std::floor(x) : std::round(x);
         const float lineTop = blockTop - lineHeight * static_cast<float>(line);
         const float baseline = std::round(lineTop - static_cast<float>(face.Ascent()));
         lines_.push_back({static_cast<int>(chars_.size()), lineHeightPx, lineTop});
