@@ -35,9 +35,10 @@ UiFrame RectTransform::Frame() const {
     const SceneObject* self = Owner();
     if (!self) return {};
     if (const Canvas* canvas = self->GetComponent<Canvas>(); canvas && canvas->IsRootCanvas()) return canvas->RootFrame();
-    const SceneObject* parent = self->Parent();
-    const RectTransform* parentRect = parent ? parent->GetComponent<RectTransform>() : nullptr;
-    if (parentRect) return Place(parentRect->Frame());
+    // Plain objects between UI objects (grouping nodes) take no part in the layout.
+    for (const SceneObject* up = self->Parent(); up; up = up->Parent()) {
+        if (const auto* parentRect = up->GetComponent<RectTransform>()) return Place(parentRect->Frame());
+    }
     // Outside any canvas: the screen-sized canvas of scale factor 1.
     const Vector2 screen = Canvas::ScreenSize();
     return Place(UiFrame{{0, 0}, {1, 1}, {0, 0, screen.x, screen.y}});
@@ -52,9 +53,9 @@ void RectTransform::Stretch() {
 
 void RectTransform::SetSize(Vector2 size) {
     const Rect parentRect = [&] {
-        const SceneObject* parent = Owner() ? Owner()->Parent() : nullptr;
-        const RectTransform* rt = parent ? parent->GetComponent<RectTransform>() : nullptr;
-        if (rt) return rt->GetRect();
+        for (const SceneObject* up = Owner() ? Owner()->Parent() : nullptr; up; up = up->Parent()) {
+            if (const auto* rt = up->GetComponent<RectTransform>()) return rt->GetRect();
+        }
         const Vector2 screen = Canvas::ScreenSize();
         return Rect{0, 0, screen.x, screen.y};
     }();

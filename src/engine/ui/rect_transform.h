@@ -9,7 +9,8 @@
 //   pivot                   fraction of the own rectangle that is the object's origin
 //   anchoredPosition        pivot's offset from the anchor point the pivot picks between
 //                           the anchors
-// An object without a RectTransform parent lays out within the whole canvas.
+// The parent is the nearest object above with a RectTransform (plain grouping objects in
+// between are passed through); an object with none lays out within the whole screen.
 
 #include "engine/core/component.h"
 #include "engine/core/rect.h"
