@@ -1,7 +1,8 @@
-// UI text layout: 200 labels laid out again each frame through Text's mesh pass (rectangle,
-// canvas, line breaking, alignment, the quads into the vertex helper), against the same glyph
-// placement done by hand on the font's metrics: the pen moved by each glyph's advance and one
-// quad per character written into a vertex array.
+// UI text layout: 200 labels laid out again each frame the way a frame's UI pass does it (the
+// canvas walked for each label's rectangle, then Text's mesh pass: line breaking, alignment,
+// the quads into the vertex helper), against the same glyph placement done by hand on the
+// font's metrics: the pen moved by each glyph's advance and one quad per character written
+// into a vertex array.
 #include "support/ratio_reporter.h"
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_walk.h"
 #include "engine/ui/font.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -31,6 +33,7 @@ std::string LabelText(int i) {
 
 struct Screen {
     std::unique_ptr<engine::Engine> engine = std::make_unique<engine::Engine>();
+    engine::Canvas* canvas = nullptr;
     std::vector<engine::Text*> labels;
     std::vector<std::string> texts;
     std::shared_ptr<engine::Font> font = engine::Font::Default();
@@ -40,7 +43,7 @@ struct Screen {
         engine->LoadSceneNow("Bench");
         engine::Canvas::SetScreenSize({720, 1280});
         engine::SceneObject* canvas = engine::SceneObject::Create("canvas");
-        canvas->AddComponent<engine::Canvas>();
+        this->canvas = canvas->AddComponent<engine::Canvas>();
         for (int i = 0; i < kLabels; ++i) {
             engine::SceneObject* o = engine::SceneObject::Create("label", canvas);
             auto* text = o->AddComponent<engine::Text>();
@@ -60,11 +63,13 @@ struct Screen {
 void TextLabelsRelaid(benchmark::State& state) {
     Screen screen;
     engine::VertexHelper vh;
+    const float k = screen.canvas->ScaleFactor();
     for (auto _ : state) {
-        for (engine::Text* t : screen.labels) {
-            t->BuildMesh(vh);
+        engine::WalkCanvas(*screen.canvas, [&](engine::Graphic& g, const engine::UiFrame& frame,
+                                               const std::optional<engine::Rect>&) {
+            g.BuildMesh(vh, engine::MeshContext{frame.rect, k});
             benchmark::DoNotOptimize(vh.Vertices().data());
-        }
+        });
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kLabels);
@@ -81,20 +86,24 @@ void GlyphPlacementByHand(benchmark::State& state) {
             verts.clear();
             float pen = -350;
             const float baseline = 20.0f - static_cast<float>(face.Ascent());
+            verts.reserve(codes.size() * 4);
+            engine::UIVertex v;
             for (char32_t c : codes) {
                 const engine::GlyphInfo& g = face.Glyph(c);
-                engine::UIVertex q[4];
                 const float x0 = pen + static_cast<float>(g.minX), x1 = pen + static_cast<float>(g.maxX);
                 const float y0 = baseline + static_cast<float>(g.minY), y1 = baseline + static_cast<float>(g.maxY);
-                q[0].position = {x0, y1, 0};
-                q[0].uv0 = g.uvTopLeft;
-                q[1].position = {x1, y1, 0};
-                q[1].uv0 = {g.uvBottomRight.x, g.uvTopLeft.y};
-                q[2].position = {x1, y0, 0};
-                q[2].uv0 = g.uvBottomRight;
-                q[3].position = {x0, y0, 0};
-                q[3].uv0 = {g.uvTopLeft.x, g.uvBottomRight.y};
-                verts.insert(verts.end(), q, q + 4);
+                v.position = {x0, y1, 0};
+                v.uv0 = g.uvTopLeft;
+                verts.push_back(v);
+                v.position.x = x1;
+                v.uv0.x = g.uvBottomRight.x;
+                verts.push_back(v);
+                v.position.y = y0;
+                v.uv0.y = g.uvBottomRight.y;
+                verts.push_back(v);
+                v.position.x = x0;
+                v.uv0.x = g.uvTopLeft.x;
+                verts.push_back(v);
                 pen += g.advance;
             }
             benchmark::DoNotOptimize(verts.data());

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <optional>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_mask_2d.h"
@@ -34,13 +36,30 @@ void WalkCanvas(Canvas& canvas, Fn&& fn) {
         Fn& fn;
         void Visit(SceneObject* o, const UiFrame& parent, std::optional<Rect> clip, bool root) {
             if (!o->ActiveInHierarchy() || o->DestroyPending()) return;
-            UiFrame frame = parent;
-            if (const auto* rt = o->GetComponent<RectTransform>(); rt && !root) frame = rt->Place(parent);
-            if (const auto* mask = o->GetComponent<RectMask2D>(); mask && mask->Enabled()) clip = IntersectClip(clip, frame.CanvasRect());
+            // One look at each component, by exact type where that settles it: the walk runs
+            // over every UI object every frame, and failed casts are what it would spend on.
+            const RectTransform* rt = nullptr;
+            bool masked = false;
+            Graphic* graphics[4];
+            int graphicCount = 0;
+            std::vector<Graphic*> more;  // objects with more graphics than that are rare
             for (const auto& c : o->Components()) {
-                auto* g = dynamic_cast<Graphic*>(c.get());
-                if (g && c->Alive() && g->IsActiveAndEnabled()) fn(*g, frame, clip);
+                const std::type_info& type = typeid(*c);
+                if (type == typeid(Transform)) continue;
+                if (type == typeid(RectTransform)) {
+                    if (!rt && c->Alive()) rt = static_cast<const RectTransform*>(c.get());
+                } else if (type == typeid(RectMask2D)) {
+                    masked = masked || (c->Alive() && c->Enabled());
+                } else if (auto* g = dynamic_cast<Graphic*>(c.get()); g && c->Alive() && g->IsActiveAndEnabled()) {
+                    if (graphicCount < 4) graphics[graphicCount++] = g;
+                    else more.push_back(g);
+                }
             }
+            UiFrame frame = parent;
+            if (rt && !root) frame = rt->Place(parent);
+            if (masked) clip = IntersectClip(clip, frame.CanvasRect());
+            for (int i = 0; i < graphicCount; ++i) fn(*graphics[i], frame, clip);
+            for (Graphic* g : more) fn(*g, frame, clip);
             for (std::size_t i = 0; i < o->ChildCount(); ++i) Visit(o->Child(i), frame, clip, false);
         }
     };

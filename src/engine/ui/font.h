@@ -40,7 +40,8 @@ public:
     // The glyph of a code point, put into the atlas on first use. A code point the font has
     // no glyph for gets the font's missing-glyph box.
     const GlyphInfo& Glyph(char32_t code) {
-        if (code < 128 && asciiReady_[code]) return ascii_[code];
+        if (code < 128) return asciiReady_[code] ? ascii_[code] : Load(code);
+        if (auto it = glyphs_.find(code); it != glyphs_.end()) return it->second;
         return Load(code);
     }
 

@@ -26,19 +26,10 @@ void Text::OnPopulateMesh(VertexHelper& vh, const MeshContext& context) {
     st.scaleFactor = pixelsPerUnit_;
     st.color = ToColor32(GetColor());
     atlas_ = nullptr;
-    if (!generator_.Populate(text_, st)) return;
+    const int before = vh.CurrentVertCount();
+    if (!generator_.Populate(text_, st, vh.MutableVertices(), 1.0f / pixelsPerUnit_)) return;
     atlas_ = font->Face(generator_.PixelSize()).Atlas().get();
-    const float k = 1.0f / pixelsPerUnit_;
-    const auto& verts = generator_.Verts();
-    UIVertex q[4];
-    for (std::size_t i = 0; i + 3 < verts.size(); i += 4) {
-        for (int c = 0; c < 4; ++c) {
-            q[c] = verts[i + static_cast<std::size_t>(c)];
-            q[c].position.x *= k;
-            q[c].position.y *= k;
-        }
-        vh.AddUIVertexQuad(q);
-    }
+    vh.AddQuadIndices((vh.CurrentVertCount() - before) / 4);
 }
 
 }  // namespace engine

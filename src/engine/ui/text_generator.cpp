@@ -65,6 +65,12 @@ void DecodeUtf8(std::string_view text, std::vector<char32_t>& out) {
 
 bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings& st) {
     verts_.clear();
+    return Populate(text, st, verts_, 1);
+}
+
+bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings& st, std::vector<UIVertex>& out,
+                             float outScale) {
+    if (&out != &verts_) verts_.clear();
     chars_.clear();
     lines_.clear();
     extents_ = {};
@@ -80,12 +86,26 @@ bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings
     DecodeUtf8(text, codes_);
     const int n = static_cast<int>(codes_.size());
     advances_.resize(codes_.size());
-    for (int i = 0; i < n; ++i) advances_[i] = codes_[i] == U'\n' ? 0 : face.Glyph(codes_[i]).advance;
+    glyphs_.resize(codes_.size());
+    float total = 0;
+    bool lineFeed = false;
+    for (int i = 0; i < n; ++i) {
+        // Glyphs live as long as their face, so the pointers hold for this pass.
+        if (codes_[i] == U'\n') {
+            glyphs_[i] = nullptr;
+            advances_[i] = 0;
+            lineFeed = true;
+        } else {
+            glyphs_[i] = &face.Glyph(codes_[i]);
+            advances_[i] = glyphs_[i]->advance;
+            total += advances_[i];
+        }
+    }
 
-    // Line breaks.
+    // Line breaks; most labels are one line that fits, which needs no search.
     lineStarts_.clear();
     lineStarts_.push_back(0);
-    {
+    if (lineFeed || (wrap && total > width + 0.01f)) {
         int start = 0, breakAt = -1;  // breakAt: first character of the next line if broken there
         float pen = 0;
         for (int i = 0; i < n; ++i) {
@@ -98,7 +118,7 @@ bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings
                 continue;
             }
             if (wrap && !IsSpace(c) && i > start && pen + advances_[i] > width + 0.01f) {
-                const int next = BreaksAnywhere(c) || breakAt <= start ? i : breakAt;
+                const int next = breakAt <= start || BreaksAnywhere(c) ? i : breakAt;
                 lineStarts_.push_back(next);
                 start = next;
                 breakAt = -1;
@@ -106,7 +126,7 @@ bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings
                 for (int k = start; k < i; ++k) pen += advances_[k];
             }
             pen += advances_[i];
-            if (IsSpace(c) || BreaksAnywhere(c)) breakAt = i + 1;
+            if (IsSpace(c) || (c >= 0x2E80 && BreaksAnywhere(c))) breakAt = i + 1;
         }
     }
     int lineCount = static_cast<int>(lineStarts_.size());
@@ -127,7 +147,9 @@ bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings
 
     const int end = lineCount < static_cast<int>(lineStarts_.size()) ? lineStarts_[lineCount] : n;
     chars_.reserve(static_cast<std::size_t>(end));
-    verts_.reserve(static_cast<std::size_t>(end) * 4);
+    out.reserve(out.size() + static_cast<std::size_t>(end) * 4);
+    UIVertex v;  // what every vertex of this text shares
+    v.color = st.color;
     const int lineHeightPx = static_cast<int>(std::lround(lineHeight));
     float widest = 0;
     for (int line = 0; line < lineCount; ++line) {
@@ -149,30 +171,28 @@ bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings
         lines_.push_back({static_cast<int>(chars_.size()), lineHeightPx, lineTop});
         for (int i = first; i < last; ++i) {
             chars_.push_back({{x, baseline}, advances_[i]});
-            UIVertex q[4];
-            const char32_t c = codes_[i];
-            if (c != U'\n') {
-                const GlyphInfo& g = face.Glyph(c);
-                if (g.hasInk()) {
-                    const float x0 = x + static_cast<float>(g.minX), x1 = x + static_cast<float>(g.maxX);
-                    const float y0 = baseline + static_cast<float>(g.minY), y1 = baseline + static_cast<float>(g.maxY);
-                    q[0].position = {x0, y1, 0};
-                    q[0].uv0 = g.uvTopLeft;
-                    q[1].position = {x1, y1, 0};
-                    q[1].uv0 = {g.uvBottomRight.x, g.uvTopLeft.y};
-                    q[2].position = {x1, y0, 0};
-                    q[2].uv0 = g.uvBottomRight;
-                    q[3].position = {x0, y0, 0};
-                    q[3].uv0 = {g.uvTopLeft.x, g.uvBottomRight.y};
-                } else {
-                    for (UIVertex& v : q) v.position = {x, baseline, 0};
-                }
+            const GlyphInfo* g = glyphs_[i];
+            if (g && g->hasInk()) {
+                const float x0 = (x + static_cast<float>(g->minX)) * outScale;
+                const float x1 = (x + static_cast<float>(g->maxX)) * outScale;
+                const float y0 = (baseline + static_cast<float>(g->minY)) * outScale;
+                const float y1 = (baseline + static_cast<float>(g->maxY)) * outScale;
+                v.position = {x0, y1, 0};
+                v.uv0 = g->uvTopLeft;
+                out.push_back(v);
+                v.position.x = x1;
+                v.uv0.x = g->uvBottomRight.x;
+                out.push_back(v);
+                v.position.y = y0;
+                v.uv0.y = g->uvBottomRight.y;
+                out.push_back(v);
+                v.position.x = x0;
+                v.uv0.x = g->uvTopLeft.x;
+                out.push_back(v);
             } else {
-                for (UIVertex& v : q) v.position = {x, baseline, 0};
-            }
-            for (UIVertex& v : q) {
-                v.color = st.color;
-                verts_.push_back(v);
+                v.position = {x * outScale, baseline * outScale, 0};
+                v.uv0 = {};
+                for (int c = 0; c < 4; ++c) out.push_back(v);
             }
             x += advances_[i];
         }

@@ -19,6 +19,7 @@
 namespace engine {
 
 class Font;
+struct GlyphInfo;
 
 enum class TextAnchor {
     UpperLeft = 0, UpperCenter, UpperRight,
@@ -56,6 +57,10 @@ class TextGenerator {
 public:
     // Lays the text out; false (and nothing laid out) without a font.
     bool Populate(std::string_view text, const TextGenerationSettings& settings);
+    // The same, with the glyph quads appended to `out` (positions × `outScale`) instead of
+    // kept in Verts(): a graphic's mesh pass writes them straight into its mesh.
+    bool Populate(std::string_view text, const TextGenerationSettings& settings, std::vector<UIVertex>& out,
+                  float outScale);
 
     const std::vector<UIVertex>& Verts() const { return verts_; }
     const std::vector<UICharInfo>& Characters() const { return chars_; }
@@ -69,6 +74,7 @@ public:
 private:
     std::vector<char32_t> codes_;
     std::vector<float> advances_;
+    std::vector<const GlyphInfo*> glyphs_;
     std::vector<int> lineStarts_;
     std::vector<UIVertex> verts_;
     std::vector<UICharInfo> chars_;

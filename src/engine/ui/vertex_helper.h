@@ -36,6 +36,8 @@ public:
     // the vertices.
     bool AddTriangle(int a, int b, int c);
     void AddUIVertexQuad(const UIVertex (&corners)[4]);
+    // Indexed quads over the last 4 × `count` vertices added with AddVert (corners in quad order).
+    void AddQuadIndices(int count);
     // Appends a triangle list (three vertices per triangle; a trailing partial one is dropped).
     void AddUIVertexTriangleStream(const std::vector<UIVertex>& stream);
     // Replaces the mesh with a triangle list.
