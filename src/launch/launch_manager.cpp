@@ -1,5 +1,6 @@
 #include "launch/launch_manager.h"
 
+#include "engine/core/process_reset.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
@@ -26,6 +27,15 @@ namespace fs = std::filesystem;
 namespace {
 
 engine::Ref<LaunchManager> gInstance;
+
+// The screen's subscriptions die with it, but a test that ends early may leave some behind.
+const engine::ProcessReset kProcessReset{[] {
+    LaunchManager::ShowUi.Clear();
+    LaunchManager::UpdatePorgress.Clear();
+    LaunchManager::UpdateSpeedTime.Clear();
+    LaunchManager::UpdateSuccess.Clear();
+    LaunchManager::UpdateFail.Clear();
+}};
 
 std::vector<std::string> Split(const std::string& text) {
     std::vector<std::string> parts;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 
+#include "engine/core/process_reset.h"
 #include "engine/log/log.h"
 #include "engine/web/web_request.h"
 #include "resload/file_tool.h"
@@ -149,3 +150,7 @@ std::vector<std::uint8_t>& LoadLuaMgr::EncodeLuaFile(std::vector<std::uint8_t>& 
     EncodeLuaFile(std::span<std::uint8_t>(bs), ScriptKey());
     return bs;
 }
+
+namespace {
+const engine::ProcessReset kProcessReset{&LoadLuaMgr::ResetInstance};
+}  // namespace

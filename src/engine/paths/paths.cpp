@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 
+#include "engine/core/process_reset.h"
 #include "engine/log/log.h"
 
 namespace engine {
@@ -151,3 +152,7 @@ void Paths::Reset() {
 }
 
 }  // namespace engine
+
+namespace {
+const engine::ProcessReset kProcessReset{&engine::Paths::Reset};
+}  // namespace
