@@ -24,7 +24,7 @@ namespace {
 std::mutex gPlacement;
 
 // The time-outs are settings a test may shorten; they go back to what the program starts with.
-const engine::ProcessReset kProcessReset{[rw = DownUnit::rwTimeOut, wait = DownUnit::timeOutWait] {
+const engine::ProcessReset kDownUnitReset{[rw = DownUnit::rwTimeOut, wait = DownUnit::timeOutWait] {
     DownUnit::rwTimeOut = rw;
     DownUnit::timeOutWait = wait;
 }};

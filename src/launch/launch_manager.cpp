@@ -26,10 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-engine::Ref<LaunchManager> gInstance;
+engine::Ref<LaunchManager> gLaunchManager;
 
 // The screen's subscriptions die with it, but a test that ends early may leave some behind.
-const engine::ProcessReset kProcessReset{[] {
+const engine::ProcessReset kLaunchManagerReset{[] {
     LaunchManager::ShowUi.Clear();
     LaunchManager::UpdatePorgress.Clear();
     LaunchManager::UpdateSpeedTime.Clear();
@@ -61,11 +61,11 @@ std::string Key(const std::string& path, const std::string& md5) { return path +
 }  // namespace
 
 LaunchManager* LaunchManager::Instance() {
-    if (!gInstance) {
+    if (!gLaunchManager) {
         engine::SceneObject* holder = engine::SceneObject::Create("LaunchManager");
-        gInstance = holder->AddComponent<LaunchManager>();
+        gLaunchManager = holder->AddComponent<LaunchManager>();
     }
-    return gInstance.Get();
+    return gLaunchManager.Get();
 }
 
 bool LaunchManager::StartLaunch() {

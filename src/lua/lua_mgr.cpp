@@ -17,7 +17,7 @@ namespace {
 
 std::string gMainOverride;
 
-const engine::ProcessReset kProcessReset{[] {
+const engine::ProcessReset kLuaMgrReset{[] {
     gMainOverride.clear();
     LuaMgr::MainReturned.Clear();
 }};

@@ -70,5 +70,5 @@ void MsgUtil::Reset() {
 }
 
 namespace {
-const engine::ProcessReset kProcessReset{&MsgUtil::Reset};
+const engine::ProcessReset kMsgUtilReset{&MsgUtil::Reset};
 }  // namespace

@@ -69,5 +69,5 @@ void NetScriptHost::CallSaved(const std::string& module, const std::string& func
 }
 
 namespace {
-const engine::ProcessReset kProcessReset{&NetScriptHost::Reset};
+const engine::ProcessReset kNetScriptHostReset{&NetScriptHost::Reset};
 }  // namespace

@@ -128,5 +128,5 @@ void FileTool::Reset() {
 }
 
 namespace {
-const engine::ProcessReset kProcessReset{&FileTool::Reset};
+const engine::ProcessReset kFileToolReset{&FileTool::Reset};
 }  // namespace

@@ -23,7 +23,7 @@ std::string StoredName(const std::string& abPath) {
 // The engine the scene resolver was added to; forgotten with the bundle layer.
 engine::Engine* gResolverEngine = nullptr;
 
-const engine::ProcessReset kProcessReset{[] { gResolverEngine = nullptr; }};
+const engine::ProcessReset kLoadAbMgrReset{[] { gResolverEngine = nullptr; }};
 
 void AddSceneResolver() {
     engine::Engine* current = engine::Engine::Current();

@@ -98,5 +98,5 @@ template float ResConfig::GetPackageConfigValue<float>(const std::string&);
 template std::string ResConfig::GetPackageConfigValue<std::string>(const std::string&);
 
 namespace {
-const engine::ProcessReset kProcessReset{&ResConfig::Reset};
+const engine::ProcessReset kResConfigReset{&ResConfig::Reset};
 }  // namespace

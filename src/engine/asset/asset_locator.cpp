@@ -23,5 +23,5 @@ std::shared_ptr<Asset> AssetLocator::Find(const std::string& assetPath, AssetKin
 }  // namespace engine
 
 namespace {
-const engine::ProcessReset kProcessReset{&engine::AssetLocator::Reset};
+const engine::ProcessReset kAssetLocatorReset{&engine::AssetLocator::Reset};
 }  // namespace

@@ -41,5 +41,5 @@ void MainThreadQueue::Clear() {
 }  // namespace engine
 
 namespace {
-const engine::ProcessReset kProcessReset{[] { engine::MainThreadQueue::Shared().Clear(); }};
+const engine::ProcessReset kMainThreadQueueReset{[] { engine::MainThreadQueue::Shared().Clear(); }};
 }  // namespace

@@ -284,5 +284,5 @@ void CrashReporter::Reset() {
 }  // namespace engine
 
 namespace {
-const engine::ProcessReset kProcessReset{&engine::CrashReporter::Reset};
+const engine::ProcessReset kCrashReporterReset{&engine::CrashReporter::Reset};
 }  // namespace

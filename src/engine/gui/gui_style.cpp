@@ -12,5 +12,5 @@ GuiStyle& GuiStyle::Current() {
 }  // namespace engine
 
 namespace {
-const engine::ProcessReset kProcessReset{&engine::GuiStyle::Reset};
+const engine::ProcessReset kGuiStyleReset{&engine::GuiStyle::Reset};
 }  // namespace

@@ -133,5 +133,5 @@ void Input::Reset() {
 }  // namespace engine
 
 namespace {
-const engine::ProcessReset kProcessReset{&engine::Input::Reset};
+const engine::ProcessReset kInputReset{&engine::Input::Reset};
 }  // namespace

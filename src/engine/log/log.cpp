@@ -105,5 +105,5 @@ void Log::Reset() {
 }  // namespace engine
 
 namespace {
-const engine::ProcessReset kProcessReset{&engine::Log::Reset};
+const engine::ProcessReset kLogReset{&engine::Log::Reset};
 }  // namespace

@@ -129,5 +129,5 @@ void UrlOpener::Reset() {
 }  // namespace engine
 
 namespace {
-const engine::ProcessReset kProcessReset{&engine::UrlOpener::Reset};
+const engine::ProcessReset kUrlOpenerReset{&engine::UrlOpener::Reset};
 }  // namespace

@@ -122,5 +122,5 @@ void BuiltinResources::Reset() {
 }  // namespace engine
 
 namespace {
-const engine::ProcessReset kProcessReset{&engine::BuiltinResources::Reset};
+const engine::ProcessReset kBuiltinResourcesReset{&engine::BuiltinResources::Reset};
 }  // namespace

@@ -258,5 +258,5 @@ void PrefStore::Save() {}
 }  // namespace engine
 
 namespace {
-const engine::ProcessReset kProcessReset{&engine::PrefStore::ResetShared};
+const engine::ProcessReset kPrefStoreReset{&engine::PrefStore::ResetShared};
 }  // namespace
