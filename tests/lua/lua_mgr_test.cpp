@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/scene.h"
+#include "engine/input/input.h"
 #include "lua_host_fixture.h"
 
 namespace {

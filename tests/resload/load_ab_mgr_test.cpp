@@ -4,6 +4,7 @@
 #include "engine/asset/asset_locator.h"
 #include "engine/asset/component_registry.h"
 #include "engine/asset/sprite.h"
+#include "engine/core/process_reset.h"
 #include "engine/paths/paths.h"
 #include "resload/file_tool.h"
 #include "support/bundle_tree.h"
@@ -45,9 +46,7 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
-        FileTool::Reset();
-        engine::Paths::Reset();
-        engine::AssetLocator::Reset();
+        engine::ResetProcessState();
     }
     LoadABMgr& Mgr() { return *LoadABMgr::Instance(); }
     std::vector<std::string> Loaded() {

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "engine/asset/asset_locator.h"
+#include "engine/core/process_reset.h"
 #include "engine/paths/builtin_resources.h"
 #include "engine/paths/paths.h"
 #include "resload/file_tool.h"
 #include "resload/load_ab_mgr.h"
 #include "resload/res_config.h"
-#include "support/content_state.h"
 #include "support/bundle_tree.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
@@ -46,9 +46,7 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
-        testsupport::ResetContentState();
-        ResConfig::IS_LUA_DEBUG = false;
-        ResConfig::IS_ENCRYPT = true;
+        engine::ResetProcessState();
     }
 
     // The manifest bundle with these lines, and Init.

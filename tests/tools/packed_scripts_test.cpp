@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/asset/asset_locator.h"
+#include "engine/core/process_reset.h"
 #include "engine/paths/builtin_resources.h"
 #include "engine/paths/paths.h"
 #include "engine/ui/button.h"
@@ -13,7 +14,6 @@
 #include "resload/file_tool.h"
 #include "resload/load_lua_mgr.h"
 #include "resload/res_config.h"
-#include "support/content_state.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 #include "tool_process.h"
@@ -27,7 +27,7 @@ class PackedScripts : public testsupport::EngineTest {
 protected:
     void TearDown() override {
         EngineTest::TearDown();
-        testsupport::ResetContentState();
+        engine::ResetProcessState();
     }
     testsupport::TempDir dir_;
 };
@@ -48,8 +48,6 @@ TEST_F(PackedScripts, TheDemoScriptsRunFromAPackedTree) {
     engine::Paths::SetPackagedFolder((dir_.Path() / "out").string());
     engine::Paths::SetAppDataFolder((dir_.Path() / "out").string());
     engine::Paths::SetWritableDataFolder((dir_.Path() / "data").string());
-    LuaMgr::ResetForNewEngine();
-    EventDispatcher::ResetForNewEngine();
     LuaMgr& host = *LuaMgr::Instance();
     ASSERT_TRUE(Eng().RunUntil([&] { return host.Started(); }, 10)) << "Main did not return";
     EXPECT_EQ(log_.Count(engine::LogType::Log, "Game.Main: the scripts are running"), 1);
