@@ -20,6 +20,12 @@
 #include "engine/render/frame_renderer.h"
 #include "engine/render/screen.h"
 
+// libdbus, which SDL uses on the desktop, keeps a buffer for the process that only
+// dbus_shutdown frees; not ours to free, and not a leak that grows.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
 namespace engine {
 namespace {
 
@@ -88,6 +94,8 @@ bool PlayerWindow::DisplayAvailable() {
 }
 
 bool PlayerWindow::IsOpen() const { return s_->window != nullptr; }
+
+std::uint32_t PlayerWindow::SdlWindowId() const { return s_->window ? SDL_GetWindowID(s_->window) : 0; }
 
 bool PlayerWindow::ScreenshotWritten() const { return s_->screenshotWritten; }
 
@@ -192,7 +200,35 @@ void PlayerWindow::Close() {
     s.renderer = nullptr;
     s.window = nullptr;
     s.engine = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // SDL's video stays initialised until the process ends: shutting it down unloads the
+    // display libraries it opened, and what they keep for the process (never freed) would then
+    // look lost.
+}
+
+// ImGui's SDL-renderer back-end draws over the whole window (it resets the viewport the
+// letterboxing set), still at the design scale: its vertices and clip rectangles are moved by
+// the bar's width, and its display made as large as the window, so they land on the design
+// area.
+void PlaceGuiInDesignArea(ImDrawData* data) {
+    const ScreenInfo& screen = Screen::Info();
+    const Rect vp = screen.Viewport();
+    if (!data || vp.height <= 0) return;
+    const float scale = vp.height / static_cast<float>(screen.designHeight);
+    const ImVec2 off{vp.x / scale, vp.y / scale};
+    for (int i = 0; i < data->CmdListsCount; ++i) {
+        ImDrawList* list = data->CmdLists[i];
+        for (ImDrawVert& v : list->VtxBuffer) {
+            v.pos.x += off.x;
+            v.pos.y += off.y;
+        }
+        for (ImDrawCmd& c : list->CmdBuffer) {
+            c.ClipRect.x += off.x;
+            c.ClipRect.y += off.y;
+            c.ClipRect.z += off.x;
+            c.ClipRect.w += off.y;
+        }
+    }
+    data->DisplaySize = {static_cast<float>(screen.windowWidth) / scale, static_cast<float>(screen.windowHeight) / scale};
 }
 
 void PlayerWindow::State::BeginGui() {
@@ -219,6 +255,7 @@ void PlayerWindow::State::BeginGui() {
 
 void PlayerWindow::State::EndFrame() {
     ImGui::Render();
+    PlaceGuiInDesignArea(ImGui::GetDrawData());
     draw->DropGone();
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);  // the whole window: the bars stay black

@@ -12,6 +12,7 @@
 //     drawn when the engine is about to stop.
 // Closing it (or destroying it) puts the silent audio and the recording GUI back.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,8 @@ public:
     bool Open(Engine& engine, const PlayerOptions& options, std::string& error);
     void Close();
     bool IsOpen() const;
+    // SDL's id of the window (0 when closed), for events addressed to it.
+    std::uint32_t SdlWindowId() const;
 
     // Whether the screenshot of the options has been written (false also when it failed,
     // which is logged).
