@@ -1,5 +1,6 @@
 #include "engine/player/sdl_draw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -26,6 +27,35 @@ SDL_BlendMode ToSdl(BlendMode b) {
 }
 
 }  // namespace
+
+// A plain rectangle of one colour (a camera's background, a UI panel) is a fill: SDL's
+// software renderer would otherwise rasterise its two triangles pixel by pixel.
+bool SdlDraw::FillAsRect(const DrawList& list, const DrawCommand& cmd) {
+    if (cmd.indexCount != 6) return false;
+    const std::uint32_t* ix = list.Indices().data() + cmd.firstIndex;
+    const auto& verts = list.Vertices();
+    float x0 = verts[ix[0]].x, x1 = x0, y0 = verts[ix[0]].y, y1 = y0;
+    const Color32 c = verts[ix[0]].color;
+    for (int i = 0; i < 6; ++i) {
+        const DrawVertex& v = verts[ix[i]];
+        if (!(v.color == c)) return false;
+        x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
+        y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+    }
+    // Both triangles must lie on the rectangle's corners, covering it.
+    for (int i = 0; i < 6; ++i) {
+        const DrawVertex& v = verts[ix[i]];
+        if ((v.x != x0 && v.x != x1) || (v.y != y0 && v.y != y1)) return false;
+    }
+    // Two triangles over a shared diagonal.
+    if (!((ix[0] == ix[3] && ix[2] == ix[4]) || (ix[0] == ix[4] && ix[2] == ix[3]))) return false;
+    if (verts[ix[0]].x == verts[ix[2]].x || verts[ix[0]].y == verts[ix[2]].y) return false;
+    SDL_SetRenderDrawBlendMode(renderer_, ToSdl(cmd.blend));
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    const SDL_FRect r{x0, y0, x1 - x0, y1 - y0};
+    SDL_RenderFillRectF(renderer_, &r);
+    return true;
+}
 
 SdlDraw::~SdlDraw() {
     for (auto& [key, c] : cache_)
@@ -94,8 +124,29 @@ int SdlDraw::Submit(const DrawList& list) {
             SDL_RenderSetClipRect(renderer_, nullptr);
             clipOn = false;
         }
-        if (SDL_RenderGeometryRaw(renderer_, tex, xy, stride, color, stride, uv, stride, vertexCount,
-                                  indices.data() + cmd.firstIndex, static_cast<int>(cmd.indexCount), 4) != 0) {
+        if (!tex && FillAsRect(list, cmd)) {
+            ++calls;
+            continue;
+        }
+        // SDL looks at every vertex it is given, not only the indexed ones: each command gets
+        // just the range of vertices its indices use, with the indices counted from its start.
+        const std::uint32_t* first = indices.data() + cmd.firstIndex;
+        std::uint32_t lo = first[0], hi = first[0];
+        for (std::uint32_t i = 1; i < cmd.indexCount; ++i) {
+            lo = std::min(lo, first[i]);
+            hi = std::max(hi, first[i]);
+        }
+        const std::uint32_t* ix = first;
+        if (lo > 0) {
+            rebased_.resize(cmd.indexCount);
+            for (std::uint32_t i = 0; i < cmd.indexCount; ++i) rebased_[i] = first[i] - lo;
+            ix = rebased_.data();
+        }
+        (void)vertexCount;
+        if (SDL_RenderGeometryRaw(renderer_, tex, xy + lo * (stride / sizeof(float)), stride,
+                                  reinterpret_cast<const SDL_Color*>(reinterpret_cast<const char*>(color) + lo * stride), stride,
+                                  uv + lo * (stride / sizeof(float)), stride, static_cast<int>(hi - lo + 1), ix,
+                                  static_cast<int>(cmd.indexCount), 4) != 0) {
             Log::Error(std::string("Drawing failed: ") + SDL_GetError());
         }
         ++calls;

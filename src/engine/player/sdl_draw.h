@@ -41,11 +41,13 @@ private:
         SDL_Texture* texture = nullptr;
     };
     SDL_Texture* TextureFor(const Texture2D* texture);
+    bool FillAsRect(const DrawList& list, const DrawCommand& cmd);
 
     SDL_Renderer* renderer_;
     std::unordered_map<const Texture2D*, Cached> cache_;
     const Texture2D* lastKey_ = nullptr;
     SDL_Texture* lastTexture_ = nullptr;
+    std::vector<std::uint32_t> rebased_;
 };
 
 }  // namespace engine

@@ -58,10 +58,13 @@ struct Projector {
         farPlane = c.farClipPlane;
     }
 
-    // False when the point is behind a perspective camera (it cannot be drawn).
-    bool Project(Vector3 world, float& x, float& y, float& z) const {
-        const Vector3 p = inverse * (world - position);
-        z = p.z;
+    // Camera space of a world point, and of a world direction.
+    Vector3 ToCamera(Vector3 world) const { return inverse * (world - position); }
+    Vector3 ToCameraDir(Vector3 dir) const { return inverse * dir; }
+
+    // A camera-space point to draw-list pixels; false when it is behind a perspective camera
+    // (it cannot be drawn).
+    bool Project(Vector3 p, float& x, float& y) const {
         float vx = p.x * sx, vy = p.y * sy;
         if (!orthographic) {
             if (p.z <= 1e-5f) return false;
@@ -129,24 +132,32 @@ void FrameRenderer::DrawCamera(Camera& camera, DrawList& out) {
         out.AddQuad(nullptr, quad, BlendMode::Opaque, clip);
     }
 
+    keys_.clear();
     items_.clear();
     corners_.clear();
     meshIndices_.clear();
+    std::string rankName = "Default";
+    int rank = SortingLayers::Rank(rankName);
     for (const SpriteRenderer* r : SpriteRenderer::AllEnabled()) {
         const Sprite* sprite = r->sprite.get();
         const SceneObject* owner = r->Owner();
         if (!sprite || !sprite->Texture() || !owner || !camera.Sees(owner->Layer()) || r->color.a <= 0) continue;
+        // The sprite's origin and its two axes (scaled) in camera space, once per sprite; each
+        // corner is then two multiply-adds away.
         const Transform* t = r->GetTransform();
-        const Vector3 pos = t->Position();
         const Quaternion rot = t->Rotation();
         const Vector3 scale = t->LossyScale();
+        const bool plain = rot.x == 0 && rot.y == 0 && rot.z == 0;
+        const Vector3 origin = proj.ToCamera(t->Position());
+        const Vector3 axisX = proj.ToCameraDir(plain ? Vector3{scale.x, 0, 0} : rot * Vector3{scale.x, 0, 0});
+        const Vector3 axisY = proj.ToCameraDir(plain ? Vector3{0, scale.y, 0} : rot * Vector3{0, scale.y, 0});
 
         const Texture2D& tex = *sprite->Texture();
         const Rect tr = sprite->TextureRect();
         const float ppu = sprite->PixelsPerUnit() > 0 ? sprite->PixelsPerUnit() : 100.f;
         const Vector2 pivot = sprite->Pivot();
         const float tw = static_cast<float>(std::max(tex.Width(), 1)), th = static_cast<float>(std::max(tex.Height(), 1));
-        const float fx = r->flipX ? -1.f : 1.f, fy = r->flipY ? -1.f : 1.f;
+        const float fx = (r->flipX ? -1.f : 1.f) / ppu, fy = (r->flipY ? -1.f : 1.f) / ppu;
         const Color32 tint = ToColor32(r->color);
 
         const auto first = static_cast<std::uint32_t>(corners_.size());
@@ -155,18 +166,17 @@ void FrameRenderer::DrawCamera(Camera& camera, DrawList& out) {
         // A point of the sprite's rectangle, in texture pixels from the rectangle's top-left.
         auto add = [&](float rx, float ry) {
             // The pivot is measured from the rectangle's bottom-left, like the local space.
-            const float lx = (rx - pivot.x * tr.width) / ppu * fx;
-            const float ly = ((tr.height - ry) - pivot.y * tr.height) / ppu * fy;
-            const Vector3 world = pos + rot * Vector3{lx * scale.x, ly * scale.y, 0};
+            const float lx = (rx - pivot.x * tr.width) * fx;
+            const float ly = ((tr.height - ry) - pivot.y * tr.height) * fy;
+            const Vector3 c = origin + axisX * lx + axisY * ly;
             DrawVertex v;
-            float z = 0;
-            if (!proj.Project(world, v.x, v.y, z)) drawable = false;
+            if (!proj.Project(c, v.x, v.y)) drawable = false;
             v.color = tint;
             v.u = (tr.x + rx) / tw;
             v.v = (tr.y + ry) / th;
             minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
             minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
-            zSum += z;
+            zSum += c.z;
             corners_.push_back(v);
         };
         if (sprite->HasMesh()) {
@@ -185,11 +195,17 @@ void FrameRenderer::DrawCamera(Camera& camera, DrawList& out) {
             corners_.resize(first);
             continue;
         }
-        items_.push_back(Item{SortingLayers::Rank(r->sortingLayerName), r->sortingOrder, distance, r->InstanceId(), r,
+        // Most sprites share a layer: the rank of the last name looked up is kept.
+        if (r->sortingLayerName != rankName) {
+            rankName = r->sortingLayerName;
+            rank = SortingLayers::Rank(rankName);
+        }
+        keys_.push_back(SortKey{rank, r->sortingOrder, distance, static_cast<std::uint32_t>(items_.size()), r->InstanceId()});
+        items_.push_back(Item{sprite->Texture().get(), sprite->HasMesh() ? &sprite->Mesh()->triangles : nullptr, r->blend,
                               first, count});
     }
 
-    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+    std::sort(keys_.begin(), keys_.end(), [](const SortKey& a, const SortKey& b) {
         if (a.layerRank != b.layerRank) return a.layerRank < b.layerRank;
         if (a.order != b.order) return a.order < b.order;
         if (a.distance != b.distance) return a.distance > b.distance;
@@ -197,14 +213,14 @@ void FrameRenderer::DrawCamera(Camera& camera, DrawList& out) {
     });
 
     static constexpr std::uint32_t kQuad[6] = {0, 1, 2, 0, 2, 3};
-    for (const Item& item : items_) {
-        const Sprite& sprite = *item.renderer->sprite;
+    for (const SortKey& key : keys_) {
+        const Item& item = items_[key.item];
         const std::span<const DrawVertex> verts(corners_.data() + item.firstVertex, item.vertexCount);
-        if (sprite.HasMesh()) {
-            meshIndices_.assign(sprite.Mesh()->triangles.begin(), sprite.Mesh()->triangles.end());
-            out.AddTriangles(sprite.Texture().get(), verts, meshIndices_, item.renderer->blend, clip);
+        if (item.mesh) {
+            meshIndices_.assign(item.mesh->begin(), item.mesh->end());
+            out.AddTriangles(item.texture, verts, meshIndices_, item.blend, clip);
         } else {
-            out.AddTriangles(sprite.Texture().get(), verts, kQuad, item.renderer->blend, clip);
+            out.AddTriangles(item.texture, verts, kQuad, item.blend, clip);
         }
     }
 }

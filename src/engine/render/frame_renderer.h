@@ -5,6 +5,7 @@
 // the render passes (the UI) on the screen's list. The player's back-end submits the lists;
 // headless, tests read them. At most one frame renderer is attached at a time.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@ class Camera;
 class Engine;
 class RenderTexture;
 class SpriteRenderer;
+class Texture2D;
 
 class FrameRenderer {
 public:
@@ -37,12 +39,19 @@ public:
     const std::vector<std::shared_ptr<RenderTexture>>& Targets() const { return targets_; }
 
 private:
-    struct Item {
+    // What sorting looks at, small so the sort moves little; `item` indexes items_.
+    struct SortKey {
         int layerRank;
         int order;
         float distance;
+        std::uint32_t item;
         std::uint64_t id;
-        const SpriteRenderer* renderer;
+    };
+    // What drawing needs, so that it never goes back to the renderers (scattered in memory).
+    struct Item {
+        const Texture2D* texture;
+        const std::vector<std::uint16_t>* mesh;  // triangles; null for the plain quad
+        BlendMode blend;
         std::uint32_t firstVertex;
         std::uint32_t vertexCount;
     };
@@ -54,6 +63,7 @@ private:
     DrawList screen_;
     std::vector<std::shared_ptr<RenderTexture>> targets_;
     // Scratch reused from frame to frame, so a steady scene allocates nothing.
+    std::vector<SortKey> keys_;
     std::vector<Item> items_;
     std::vector<DrawVertex> corners_;
     std::vector<std::uint32_t> meshIndices_;

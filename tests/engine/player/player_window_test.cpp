@@ -127,7 +127,7 @@ TEST_F(PlayerWindowTest, TheFrameIsLetterboxedIntoTheWindowWithSpritesInPlace) {
     engine::SceneObject::Create("gui")->AddComponent<ButtonView>();
     Open();
     Eng().RunFrames(2);
-    const std::string shot = std::getenv("KEEP_SHOT") ? std::string(std::getenv("KEEP_SHOT")) : (dir_.Path() / "frame.png").string();
+    const std::string shot = (dir_.Path() / "frame.png").string();
     window_.RequestScreenshot(shot);
     Eng().Frame();
 
