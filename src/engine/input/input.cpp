@@ -7,6 +7,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
+#include "engine/core/process_reset.h"
 
 namespace engine {
 namespace {
@@ -294,3 +295,7 @@ void Input::Reset() {
 }
 
 }  // namespace engine
+
+namespace {
+const engine::ProcessReset kInputReset{&engine::Input::Reset};
+}  // namespace

@@ -1,12 +1,13 @@
-// The UI: its components for templates and scenes, and for scripts the rectangle transforms,
-// canvases, colour and alpha of every graphic, texts, images, raw images' UV rectangles,
-// buttons with their click notification and the event system's selection.
-#include "engine/asset/component_registry.h"
+// The UI for script-built and file-built screens: rectangle transforms, canvases and their
+// scaler, colour and alpha of every graphic, texts, fill and sprite of images, raw images'
+// texture and UV rectangle, rect masks, buttons with their click notification and the event
+// system's selection.
 #include "engine/asset/sprite.h"
 #include "engine/asset/texture_2d.h"
 #include "engine/core/rect.h"
 #include "engine/core/register_file.h"
 #include "engine/luabind/class_builder.h"
+#include "engine/luabind/component_class.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
@@ -23,44 +24,7 @@ TORVANE_REGISTER_FILE();
 namespace engine {
 namespace {
 
-const bool kComponents = [] {
-    ComponentRegistry::Register<RectTransform>("RectTransform")
-        .Field("anchorMin", &RectTransform::anchorMin)
-        .Field("anchorMax", &RectTransform::anchorMax)
-        .Field("anchoredPosition", &RectTransform::anchoredPosition)
-        .Field("sizeDelta", &RectTransform::sizeDelta)
-        .Field("pivot", &RectTransform::pivot);
-    ComponentRegistry::Register<Canvas>("Canvas")
-        .Field("sortingOrder", &Canvas::sortingOrder)
-        .Field("scaleFactor", &Canvas::scaleFactor);
-    ComponentRegistry::Register<CanvasScaler>("CanvasScaler")
-        .Field("uiScaleMode", &CanvasScaler::uiScaleMode)
-        .Field("scaleFactor", &CanvasScaler::scaleFactor)
-        .Field("referenceResolution", &CanvasScaler::referenceResolution)
-        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
-    ComponentRegistry::Register<Image>("Image")
-        .Field("raycastTarget", &Image::raycastTarget)
-        .Field("type", &Image::type)
-        .Field("fillMethod", &Image::fillMethod)
-        .Field("fillOrigin", &Image::fillOrigin)
-        .Field("fillCenter", &Image::fillCenter);
-    ComponentRegistry::Register<RawImage>("RawImage").Field("raycastTarget", &RawImage::raycastTarget);
-    ComponentRegistry::Register<Text>("Text")
-        .Field("raycastTarget", &Text::raycastTarget)
-        .Field("fontSize", &Text::fontSize)
-        .Field("alignment", &Text::alignment)
-        .Field("lineSpacing", &Text::lineSpacing)
-        .Field("horizontalOverflow", &Text::horizontalOverflow)
-        .Field("verticalOverflow", &Text::verticalOverflow);
-    ComponentRegistry::Register<RectMask2D>("RectMask2D");
-    ComponentRegistry::Register<Button>("Button");
-    ComponentRegistry::Register<EventSystem>("EventSystem")
-        .Field("pixelDragThreshold", &EventSystem::pixelDragThreshold)
-        .Field("sendNavigationEvents", &EventSystem::sendNavigationEvents);
-    return true;
-}();
-
-const lua::LuaRegistrar kRegistration([] {
+const Registrar kRegistration([] {
     using lua::Class;
     using lua::Enum;
     Class<Rect>("Rect")
@@ -73,7 +37,7 @@ const lua::LuaRegistrar kRegistration([] {
         .Property("yMax", &Rect::YMax)
         .Method("Contains", &Rect::Contains);
 
-    Class<RectTransform>("RectTransform")
+    ComponentClass<RectTransform>("RectTransform")
         .Base<Component>()
         .Field("anchorMin", &RectTransform::anchorMin)
         .Field("anchorMax", &RectTransform::anchorMax)
@@ -83,17 +47,29 @@ const lua::LuaRegistrar kRegistration([] {
         .Property("rect", &RectTransform::GetRect)
         .Method("SetSize", &RectTransform::SetSize)
         .Method("Stretch", &RectTransform::Stretch);
-    Class<Canvas>("Canvas")
+    // A file sets the canvas's own factor; scripts read the factor in effect (a scaler's, when
+    // there is one) and write the canvas's own.
+    ComponentClass<Canvas>("Canvas")
         .Base<Component>()
         .Field("sortingOrder", &Canvas::sortingOrder)
+        .ContentField("scaleFactor", &Canvas::scaleFactor)
         .Property("scaleFactor", &Canvas::ScaleFactor, [](Canvas& c, float f) { c.scaleFactor = f; });
-
-    Class<Graphic>("Graphic")
+    Enum<CanvasScaler::ScaleMode>("ScaleMode")
+        .Value("ConstantPixelSize", CanvasScaler::ScaleMode::ConstantPixelSize)
+        .Value("ScaleWithScreenSize", CanvasScaler::ScaleMode::ScaleWithScreenSize);
+    ComponentClass<CanvasScaler>("CanvasScaler")
         .Base<Component>()
-        .Property("color", &Graphic::GetColor, &Graphic::SetColor)
+        .Field("uiScaleMode", &CanvasScaler::uiScaleMode)
+        .Field("scaleFactor", &CanvasScaler::scaleFactor)
+        .Field("referenceResolution", &CanvasScaler::referenceResolution)
+        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+
+    ComponentClass<Graphic>("Graphic")
+        .Base<Component>()
+        .Field("color", &Graphic::GetColor, &Graphic::SetColor)
+        .Field("raycastTarget", &Graphic::raycastTarget)
         .Property("alpha", &Graphic::Alpha, &Graphic::SetAlpha)
-        .Property("visible", &Graphic::Visible)
-        .Field("raycastTarget", &Graphic::raycastTarget);
+        .Property("visible", &Graphic::Visible);
     Enum<TextAnchor>("TextAnchor")
         .Value("UpperLeft", TextAnchor::UpperLeft)
         .Value("UpperCenter", TextAnchor::UpperCenter)
@@ -104,34 +80,52 @@ const lua::LuaRegistrar kRegistration([] {
         .Value("LowerLeft", TextAnchor::LowerLeft)
         .Value("LowerCenter", TextAnchor::LowerCenter)
         .Value("LowerRight", TextAnchor::LowerRight);
-    Class<Text>("Text")
+    Enum<HorizontalWrapMode>("HorizontalWrapMode")
+        .Value("Wrap", HorizontalWrapMode::Wrap)
+        .Value("Overflow", HorizontalWrapMode::Overflow);
+    Enum<VerticalWrapMode>("VerticalWrapMode")
+        .Value("Truncate", VerticalWrapMode::Truncate)
+        .Value("Overflow", VerticalWrapMode::Overflow);
+    ComponentClass<Text>("Text")
         .Base<Graphic>()
-        .Property("text", &Text::GetText, [](Text& t, std::string s) { t.SetText(std::move(s)); })
+        .Field("text", &Text::GetText, [](Text& t, std::string s) { t.SetText(std::move(s)); })
         .Field("fontSize", &Text::fontSize)
         .Field("alignment", &Text::alignment)
-        .Field("lineSpacing", &Text::lineSpacing);
+        .Field("lineSpacing", &Text::lineSpacing)
+        .Field("horizontalOverflow", &Text::horizontalOverflow)
+        .Field("verticalOverflow", &Text::verticalOverflow);
     Enum<Image::Type>("ImageType")
         .Value("Simple", Image::Type::Simple)
         .Value("Sliced", Image::Type::Sliced)
         .Value("Filled", Image::Type::Filled);
-    Class<Image>("Image")
+    Enum<Image::FillMethod>("FillMethod")
+        .Value("Horizontal", Image::FillMethod::Horizontal)
+        .Value("Vertical", Image::FillMethod::Vertical);
+    ComponentClass<Image>("Image")
         .Base<Graphic>()
-        .Property("fillAmount", &Image::FillAmount, &Image::SetFillAmount)
         .Field("type", &Image::type)
+        .Field("fillMethod", &Image::fillMethod)
+        .Field("fillOrigin", &Image::fillOrigin)
+        .Field("fillCenter", &Image::fillCenter)
+        .Field("fillAmount", &Image::FillAmount, &Image::SetFillAmount)
+        .ContentField("sprite", &Image::GetSprite, &Image::SetSprite)
         .Property("sprite", [](const Image& i) { return i.GetSprite().get(); });
-    Class<RawImage>("RawImage")
+    ComponentClass<RawImage>("RawImage")
         .Base<Graphic>()
-        .Property("uvRect", &RawImage::UvRect, &RawImage::SetUvRect)
+        .Field("uvRect", &RawImage::UvRect, &RawImage::SetUvRect)
+        .ContentField("texture", &RawImage::GetTexture, &RawImage::SetTexture)
         .Property("texture", [](const RawImage& r) { return r.GetTexture().get(); });
-    Class<Button>("Button")
+    ComponentClass<RectMask2D>("RectMask2D").Base<Component>();
+    ComponentClass<Button>("Button")
         .Base<Component>()
+        .Field("interactable", &Button::Interactable, &Button::SetInteractable)
         .Event("onClick", &Button::OnClick)
-        .Property("interactable", &Button::Interactable, &Button::SetInteractable)
         .Method("Press", &Button::Press);
-    Class<EventSystem>("EventSystem")
+    ComponentClass<EventSystem>("EventSystem")
         .Base<Component>()
         .StaticProperty("current", &EventSystem::Current)
         .Field("pixelDragThreshold", &EventSystem::pixelDragThreshold)
+        .Field("sendNavigationEvents", &EventSystem::sendNavigationEvents)
         .Property("currentSelectedGameObject", &EventSystem::CurrentSelectedGameObject)
         .Method("SetSelectedGameObject", &EventSystem::SetSelectedGameObject)
         .Method("IsPointerOverGameObject", [](const EventSystem& e) { return e.IsPointerOverGameObject(); })
