@@ -2,6 +2,7 @@
 
 #include "engine/log/log.h"
 #include "engine/web/http_client.h"
+#include "engine/web/url_path.h"
 
 #include <openssl/evp.h>
 
@@ -59,7 +60,8 @@ std::string Hex(const unsigned char* bytes, unsigned int length) {
 bool DownUnit::DowonLoad(const ResItemTemplate& item) {
     const std::string target = saveRoot + item.path;
     const std::string temp = target + ".temp";
-    const std::string address = url + item.path;
+    // The stored path stays as listed; only the address is encoded.
+    const std::string address = url + engine::EncodeUrlPath(item.path);
     const auto aborted = [this] { return abort && abort->load(); };
 
     bool failed = false;
