@@ -47,6 +47,15 @@ struct DownLoadManager::State {
     int curDownNum = 0;
     int doneCount = 0;         // entries of this update list that are finished
     bool listStarted = false;  // the final list download has begun
+    // The files of the pass that just ended, waiting for the main thread to queue them again
+    // once the pause before the next pass is over.
+    bool passPending = false;
+    std::vector<ResItemTemplate> pendingPass;
+
+    // Main thread only: the pacing of repeated passes and the one failure report.
+    int pausedPasses = 0;
+    double passDueAt = -1;
+    bool failRaised = false;
 
     std::mutex errorLock;
     std::vector<ResItemTemplate> errorItems;
@@ -73,10 +82,11 @@ bool StillInPlace(const State& s, const ResItemTemplate& item) {
     return !ec && static_cast<std::int64_t>(size) == item.length;
 }
 
-// Algorithm "queue a pass". Called with finishLock held.
-void AddDownTask(State& s, const std::vector<ResItemTemplate>& list) {
-    if (s.curDownNum >= DownLoadManager::maxDownNun + 1)
-        engine::Log::Error("已经尝试过3次重新下载还是下载失败");
+// Queues one pass; true when it is past the retries the warning allows. Called with finishLock
+// held.
+bool AddDownTask(State& s, const std::vector<ResItemTemplate>& list) {
+    const bool pastRetries = s.curDownNum >= DownLoadManager::maxDownNun + 1;
+    if (pastRetries) engine::Log::Error("已经尝试过3次重新下载还是下载失败");
     std::vector<ResItemTemplate> queued;
     for (const ResItemTemplate& item : list) {
         const auto done = std::find_if(s.finishItems.begin(), s.finishItems.end(),
@@ -93,6 +103,7 @@ void AddDownTask(State& s, const std::vector<ResItemTemplate>& list) {
         for (ResItemTemplate& item : queued) s.downItems.push_back(std::move(item));
     }
     s.curDownNum += 1;
+    return pastRetries;
 }
 
 enum class Next { Nothing, DownloadList };
@@ -112,7 +123,10 @@ Next CheckComplete(State& s) {
         retry.swap(s.errorItems);
     }
     engine::Log::Error("下载完成,但有错误需要重新下载");
-    AddDownTask(s, retry);
+    // Not queued at once: a file that keeps failing would be asked for again and again without
+    // a breath. The main thread queues the pass after a pause (DownLoadManager::Update).
+    s.pendingPass = std::move(retry);
+    s.passPending = true;
     return Next::Nothing;
 }
 
@@ -217,6 +231,9 @@ void DispatchOneTask(const std::shared_ptr<State>& s, ResItemTemplate item) {
     });
 }
 
+// The pause before the next pass: 1 s after the first failed pass, doubling up to 30 s.
+double PassPause(int pausedBefore) { return std::min(30.0, static_cast<double>(1 << std::min(pausedBefore, 5))); }
+
 int ClampToInt(std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
@@ -248,14 +265,21 @@ void DownLoadManager::Init(const std::string& url, const std::vector<ResItemTemp
     s.downUrl = url;
     s.saveRoot = engine::Paths::WritableDataFolder() + "/" + ResConfig::RES_DIC + "/";
 
+    // A list the client must refuse is not downloaded at all: leaving an entry out would
+    // install the list as if that file had arrived.
+    std::string why;
+    std::int64_t total = 0;
+    const auto refused = std::find_if(resList.begin(), resList.end(),
+                                      [&](const ResItemTemplate& item) { return !IsSafeResPath(item.path, &why); });
+    if (refused != resList.end() || !TotalLength(resList, total, &why)) {
+        const std::string entry = refused != resList.end() ? "entry \"" + refused->path + "\" is refused: " : "";
+        engine::Log::Error("the update list is not valid, nothing is downloaded: " + entry + why);
+        LaunchManager::UpdateFail.Raise();
+        return;
+    }
     std::vector<ResItemTemplate> list;
     std::unordered_set<std::string> seen;
     for (const ResItemTemplate& item : resList) {
-        std::string why;
-        if (!IsSafeResPath(item.path, &why)) {
-            engine::Log::Error("download of \"" + item.path + "\" skipped: " + why);
-            continue;
-        }
         if (!seen.insert(item.path).second) {
             engine::Log::Error("download of \"" + item.path + "\" skipped: listed twice");
             continue;
@@ -330,6 +354,7 @@ int DownLoadManager::CurDownNum() const {
 void DownLoadManager::Update() {
     State& s = *state_;
     if (s.isDown) {
+        QueuePendingPass();
         {
             std::lock_guard queue(s.queueLock);
             if (!s.downItems.empty() && s.numThreads < maxWorkerTh) {
@@ -344,6 +369,29 @@ void DownLoadManager::Update() {
     if (s.finishDirty && (lastSave_ < 0 || now - lastSave_ >= kSaveInterval)) {
         lastSave_ = now;
         SaveFinishItems();
+    }
+}
+
+void DownLoadManager::QueuePendingPass() {
+    State& s = *state_;
+    bool pastRetries = false;
+    {
+        std::lock_guard finish(s.finishLock);
+        if (!s.passPending) return;
+        const double now = engine::Engine::Get().RealTime();
+        if (s.passDueAt < 0) s.passDueAt = now + PassPause(s.pausedPasses);
+        if (now < s.passDueAt) return;
+        s.passDueAt = -1;
+        ++s.pausedPasses;
+        s.passPending = false;
+        pastRetries = AddDownTask(s, s.pendingPass);
+        s.pendingPass.clear();
+    }
+    // From the warning on the screen offers RETRY (which starts a pass at once); the passes go
+    // on meanwhile, so a server that comes back still completes the update by itself.
+    if (pastRetries && !s.failRaised) {
+        s.failRaised = true;
+        LaunchManager::UpdateFail.Raise();
     }
 }
 

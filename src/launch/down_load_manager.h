@@ -7,8 +7,11 @@
 //
 // Threads: Init, Update and the other operations run on the main thread; the downloads and the
 // completion check run on workers. The main thread starts at most one worker per frame, up to
-// three; a worker keeps taking files from the queue until it is empty. What the workers touch lives in a shared state that outlives
-// this component, so a scene change or ClearDown during a download is safe: the old run is
+// three; a worker keeps taking files from the queue until it is empty. Failed files are
+// queued again by the main thread after a pause (1 s, doubling up to 30 s); from the fifth
+// pass on, UpdateFail is raised once so the screen can offer RETRY.
+//
+// What the workers touch lives in a shared state that outlives this component, so a scene change or ClearDown during a download is safe: the old run is
 // aborted and its late results go nowhere. Locks, always taken in this order when nested:
 // finished list -> error list -> queue. Byte counts and the worker count are atomics.
 //
@@ -42,8 +45,8 @@ public:
     ~DownLoadManager() override;
 
     // Starts downloading `resList` from `url` (ends with '/'). The finished list stays: the
-    // launch flow has reloaded or cleared it. Entries with unsafe paths, and repeats of a path,
-    // are left out with an error log.
+    // launch flow has reloaded or cleared it. A list with an unsafe path or lengths that add up
+    // past 64 bits is refused whole (UpdateFail); repeats of a path are left out with a log.
     void Init(const std::string& url, const std::vector<ResItemTemplate>& resList);
     std::vector<ResItemTemplate> GetFinishItems() const;
     // Reloads the finished list from "DOWN_FINISH_KEY"; a broken value is logged and ignored.
@@ -86,6 +89,7 @@ public:
 private:
     void SaveFinishItems();
     void ReportProgress();
+    void QueuePendingPass();
 
     std::shared_ptr<State> state_;
     double lastSave_ = -1;
