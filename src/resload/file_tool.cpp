@@ -68,7 +68,7 @@ std::optional<std::string> FileTool::FileReadFormStream(const std::string& path)
     try {
         engine::WebRequestResult result = engine::WebRequest::GetSync(full);
         if (!result.Ok()) {
-            engine::Log::Error("读取streamingAssetsPath下文件失败" + result.error + " " + full);
+            engine::Log::Error("读取streamingAssetsPath下文件失败" + result.error + full);
             return std::nullopt;
         }
         return std::move(result.body);
