@@ -15,6 +15,7 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, int& status) {
     app.add_option("--max-frames", o.maxFrames, "Stop after this many frames (0 = no limit)")
         ->check(CLI::NonNegativeNumber);
     app.add_flag("--log-stdout", o.logStdout, "Echo the engine log on standard output");
+    app.add_flag("--skip-intro", o.skipIntro, "Start the update check at once, without the intro (development)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -14,6 +14,7 @@ struct AppOptions {
     std::string exitOn;    // scene name, or "main"
     int maxFrames = 0;     // 0 = no limit
     bool logStdout = false;
+    bool skipIntro = false;  // start the launch flow at once instead of after the intro
 };
 
 // Parses argv; on --help or an error prints what CLI11 prints and returns false with the
