@@ -12,6 +12,7 @@
 #include "command.h"
 #include "res_list_writer.h"
 
+#include "engine/io/read_file.h"
 #include "launch/record_json.h"
 #include "launch/res_path.h"
 #include "launch/update_state.h"
@@ -19,7 +20,6 @@
 #include "resload/res_config.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -35,15 +35,6 @@ struct ReleaseArgs {
     int updateType = static_cast<int>(UPDATE_STATE::USABLE);
     std::string page;
 };
-
-bool ReadText(const fs::path& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return !in.bad();
-}
 
 // Part by part as numbers; both are known to be version texts.
 bool Newer(const std::string& a, const std::string& b) {
@@ -82,7 +73,7 @@ int RunRelease(ReleaseArgs args) {
     const fs::path resDir = args.resDir;
     const fs::path outDir = args.outDir;
     std::string text, error;
-    if (!ReadText(resDir / ResConfig::RES_LIST_FILE, text))
+    if (!engine::ReadWholeFile((resDir / ResConfig::RES_LIST_FILE).string(), text))
         return Fail("no " + (resDir / ResConfig::RES_LIST_FILE).string() + ": run `torvane-pack reslist` on the tree first");
     const auto old = ReadRecord<ResListTemplate>(text, &error);
     if (!old) return Fail((resDir / ResConfig::RES_LIST_FILE).string() + " is not a resource list: " + error);
@@ -105,7 +96,7 @@ int RunRelease(ReleaseArgs args) {
     VersionTemplate record;
     std::error_code ec;
     if (fs::exists(recordFile, ec)) {
-        if (!ReadText(recordFile, text)) return Fail("cannot read " + recordFile.string());
+        if (!engine::ReadWholeFile(recordFile.string(), text)) return Fail("cannot read " + recordFile.string());
         auto existing = ReadRecord<VersionTemplate>(text, &error);
         if (!existing) return Fail(recordFile.string() + " is not a version record (left as it is): " + error);
         record = std::move(*existing);

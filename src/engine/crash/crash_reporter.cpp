@@ -19,6 +19,7 @@
 #include <typeinfo>
 
 #include "engine/crash/crash_writer.h"
+#include "engine/io/read_file.h"
 #include "engine/log/log.h"
 #include "engine/paths/paths.h"
 
@@ -105,9 +106,8 @@ void TrimReports(const std::string& file, std::string& error) {
     std::error_code ec;
     const auto size = fs::file_size(file, ec);
     if (ec || size <= CrashReporter::kReportFileMax) return;
-    std::ifstream in(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    std::string text;
+    if (!ReadWholeFile(file, text, &error)) return;
     const std::size_t keepFrom = text.size() - CrashReporter::kReportFileMax / 2;
     std::size_t start = text.find("\n==== ", keepFrom);
     start = start == std::string::npos ? text.size() : start + 1;
