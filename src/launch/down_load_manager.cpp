@@ -4,6 +4,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/thread_pool.h"
+#include "engine/io/read_file.h"
 #include "engine/log/log.h"
 #include "engine/paths/paths.h"
 #include "engine/prefs/pref_store.h"
@@ -19,12 +20,9 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <mutex>
 #include <thread>
-#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -137,8 +135,8 @@ void Pause(const State& s, double seconds) {
 }
 
 bool IsResourceList(const std::string& file, std::string& why) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!engine::ReadWholeFile(file, text, &why)) return false;
     const auto list = ReadRecord<ResListTemplate>(text, &why);
     if (list && !list->res_list) why = "it has no \"res_list\"";
     if (!list || !list->res_list) {
@@ -148,7 +146,7 @@ bool IsResourceList(const std::string& file, std::string& why) {
     return true;
 }
 
-// Algorithm "final list", on a worker: the local list is replaced only now, after every file
+// The last step, on a worker: the local list is replaced only now, after every file
 // arrived, so an interrupted update leaves the old list and the next start computes it again.
 void DownResList(const std::shared_ptr<State>& s) {
     ResItemTemplate list;
@@ -202,7 +200,7 @@ void TaskFinish(const std::shared_ptr<State>& s, const ResItemTemplate& item, bo
     if (next == Next::DownloadList) DownResList(s);
 }
 
-// Algorithm "worker start": counted before it is queued, so TaskIsBusy holds at once. A worker
+// A worker is counted before it is queued, so TaskIsBusy holds at once. A worker
 // that finished its file takes the next one from the queue itself: waiting for the next frame
 // to hand it over would cap an update at one file per frame (sixty small files a second).
 void DispatchOneTask(const std::shared_ptr<State>& s, ResItemTemplate item) {
@@ -268,24 +266,12 @@ void DownLoadManager::Init(const std::string& url, const std::vector<ResItemTemp
     // A list the client must refuse is not downloaded at all: leaving an entry out would
     // install the list as if that file had arrived.
     std::string why;
-    std::int64_t total = 0;
-    const auto refused = std::find_if(resList.begin(), resList.end(),
-                                      [&](const ResItemTemplate& item) { return !IsSafeResPath(item.path, &why); });
-    if (refused != resList.end() || !TotalLength(resList, total, &why)) {
-        const std::string entry = refused != resList.end() ? "entry \"" + refused->path + "\" is refused: " : "";
-        engine::Log::Error("the update list is not valid, nothing is downloaded: " + entry + why);
+    if (!CheckResItems(resList, &why)) {
+        engine::Log::Error("the update list is not valid, nothing is downloaded: " + why);
         LaunchManager::UpdateFail.Raise();
         return;
     }
-    std::vector<ResItemTemplate> list;
-    std::unordered_set<std::string> seen;
-    for (const ResItemTemplate& item : resList) {
-        if (!seen.insert(item.path).second) {
-            engine::Log::Error("download of \"" + item.path + "\" skipped: listed twice");
-            continue;
-        }
-        list.push_back(item);
-    }
+    const std::vector<ResItemTemplate> list = FirstOfEachPath(resList, "download of");
 
     Next after;
     {

@@ -230,19 +230,7 @@ engine::Routine LaunchManager::CheckResUpdate(std::string url, ResListTemplate r
         co_return;
     }
     const std::vector<ResItemTemplate>& server = *serverList->res_list;
-    // One entry the client must refuse makes the whole list unusable: installing it without that
-    // file would claim a version that is not on the disk.
-    for (const ResItemTemplate& item : server) {
-        std::string why;
-        if (!IsSafeResPath(item.path, &why)) {
-            engine::Log::Error("the server resource list " + listUrl + " is not valid: entry \"" + item.path +
-                               "\" is refused: " + why);
-            ShowUi.Raise(LAUNCH_STYLE::NONE);
-            co_return;
-        }
-    }
-    std::int64_t listed = 0;
-    if (!TotalLength(server, listed, &error)) {
+    if (!CheckResItems(server, &error)) {
         engine::Log::Error("the server resource list " + listUrl + " is not valid: " + error);
         ShowUi.Raise(LAUNCH_STYLE::NONE);
         co_return;
@@ -251,14 +239,9 @@ engine::Routine LaunchManager::CheckResUpdate(std::string url, ResListTemplate r
 
     std::unordered_set<std::string> local;
     for (const ResItemTemplate& item : resList.Items()) local.insert(Key(item.path, item.md5));
-    std::unordered_set<std::string> seen;
     std::int64_t total = 0;
     updateList.clear();
-    for (const ResItemTemplate& item : server) {
-        if (!seen.insert(item.path).second) {
-            engine::Log::Error("resource list entry \"" + item.path + "\" skipped: listed twice");
-            continue;
-        }
+    for (const ResItemTemplate& item : FirstOfEachPath(server, "resource list entry")) {
         if (local.count(Key(item.path, item.md5))) continue;
         updateList.push_back(item);
         total += item.length;  // a part of a sum that fits

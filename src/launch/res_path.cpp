@@ -1,6 +1,9 @@
 #include "launch/res_path.h"
 
+#include "engine/log/log.h"
 #include "resload/res_config.h"
+
+#include <unordered_set>
 
 namespace {
 
@@ -52,4 +55,29 @@ bool TotalLength(const std::vector<ResItemTemplate>& items, std::int64_t& total,
     }
     total = sum;
     return true;
+}
+
+bool CheckResItems(const std::vector<ResItemTemplate>& items, std::string* why) {
+    std::string reason;
+    for (const ResItemTemplate& item : items) {
+        if (!IsSafeResPath(item.path, &reason)) {
+            if (why) *why = "entry \"" + item.path + "\" is refused: " + reason;
+            return false;
+        }
+    }
+    std::int64_t total = 0;
+    return TotalLength(items, total, why);
+}
+
+std::vector<ResItemTemplate> FirstOfEachPath(const std::vector<ResItemTemplate>& items, const std::string& what) {
+    std::vector<ResItemTemplate> unique;
+    unique.reserve(items.size());
+    std::unordered_set<std::string> seen;
+    for (const ResItemTemplate& item : items) {
+        if (seen.insert(item.path).second)
+            unique.push_back(item);
+        else
+            engine::Log::Error(what + " \"" + item.path + "\" skipped: listed twice");
+    }
+    return unique;
 }
