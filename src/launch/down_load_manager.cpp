@@ -11,6 +11,7 @@
 #include "launch/down_unit.h"
 #include "launch/launch_manager.h"
 #include "launch/record_json.h"
+#include "launch/release_signature.h"
 #include "launch/res_list_template.h"
 #include "launch/res_path.h"
 #include "resload/res_config.h"
@@ -20,8 +21,10 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -60,6 +63,10 @@ struct DownLoadManager::State {
 
     std::mutex queueLock;
     std::deque<ResItemTemplate> downItems;
+
+    // Set for a signed update: the list to install, already verified.
+    std::optional<std::string> verifiedList;
+    std::int64_t verifiedRelease = 0;
 };
 
 namespace {
@@ -148,7 +155,46 @@ bool IsResourceList(const std::string& file, std::string& why) {
 
 // The last step, on a worker: the local list is replaced only now, after every file
 // arrived, so an interrupted update leaves the old list and the next start computes it again.
+// The verified list goes in as the bytes that were checked: fetching it again would install
+// whatever the server answers the second time.
+bool InstallVerifiedList(const State& s, std::string& why) {
+    const std::string target = s.saveRoot + ResConfig::RES_LIST_FILE;
+    const std::string temp = target + ".temp";
+    std::error_code ec;
+    fs::create_directories(s.saveRoot, ec);
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(s.verifiedList->data(), static_cast<std::streamsize>(s.verifiedList->size()));
+        out.flush();
+        if (!out) {
+            fs::remove(temp, ec);
+            why = "cannot write " + temp;
+            return false;
+        }
+    }
+    fs::rename(temp, target, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        why = "cannot move " + temp + " into place: " + ec.message();
+        return false;
+    }
+    engine::PrefStore::Shared().SetString(kInstalledReleaseKey, std::to_string(s.verifiedRelease));
+    return true;
+}
+
 void DownResList(const std::shared_ptr<State>& s) {
+    if (s->verifiedList) {
+        std::string why;
+        if (s->abort) return;
+        s->isDown = false;
+        if (InstallVerifiedList(*s, why)) {
+            LaunchManager::UpdateSuccess.Raise();
+        } else {
+            engine::Log::Error("the update is not complete: " + why);
+            LaunchManager::UpdateFail.Raise();
+        }
+        return;
+    }
     ResItemTemplate list;
     list.path = ResConfig::RES_LIST_FILE;
     list.name = ResConfig::RES_LIST_FILE;
@@ -260,6 +306,8 @@ void DownLoadManager::Init(const std::string& url, const std::vector<ResItemTemp
     state_ = next;
     timeLength = 0;  // the byte count starts again with the run
     State& s = *state_;
+    s.verifiedList = verifiedList_;
+    s.verifiedRelease = verifiedRelease_;
     s.downUrl = url;
     s.saveRoot = engine::Paths::WritableDataFolder() + "/" + ResConfig::RES_DIC + "/";
 
@@ -283,6 +331,16 @@ void DownLoadManager::Init(const std::string& url, const std::vector<ResItemTemp
         after = CheckComplete(s);
     }
     if (after == Next::DownloadList) StartListDownload(state_);
+}
+
+void DownLoadManager::SetVerifiedList(std::string text, std::int64_t release) {
+    verifiedList_ = std::move(text);
+    verifiedRelease_ = release;
+}
+
+void DownLoadManager::ClearVerifiedList() {
+    verifiedList_.reset();
+    verifiedRelease_ = 0;
 }
 
 std::vector<ResItemTemplate> DownLoadManager::GetFinishItems() const {

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ public:
     // launch flow has reloaded or cleared it. A list with an unsafe path or lengths that add up
     // past 64 bits is refused whole (UpdateFail); repeats of a path are left out with a log.
     void Init(const std::string& url, const std::vector<ResItemTemplate>& resList);
+    // A signed list that was verified (release number `release`): once every file arrived it is
+    // installed as these bytes instead of being fetched again, and the release is remembered.
+    void SetVerifiedList(std::string text, std::int64_t release);
+    void ClearVerifiedList();
     std::vector<ResItemTemplate> GetFinishItems() const;
     // Reloads the finished list from "DOWN_FINISH_KEY"; a broken value is logged and ignored.
     void SetFinishItems();
@@ -92,5 +97,7 @@ private:
     void QueuePendingPass();
 
     std::shared_ptr<State> state_;
+    std::optional<std::string> verifiedList_;
+    std::int64_t verifiedRelease_ = 0;
     double lastSave_ = -1;
 };
