@@ -91,7 +91,7 @@ int RunClient(const AppOptions& o) {
         });
     }
 
-    RegisterLaunchScene(engine);
+    RegisterLaunchScene(engine, o.skipIntro);
     // The game scene is the scripts' world: entering it starts the Lua host, which runs the main
     // script and hands the game to it.
     if (!o.main.empty()) LuaMgr::SetMainScriptOverride(o.main);

@@ -1,11 +1,10 @@
 #include "resload/load_lua_mgr.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "engine/core/process_reset.h"
+#include "engine/io/read_file.h"
 #include "engine/log/log.h"
 #include "engine/web/web_request.h"
 #include "resload/file_tool.h"
@@ -26,11 +25,9 @@ bool RegularFileExists(const std::string& path) {
 }
 
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    std::string bytes;
+    if (!engine::ReadWholeFile(path, bytes)) return std::nullopt;
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 }  // namespace

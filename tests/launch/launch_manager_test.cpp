@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "engine/paths/builtin_resources.h"
 #include "engine/prefs/pref_store.h"
@@ -154,8 +155,8 @@ TEST_F(LaunchManagerTest, AnUpdateListsTheChangedFilesAndDeletesTheStaleOnes) {
     EXPECT_EQ(engine::PrefStore::Shared().GetInt("versionType", -1), 0);
 }
 
-TEST_F(LaunchManagerTest, UnsafeListPathsAreNeverWrittenOrDeleted) {
-    // A hostile or broken server list and a tampered local list.
+TEST_F(LaunchManagerTest, UnsafeLocalPathsAreNeverDeleted) {
+    // A tampered local list whose entries are gone from the server's list.
     ResListTemplate local = ListOf("1.0.0", RecordUrl(), kV1);
     local.res_list->push_back({"../victim.txt", "victim.txt", "x", 1, ""});
     local.res_list->push_back({"/" + dir_.Str() + "/victim2.txt", "victim2.txt", "x", 1, ""});
@@ -163,8 +164,6 @@ TEST_F(LaunchManagerTest, UnsafeListPathsAreNeverWrittenOrDeleted) {
     dir_.Write("data/victim.txt", "keep me");
     dir_.Write("victim2.txt", "keep me too");
     ResListTemplate server = ListOf("1.0.1", RecordUrl(), kV1);
-    server.res_list->push_back({"../../escape.txt", "escape.txt", "m", 1, ""});
-    server.res_list->push_back({"a\\b.txt", "b.txt", "m", 1, ""});
     server.res_list->push_back({"ok.txt", "ok.txt", "m", 2, ""});
     server.res_list->push_back({"ok.txt", "ok.txt", "m2", 2, ""});
     WriteServerFile("1.0.1/res_list_all.txt", WriteRecord(server));
@@ -179,8 +178,51 @@ TEST_F(LaunchManagerTest, UnsafeListPathsAreNeverWrittenOrDeleted) {
     EXPECT_EQ(LaunchManager::Instance()->GetMaxLength(), 2);
     EXPECT_EQ(ReadFile(Data() + "/victim.txt"), "keep me");
     EXPECT_EQ(ReadFile(dir_.Str() + "/victim2.txt"), "keep me too");
-    EXPECT_GE(logs_.Count("skipped"), 3);
+    EXPECT_EQ(logs_.Count("listed twice"), 1);
     EXPECT_EQ(logs_.Count("not deleted"), 2);
+}
+
+// One entry the client refuses makes the whole server list invalid: nothing is deleted,
+// nothing offered, the game starts on what is installed. Names that merely hold dots are fine.
+TEST(LaunchManager, AServerListWithARefusedEntryOrImpossibleLengthsIsNotUsed) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    const struct {
+        const char* name;
+        std::vector<ResItemTemplate> extra;
+        bool usable;
+    } cases[] = {
+        {"dots inside a name", {{"ab/ui..v2.ab", "ui..v2.ab", "m", 4, ""}, {"a..b", "a..b", "m", 1, ""}}, true},
+        {"parent segment", {{"../../escape.txt", "escape.txt", "m", 1, ""}}, false},
+        {"backslash", {{"a\\b.txt", "b.txt", "m", 1, ""}}, false},
+        {"absolute", {{"/etc/x", "x", "m", 1, ""}}, false},
+        {"the list itself through '.'", {{"./res_list_all.txt", "res_list_all.txt", "m", 1, ""}}, false},
+        {"a '.' segment", {{"ab/./ui.ab", "ui.ab", "m", 1, ""}}, false},
+        {"lengths past 64 bits", {{"big1", "big1", "m", kMax, ""}, {"big2", "big2", "m", kMax, ""}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Flow t;
+        t.WritePackagedList(ListOf("1.0.0", t.RecordUrl(), kV1));
+        t.WriteWritableFile("old.txt", "old");
+        ResListTemplate server = ListOf("1.0.1", t.RecordUrl(), kV2);
+        for (const ResItemTemplate& e : c.extra) server.res_list->push_back(e);
+        t.WriteServerFile("1.0.1/res_list_all.txt", WriteRecord(server));
+        VersionTemplate r;
+        r.versions = {Version{"1.0.1", 1, t.server_.Url("/1.0.1/"), ""}};
+        t.ServeRecord(r);
+
+        const auto shown = t.Launch();
+        if (c.usable) {
+            EXPECT_EQ(shown, (std::vector<S>{S::WAIT, S::UPDATE}));
+            EXPECT_EQ(LaunchManager::Instance()->updateList.size(), 2u + c.extra.size());
+            EXPECT_FALSE(fs::exists(t.DataRes() + "old.txt"));
+        } else {
+            EXPECT_EQ(shown, (std::vector<S>{S::WAIT, S::NONE}));
+            EXPECT_TRUE(LaunchManager::Instance()->updateList.empty());
+            EXPECT_EQ(t.ReadFile(t.DataRes() + "old.txt"), "old");  // nothing deleted on its word
+            EXPECT_EQ(t.logs_.Count("is not valid"), 1);
+        }
+    }
 }
 
 TEST(LaunchManager, OverlayInstallDropsOlderDownloadsOnly) {

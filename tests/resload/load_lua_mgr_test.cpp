@@ -29,7 +29,8 @@ const std::string kKey = "Carrot-Key-0015";  // 15 characters, as the packer use
 
 Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-// The algorithm as written: swap each pair, then XOR byte i with key byte i mod k.
+// A second, plain decoder to check the loader against: swap each pair, then XOR byte i with
+// key byte i mod k.
 Bytes ReferenceDecode(Bytes b, const std::string& key) {
     for (std::size_t i = 0; i + 1 < b.size(); i += 2) std::swap(b[i], b[i + 1]);
     for (std::size_t i = 0; i < b.size(); ++i) b[i] ^= static_cast<std::uint8_t>(key[i % key.size()]);

@@ -9,17 +9,24 @@
 // reslist writes it); the list is made again from the files so it can never be stale. An
 // existing record keeps its white list and older entries; the new entry goes first. The record
 // is written last, so the server never announces a version whose files are not all there.
+//
+// --sign-key FILE (an Ed25519 private key from torvane-pack keygen) also writes
+// OUT_DIR/<version>/res_list_all.txt.sig: the signature of the list and of a release number one
+// above the highest already in OUT_DIR (or --release-number N, which must be above it). Clients
+// whose package configuration holds the public key install only lists signed so.
 #include "command.h"
 #include "res_list_writer.h"
 
+#include "engine/crypto/signature.h"
+#include "engine/io/read_file.h"
 #include "launch/record_json.h"
+#include "launch/release_signature.h"
 #include "launch/res_path.h"
 #include "launch/update_state.h"
 #include "launch/version_template.h"
 #include "resload/res_config.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -34,15 +41,21 @@ struct ReleaseArgs {
     std::string baseUrl;
     int updateType = static_cast<int>(UPDATE_STATE::USABLE);
     std::string page;
+    std::string signKey;
+    std::int64_t releaseNumber = 0;  // 0: one above the highest in OUT_DIR
 };
 
-bool ReadText(const fs::path& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return !in.bad();
+// The highest release number signed into the server folder so far (0 when none).
+std::int64_t HighestRelease(const fs::path& outDir) {
+    std::int64_t highest = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(outDir, ec)) {
+        const fs::path sig = entry.path() / (ResConfig::RES_LIST_FILE + kReleaseSignatureSuffix);
+        std::string text;
+        if (!entry.is_directory(ec) || !engine::ReadWholeFile(sig.string(), text)) continue;
+        if (const auto signature = ReadReleaseSignature(text)) highest = std::max(highest, signature->release);
+    }
+    return highest;
 }
 
 // Part by part as numbers; both are known to be version texts.
@@ -82,7 +95,19 @@ int RunRelease(ReleaseArgs args) {
     const fs::path resDir = args.resDir;
     const fs::path outDir = args.outDir;
     std::string text, error;
-    if (!ReadText(resDir / ResConfig::RES_LIST_FILE, text))
+    std::string signingKey;
+    if (!args.signKey.empty()) {
+        if (IsPackageType(args.updateType)) return Fail("--sign-key signs a content list; a package type has none");
+        if (!engine::ReadWholeFile(args.signKey, signingKey, &error)) return Fail(error);
+        std::string probe;
+        if (!engine::Sign(signingKey, "probe", probe, &error)) return Fail(args.signKey + ": " + error);
+    }
+    const std::int64_t highest = HighestRelease(outDir);
+    if (args.releaseNumber != 0 && args.releaseNumber <= highest)
+        return Fail("--release-number " + std::to_string(args.releaseNumber) + " is not above the highest release in " +
+                    outDir.string() + " (" + std::to_string(highest) + "): clients would refuse it");
+    const std::int64_t release = args.releaseNumber != 0 ? args.releaseNumber : highest + 1;
+    if (!engine::ReadWholeFile((resDir / ResConfig::RES_LIST_FILE).string(), text))
         return Fail("no " + (resDir / ResConfig::RES_LIST_FILE).string() + ": run `torvane-pack reslist` on the tree first");
     const auto old = ReadRecord<ResListTemplate>(text, &error);
     if (!old) return Fail((resDir / ResConfig::RES_LIST_FILE).string() + " is not a resource list: " + error);
@@ -105,7 +130,7 @@ int RunRelease(ReleaseArgs args) {
     VersionTemplate record;
     std::error_code ec;
     if (fs::exists(recordFile, ec)) {
-        if (!ReadText(recordFile, text)) return Fail("cannot read " + recordFile.string());
+        if (!engine::ReadWholeFile(recordFile.string(), text)) return Fail("cannot read " + recordFile.string());
         auto existing = ReadRecord<VersionTemplate>(text, &error);
         if (!existing) return Fail(recordFile.string() + " is not a version record (left as it is): " + error);
         record = std::move(*existing);
@@ -125,7 +150,17 @@ int RunRelease(ReleaseArgs args) {
             fs::copy_file(resDir / item.path, versionDir / item.path, fs::copy_options::overwrite_existing, ec);
             if (ec) return Fail("cannot copy " + item.path + ": " + ec.message());
         }
-        if (!WriteFileAtomically(versionDir / ResConfig::RES_LIST_FILE, WriteRecord(list), error)) return Fail(error);
+        const std::string listText = WriteRecord(list);
+        if (!WriteFileAtomically(versionDir / ResConfig::RES_LIST_FILE, listText, error)) return Fail(error);
+        if (!signingKey.empty()) {
+            ReleaseSignature signature;
+            signature.release = release;
+            if (!engine::Sign(signingKey, SignedReleaseMessage(release, listText), signature.signature, &error))
+                return Fail(error);
+            const fs::path sigFile = versionDir / (ResConfig::RES_LIST_FILE + kReleaseSignatureSuffix);
+            if (!WriteFileAtomically(sigFile, WriteReleaseSignature(signature), error)) return Fail(error);
+            std::cout << "signed " << list.version << " as release " << release << ": " << sigFile.string() << "\n";
+        }
         entry.url = args.baseUrl + list.version + "/";
     }
 
@@ -149,6 +184,9 @@ const PackCommand kRelease{
         cmd.Text("--base-url", args->baseUrl, "Address at which OUT_DIR is served", Need::Required);
         cmd.Number("--update-type", args->updateType, "1/11 update, 2/12 forced package, 3/13 optional package");
         cmd.Text("--page", args->page, "The package page (package types)");
+        cmd.Text("--sign-key", args->signKey, "Ed25519 private key (PEM) to sign the list with", Need::ExistingFile);
+        cmd.Number("--release-number", args->releaseNumber,
+                   "Release number to sign (default: one above the highest in OUT_DIR)", Need::Positive);
         return [args] { return RunRelease(*args); };
     }};
 
