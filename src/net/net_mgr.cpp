@@ -292,8 +292,8 @@ void NetMgr::Deliver(ReceivedMsg& msg) {
     engine::lua::ByteReader reader(std::move(msg.payload));
     reader.ReadInt();
     NetScriptHost::CallNet(kNetModule, kReceiveMsg, msg.id, reader);
-    // The scripts only borrow the reader for the call, so its array is free again (unless the
-    // callee took the reader away).
+    // A handler that read the reader in C++ (an in-process host) leaves the array here; the
+    // scripts take it with their reader.
     Recycle(reader.TakeBytes());
 }
 

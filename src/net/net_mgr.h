@@ -112,8 +112,8 @@ private:
     std::vector<ReceivedMsg> ReceiveMsgs;
     std::vector<ReceivedMsg> dispatching_;  // main thread only
     // Frame arrays of handled messages go back to the connection, so that a stream does not
-    // allocate (and free across threads) an array per message; the scripts' reader is only
-    // lent to them for the call. freeFrames_ is guarded by m_lockObject;
+    // allocate (and free across threads) an array per message; an array handed to the scripts
+    // with their reader stays theirs. freeFrames_ is guarded by m_lockObject;
     // returned_ collects a frame's worth on the main thread.
     // At most kSpareBytes are held this way, in arrays of at most kMaxSpareFrameBytes: about a
     // game frame's worth of a fast stream of small messages (with less, the rest of a busy

@@ -39,6 +39,7 @@ protected:
     void TearDown() override {
         EngineTest::TearDown();
         LuaMgr::MainReturned.Clear();
+        LuaMgr::StartFailed.Clear();
         LuaMgr::SetMainScriptOverride("");
         testsupport::ResetContentState();
         engine::Input::Reset();
