@@ -101,7 +101,9 @@ private:
     void Recycle(std::vector<std::uint8_t> frame);
     void CheckHeartOutTime();
     void ReConnectNet(const std::string& errorInfo);
-    void SetSendError(const std::string& errorInfo);
+    // `connection`: the Init that made the transport reporting it; an error of a connection
+    // that was replaced since is stale and dropped.
+    void SetSendError(std::uint64_t connection, const std::string& errorInfo);
     void SetConnectError(const std::string& errorInfo);
     void StopHeart();
     double Now() const;
@@ -125,8 +127,10 @@ private:
     std::vector<std::vector<std::uint8_t>> returned_;
     std::size_t returnedBytes_ = 0;
     std::string SendErrorInfo;
+    // Which connection is current, counted by Init; guarded by m_lockObject.
+    std::uint64_t connection_ = 0;
 
-    Transporter::ErrorCallBack SendErrorCallBack;
+    Transporter::ErrorCallBack SendErrorCallBack;  // the current connection's; guarded by netMutex_
     std::string OutKey;
     std::atomic<bool> OffLine_{false};
     double LastHeartbeatTime_ = -1;
