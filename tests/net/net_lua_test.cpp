@@ -99,6 +99,8 @@ TEST_F(NetLuaTest, ScriptListenersTakeTheirIdsAndAreKnownByTheirFunction) {
         k3 = MsgUtil.addEventListener("9", function() end)
     )");
     EXPECT_EQ(Lua("return tostring(k1 == k2) .. ' ' .. tostring(k1 ~= k3)"), "true true");
+    // nil is no listener: nothing is added, and its key is no listener's.
+    EXPECT_EQ(Lua("return MsgUtil.addEventListener('8', nil) .. ' ' .. tostring(MsgUtil.IsAddListener('8'))"), "-1 false");
     Connect();
     peer_.Write(nettest::Concat({ServerFrame(7, {'x', 'y'}), ServerFrame(8, {'z'})}));
     ASSERT_TRUE(PumpUntil([&] { return Got() == "heard:xy|8:z"; })) << Got();
