@@ -1,12 +1,15 @@
-// The crash-reporting start and the analytics facade, as the scripts call them.
+// The platform component types: the crash-reporting start and the analytics facade as the
+// scripts call them, and the platform-information pieces templates and scene files may hold.
 #include <any>
 #include <string>
 #include <vector>
 
 #include "engine/core/register_file.h"
-#include "engine/luabind/class_builder.h"
+#include "engine/luabind/component_class.h"
 #include "platform/bugly_initer.h"
+#include "platform/platform_info.h"
 #include "platform/thinking_analytics_mgr.h"
+#include "platform/torvane_behaviour.h"
 
 TORVANE_REGISTER_FILE();
 
@@ -25,9 +28,9 @@ int MarkInit(lua_State* L) {
     return 0;
 }
 
-const engine::lua::LuaRegistrar kRegistration([] {
-    using engine::lua::Class;
-    Class<BuglyIniter>("BuglyIniter")
+const engine::Registrar kRegistration([] {
+    using engine::ComponentClass;
+    ComponentClass<BuglyIniter>("BuglyIniter")
         .Base<engine::Component>()
         .StaticProperty("Instance", &BuglyIniter::Instance)
         .Constant("kSceneNumber", static_cast<double>(BuglyIniter::kSceneNumber))
@@ -35,7 +38,7 @@ const engine::lua::LuaRegistrar kRegistration([] {
         .Method("SetUserID", &BuglyIniter::SetUserID)
         .Method("StyledGUI", &BuglyIniter::StyledGUI);
 
-    auto analytics = Class<Mgr>("ThinkingAnalyticsMgr");
+    auto analytics = ComponentClass<Mgr>("ThinkingAnalyticsMgr");
     analytics.Base<engine::Component>()
         .StaticProperty("Instance", &Mgr::Instance)
         .Constant("NONE", Mgr::NONE)
@@ -55,6 +58,11 @@ const engine::lua::LuaRegistrar kRegistration([] {
                              "TrackSetList", "TrackUp", "EnableAutoTrack"}) {
         analytics.RawMethod(name, Accept);
     }
+
+    ComponentClass<TorvaneBehaviour>("TorvaneBehaviour")
+        .Base<engine::Component>()
+        .Method("GetPlatformInfo", &TorvaneBehaviour::GetPlatformInfo);
+    ComponentClass<PlatformInfo>("PlatformInfo").Base<engine::Component>();
 });
 
 }  // namespace

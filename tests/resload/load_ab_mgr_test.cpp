@@ -241,7 +241,7 @@ TEST_F(LoadABMgrTest, TemplatesPlaceCopiesWithAssetsFromOtherBundles) {
     EXPECT_EQ(log_.Count(LogType::Warning, "加载资源失败:UI/Badges/Silver"), 1);
 }
 
-TEST_F(LoadABMgrTest, ABrokenTemplateIsLoggedWithItsLineAndWhatCanBeReadIsPlaced) {
+TEST_F(LoadABMgrTest, ABrokenTemplateIsLoggedWithItsLineAndNothingIsPlaced) {
     packaged_.Bundle("ui.ab", {{"Bad.prefab",
                                 "{\"name\": \"Bad\",\n \"components\": [{\"type\": \"Badge\", \"fields\": {\n"
                                 "  \"icon\": {\"asset\": \"Art/none.png\"}}},\n  {\"type\": \"Ghost\"}]}"},
@@ -249,12 +249,9 @@ TEST_F(LoadABMgrTest, ABrokenTemplateIsLoggedWithItsLineAndWhatCanBeReadIsPlaced
     packaged_.WriteManifest();
     Mgr().InitSync();
 
-    engine::SceneObject* copy = Mgr().LoadGameObjectSync("UI/Bad");
-    ASSERT_TRUE(copy);
-    EXPECT_TRUE(copy->GetComponent<Badge>());
-    EXPECT_FALSE(copy->GetComponent<Badge>()->icon);
-    EXPECT_EQ(log_.Count(LogType::Error, "Bad.prefab:4: unknown component type \"Ghost\""), 1);
-    EXPECT_EQ(log_.Count(LogType::Error, "Bad.prefab:3: the Sprite \"Art/none.png\" it refers to cannot be found"), 1);
+    EXPECT_FALSE(Mgr().LoadGameObjectSync("UI/Bad"));
+    EXPECT_EQ(log_.Count(LogType::Error, "Bad.prefab:4: the object 'Bad': unknown component type \"Ghost\""), 1);
+    EXPECT_EQ(engine::SceneObject::Find("Bad"), nullptr) << "no half-made copy";
 
     EXPECT_FALSE(Mgr().LoadGameObjectSync("UI/Broken"));
     EXPECT_EQ(log_.Count(LogType::Error, "Broken.prefab:2: not valid JSON"), 1);

@@ -168,7 +168,7 @@ TEST_F(BuildCommandTest, BadInputIsRefusedWithTheFileAndLineAndNothingIsWritten)
         {"a template that does not parse", [&] { Put("UI/Bad.prefab", "{\"name\": \"Bad\",\n \"children\": [\n  {\"name\": }]}"); },
          "UI/Bad.prefab:3: not valid JSON"},
         {"an unknown component", [&] { Put("UI/Bad.prefab", "{\"name\": \"Bad\",\n \"components\": [{\"type\": \"Nope\"}]}"); },
-         "UI/Bad.prefab:2: unknown component type \"Nope\""},
+         "UI/Bad.prefab:2: the object 'Bad': unknown component type \"Nope\""},
         {"a sprite of a missing picture", [&] { Put("Art/lost.sprite", "{\n \"texture\": \"Art/none.png\"\n}"); },
          "Art/lost.sprite:2: the Texture2D \"Art/none.png\" it refers to is not in the content"},
         {"a material of a missing texture",

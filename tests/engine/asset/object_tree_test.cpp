@@ -163,7 +163,7 @@ TEST_F(ObjectTreeTest, TheLifecycleRunsOnceEverythingIsInPlaceParentsFirst) {
     EXPECT_EQ(Events().size(), 4u);
 }
 
-TEST_F(ObjectTreeTest, ProblemsAreReportedAtTheirLineAndTheRestIsKept) {
+TEST_F(ObjectTreeTest, ProblemsAreReportedAtTheirLineAndTheTreeIsRefused) {
     struct Case {
         std::string text;
         int line;
@@ -192,15 +192,34 @@ TEST_F(ObjectTreeTest, ProblemsAreReportedAtTheirLineAndTheRestIsKept) {
         EXPECT_NE(message.find("a.prefab:" + std::to_string(c.line) + ": "), std::string::npos) << message;
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
     }
-    // What could be read still places: a bad field keeps its default.
+}
+
+TEST_F(ObjectTreeTest, ARefusalNamesTheObjectPathTheTypeAndTheField) {
+    struct Case {
+        const char* fields;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"speed": "fast"})", "the object 'Menu/Row/Cell': Probe field \"speed\": expects a number"},
+        {R"({"count": [1]})", "the object 'Menu/Row/Cell': Probe field \"count\": expects a whole number"},
+        {R"({"sped": 1})", "the object 'Menu/Row/Cell': Probe has no field \"sped\""},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string(R"({"children": [{"children": [{"components": [{"fields": )") + c.fields +
+                                 R"(, "type": "Probe"}], "name": "Cell"}], "name": "Row"}], "name": "Menu"})";
+        std::vector<engine::ContentIssue> issues;
+        EXPECT_FALSE(engine::Prefab::Read(text, issues)) << c.fields;
+        ASSERT_EQ(issues.size(), 1u) << c.fields;
+        EXPECT_NE(engine::FormatContentIssue("ui/menu.prefab", text, issues[0]).find(std::string("ui/menu.prefab:1: ") + c.message),
+                  std::string::npos)
+            << engine::FormatContentIssue("ui/menu.prefab", text, issues[0]);
+    }
     std::vector<engine::ContentIssue> issues;
-    auto p = engine::Prefab::Read(R"({"name": "A", "components": [{"type": "Probe", "fields": {"speed": "fast", "count": 4}}]})",
-                                  issues);
-    ASSERT_TRUE(p);
-    EXPECT_EQ(issues.size(), 1u);
-    auto* probe = p->Instantiate()->GetComponent<Probe>();
-    EXPECT_EQ(probe->speed, 1);
-    EXPECT_EQ(probe->count, 4);
+    const std::string text = R"({"name": "Menu", "components": [{"type": "Gone"}]})";
+    EXPECT_FALSE(engine::Prefab::Read(text, issues));
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_EQ(engine::FormatContentIssue("ui/menu.prefab", text, issues[0]),
+              "ui/menu.prefab:1: the object 'Menu': unknown component type \"Gone\"");
 }
 
 TEST_F(ObjectTreeTest, LiveObjectsWrittenOutReadBackTheSame) {
