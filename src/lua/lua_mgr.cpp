@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/engine.h"
+#include "engine/core/process_reset.h"
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
@@ -14,7 +15,15 @@
 #include "util/event_dispatcher.h"
 
 namespace {
+
 std::string gMainOverride;
+
+const engine::ProcessReset kLuaMgrReset{[] {
+    gMainOverride.clear();
+    LuaMgr::MainReturned.Clear();
+    LuaMgr::StartFailed.Clear();
+}};
+
 }  // namespace
 
 void LuaMgr::SetMainScriptOverride(std::string name) { gMainOverride = std::move(name); }

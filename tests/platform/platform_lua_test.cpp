@@ -13,8 +13,6 @@ namespace {
 
 TEST(PlatformFromLua, ScriptsSetTheUserIdAndUseTheAnalyticsFacade) {
     engine::Engine engine;
-    BuglyIniter::ResetForNewEngine();
-    ThinkingAnalyticsMgr::ResetForNewEngine();
     engine::lua::LuaState lua;
     lua.BindAll();
     lua.DoString(R"(
@@ -27,7 +25,6 @@ TEST(PlatformFromLua, ScriptsSetTheUserIdAndUseTheAnalyticsFacade) {
     )");
     EXPECT_EQ(engine::CrashReporter::UserId(), "player-7");
     EXPECT_TRUE(ThinkingAnalyticsMgr::Instance()->isInit);
-    engine::CrashReporter::Reset();
 }
 
 // Whatever a script hands the analytics facade, it is accepted and nothing is raised.

@@ -4,6 +4,8 @@
 #include "engine/asset/asset_locator.h"
 #include "engine/asset/component_registry.h"
 #include "engine/asset/sprite.h"
+#include "engine/core/process_reset.h"
+#include "engine/luabind/component_class.h"
 #include "engine/paths/paths.h"
 #include "resload/file_tool.h"
 #include "support/bundle_tree.h"
@@ -28,13 +30,13 @@ public:
     void Awake() override { ++gBadgeAwakes; }
 };
 
-const bool kRegistered = [] {
-    engine::ComponentRegistry::Register<Badge>("Badge")
-        .Field("icon", &Badge::icon)
-        .Field("note", &Badge::note)
-        .Field("self", &Badge::self);
-    return true;
-}();
+const engine::Registrar kRegistration([] {
+    engine::ComponentClass<Badge>("Badge")
+        .Base<engine::Component>()
+        .ContentField("icon", &Badge::icon)
+        .ContentField("note", &Badge::note)
+        .ContentField("self", &Badge::self);
+});
 
 class LoadABMgrTest : public testsupport::EngineTest {
 protected:
@@ -45,9 +47,7 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
-        FileTool::Reset();
-        engine::Paths::Reset();
-        engine::AssetLocator::Reset();
+        engine::ResetProcessState();
     }
     LoadABMgr& Mgr() { return *LoadABMgr::Instance(); }
     std::vector<std::string> Loaded() {

@@ -7,6 +7,7 @@
 #include "engine/asset/material.h"
 #include "engine/asset/object_tree.h"
 #include "engine/asset/sprite.h"
+#include "engine/core/process_reset.h"
 #include "engine/core/transform.h"
 #include "engine/paths/builtin_resources.h"
 #include "engine/paths/paths.h"
@@ -31,10 +32,7 @@ class BuildCommandTest : public testsupport::EngineTest {
 protected:
     void TearDown() override {
         EngineTest::TearDown();
-        FileTool::Reset();
-        ResConfig::Reset();
-        engine::Paths::Reset();
-        engine::AssetLocator::Reset();
+        engine::ResetProcessState();
     }
 
     testtools::ToolRun Build() {

@@ -1,5 +1,5 @@
-// Scripts' view of the engine's objects: scene objects, components and transforms, and
-// finding, adding and messaging components by type (a class or its name).
+// Scripts' view of the engine's objects: scene objects and components, and finding, adding and
+// messaging components by type (a class or its name).
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,7 +19,6 @@ TORVANE_REGISTER_FILE();
 namespace engine {
 namespace {
 
-using lua::Alive;
 using lua::Class;
 using lua::ClassInfo;
 using lua::TypeArg;
@@ -102,35 +101,6 @@ void RegisterObjects() {
         .Method("CancelInvoke", [](Component& c) { c.CancelInvoke(); })
         .Method("CancelInvoke", [](Component& c, std::string_view name) { c.CancelInvoke(name); })
         .Method("IsInvoking", &Component::IsInvoking);
-
-    Class<Transform>("Transform")
-        .Base<Component>()
-        .Property("localPosition", &Transform::LocalPosition, &Transform::SetLocalPosition)
-        .Property("position", &Transform::Position, &Transform::SetPosition)
-        .Property("localEulerAngles", &Transform::LocalEulerAngles, &Transform::SetLocalEulerAngles)
-        .Property("eulerAngles", &Transform::EulerAngles, &Transform::SetEulerAngles)
-        .Property("localRotation", &Transform::LocalRotation, &Transform::SetLocalRotation)
-        .Property("rotation", &Transform::Rotation, &Transform::SetRotation)
-        .Property("localScale", &Transform::LocalScale, &Transform::SetLocalScale)
-        .Property("lossyScale", &Transform::LossyScale)
-        .Property("parent", &Transform::Parent, [](Transform& t, Alive<Transform> p) { t.SetParent(p.ptr); })
-        .Property("childCount", [](const Transform& t) { return static_cast<int>(t.ChildCount()); })
-        .Property("root", &Transform::Root)
-        .Method("SetParent", [](Transform& t, Alive<Transform> p) { t.SetParent(p.ptr); })
-        .Method("SetParent", [](Transform& t, Alive<Transform> p, bool stays) { t.SetParent(p.ptr, stays); })
-        .Method("GetChild", [](const Transform& t, int i) { return i < 0 ? nullptr : t.GetChild(static_cast<std::size_t>(i)); })
-        .Method("Find", &Transform::Find)
-        .Method("IsChildOf", &Transform::IsChildOf)
-        .Method("Translate", [](Transform& t, Vector3 d) { t.Translate(d); })
-        .Method("Translate", &Transform::Translate)
-        .Method("Rotate", &Transform::Rotate)
-        .Method("TransformPoint", &Transform::TransformPoint)
-        .Method("InverseTransformPoint", &Transform::InverseTransformPoint)
-        .Method("TransformDirection", &Transform::TransformDirection)
-        .Method("GetSiblingIndex", &Transform::GetSiblingIndex)
-        .Method("SetSiblingIndex", &Transform::SetSiblingIndex)
-        .Method("SetAsFirstSibling", &Transform::SetAsFirstSibling)
-        .Method("SetAsLastSibling", &Transform::SetAsLastSibling);
 }
 
 const Registrar kRegistration(RegisterObjects);

@@ -15,7 +15,7 @@ struct Registrar {
 
 // Runs every registration function not yet run, including those a running one queues.
 // Registries call it before each look-up; a call from inside a registration function returns
-// at once (what was declared so far is visible).
+// at once (what was declared so far is visible), a call from another thread meanwhile waits.
 void RunRegistrations();
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/asset/prefab.h"
 #include "engine/asset/scene_asset.h"
 #include "engine/core/transform.h"
+#include "engine/luabind/component_class.h"
 #include "support/engine_fixture.h"
 
 #include <gtest/gtest.h>
@@ -44,22 +45,23 @@ public:
 
 class Plain : public engine::Component {};
 
-const bool kRegistered = [] {
-    engine::ComponentRegistry::Register<Probe>("Probe")
-        .Field("speed", &Probe::speed)
-        .Field("count", &Probe::count)
-        .Field("label", &Probe::label)
-        .Field("mode", &Probe::mode)
-        .Field("target", &Probe::target)
-        .Field("buddy", &Probe::buddy)
-        .Field("anchor", &Probe::anchor)
-        .Field("points", &Probe::points)
-        .Field("tint", &Probe::tint)
-        .Field("curve", &Probe::curve)
-        .Field("crowd", &Probe::crowd);
-    engine::ComponentRegistry::Register<Plain>("Plain");
-    return true;
-}();
+const engine::Registrar kRegistration([] {
+    // Files only: these tests are about what templates hold.
+    engine::ComponentClass<Probe>("Probe")
+        .Base<engine::Component>()
+        .ContentField("speed", &Probe::speed)
+        .ContentField("count", &Probe::count)
+        .ContentField("label", &Probe::label)
+        .ContentField("mode", &Probe::mode)
+        .ContentField("target", &Probe::target)
+        .ContentField("buddy", &Probe::buddy)
+        .ContentField("anchor", &Probe::anchor)
+        .ContentField("points", &Probe::points)
+        .ContentField("tint", &Probe::tint)
+        .ContentField("curve", &Probe::curve)
+        .ContentField("crowd", &Probe::crowd);
+    engine::ComponentClass<Plain>("Plain").Base<engine::Component>();
+});
 
 const char* kRabbit = R"({
   "name": "Rabbit", "tag": "Player", "layer": 8,
