@@ -9,6 +9,7 @@
 TORVANE_REGISTER_FILE();
 
 namespace engine::lua {
+
 namespace {
 
 LuaState& StateOf(const LuaFunction& fn) {
@@ -30,7 +31,7 @@ const Registrar kRegistration([] {
         .Hidden()
         .Method("Add",
                 [](EventHandle& h, const LuaFunction& fn) {
-                    if (!fn) throw std::invalid_argument("a function is needed");
+                    if (!fn) return;  // no callback, nothing to add
                     if (h.OwnerGone()) throw std::runtime_error("the owner of " + h.name + " was destroyed");
                     StateOf(fn).Subscribe(h, fn);
                 })
