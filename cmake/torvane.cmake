@@ -20,6 +20,15 @@ elseif(NOT TORVANE_SANITIZE STREQUAL "")
   message(FATAL_ERROR "TORVANE_SANITIZE must be '', 'asan' or 'tsan'")
 endif()
 
+# Fuzzing: every library gets coverage instrumentation, so that libFuzzer sees into the parsers;
+# only the fuzz programs link libFuzzer's own main.
+if(TORVANE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TORVANE_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # A register_*.cpp file only fills registries from static initialisers, so nothing refers to
 # it and the linker would drop it from a static library. Each such file defines an anchor
 # symbol (TORVANE_REGISTER_FILE(), engine/core/register_file.h) that every program linking the

@@ -14,8 +14,9 @@
 // are resolved anew in each copy. Every key is optional; an unknown key is a problem.
 //
 // Reading keeps what it can: an unknown component type is left out, a field with a bad value
-// keeps its default, and each problem is reported with its JSON pointer. The packer refuses a
-// tree with any problem; the client logs them and goes on.
+// keeps its default, and each problem is reported with its JSON pointer. Only a tree nested
+// deeper than kMaxDepth is refused whole. The packer refuses a tree with any problem; the
+// client logs them and goes on.
 
 #include <memory>
 #include <string>
@@ -35,6 +36,8 @@ class SceneObject;
 class ObjectTree {
 public:
     enum class Form { Template, Scene };
+    // The deepest chain of objects a tree may hold; a deeper one is refused whole.
+    static constexpr int kMaxDepth = 200;
 
     // Null when the value is not a tree at all (the reason is in `issues`).
     static std::unique_ptr<ObjectTree> Read(const Json& value, Form form, std::vector<ContentIssue>& issues);
