@@ -27,6 +27,12 @@ if(TORVANE_FUZZ)
     message(FATAL_ERROR "TORVANE_FUZZ needs clang (CC=clang CXX=clang++)")
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link)
+  # clang 14 cannot place UBSan's function-type prefix data next to the coverage sections
+  # ("cannot represent a difference across sections"); that one check is left out here.
+  if(TORVANE_SANITIZE STREQUAL "asan")
+    add_compile_options(-fno-sanitize=function)
+    add_link_options(-fno-sanitize=function)
+  endif()
 endif()
 
 # A register_*.cpp file only fills registries from static initialisers, so nothing refers to

@@ -126,7 +126,7 @@ bool PictureHeader::Read(std::span<const std::uint8_t> bytes, PictureHeader& out
         h = Le16(bytes, 14);
         ok = true;
     } else {
-        error = "not a PNG, JPEG, BMP or TGA picture";
+        error = "its first bytes are those of no PNG, JPEG, BMP or TGA file";
         return false;
     }
     if (!ok) return false;

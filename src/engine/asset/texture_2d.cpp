@@ -18,7 +18,7 @@ std::shared_ptr<Texture2D> Texture2D::Decode(std::span<const std::uint8_t> bytes
     // within the limits (the decoder allocates whatever the header asks for).
     PictureHeader header;
     if (!PictureHeader::Read(bytes, header, error)) {
-        error = "not a usable picture: " + error;
+        error = "not a picture: " + error;
         return nullptr;
     }
     // SDL_image decodes from memory without any video set-up, so headless runs can load
