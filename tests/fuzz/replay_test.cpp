@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct KeptInput {
     std::string target;
     fs::path file;
 };
+
+// gtest shows the parameter of a failed test: the file says it all.
+void PrintTo(const KeptInput& in, std::ostream* os) { *os << in.file.string(); }
 
 std::vector<KeptInput> ListKeptInputs() {
     std::vector<KeptInput> out;
