@@ -150,6 +150,8 @@ TEST_F(AssetBundleTest, EntriesThatCannotBeDecodedAreLoggedOnceAndGiveNothing) {
         {"lost.sprite", R"({"texture": "nowhere.png"})", AssetKind::Sprite, "cannot be found"},
         {"cut.wav", cutWav, AssetKind::AudioClip, "WAV"},
         {"noise.ogg", "RIFF....", AssetKind::AudioClip, "not an Ogg file"},
+        {"rate.ogg", std::string("OggS\0\2", 6) + std::string(20, '\0') + std::string("\1\x1e\1vorbis\0\0\0\0\2\xff\xff\xff\xff", 18),
+         AssetKind::AudioClip, "no usable sample rate"},
         {"broken.mat", "{\"shader\": ", AssetKind::Material, "not valid JSON: line 1"},
         {"broken.anim", "[1, 2]", AssetKind::AnimationData, "an animation file is"},
     };
