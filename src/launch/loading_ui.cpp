@@ -201,6 +201,7 @@ void LoadingUI::LoadBackground() {
         return;
     }
     raw->SetTexture(std::move(texture));
+    raw->SetEnabled(true);
 }
 
 engine::Routine LoadingUI::Intro() {

@@ -2,13 +2,16 @@
 
 #include <cmath>
 
+#include "engine/core/process_reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/canvas_scaler.h"
 
 namespace engine {
 namespace {
 
-Vector2 gScreen{720, 1280};
+constexpr Vector2 kDefaultScreen{720, 1280};
+Vector2 gScreen = kDefaultScreen;
+const ProcessReset kCanvasScreenReset{[] { gScreen = kDefaultScreen; }};
 
 float Positive(float v) { return std::isfinite(v) && v > 0 ? v : 1; }
 
