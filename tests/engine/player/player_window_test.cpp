@@ -269,6 +269,16 @@ TEST_F(PlayerWindowTest, CanvasesDrawOverTheWorldClippedByTheirMasksAndAClickPre
     EXPECT_EQ(pic.Count(WindowX(330), WindowY(380), WindowX(398), WindowY(500), white), 0) << "beside the label";
     EXPECT_TRUE(testsupport::Near(pic.At(WindowX(380), WindowY(440)), green)) << "the sprite beside the label";
 
+    // Glyphs new to the atlas after it went to the screen are drawn too.
+    label->SetText("W");
+    Eng().Frame();
+    const std::string again = (dir_.Path() / "ui2.png").string();
+    window_.RequestScreenshot(again);
+    Eng().Frame();
+    testsupport::Picture pic2(again);
+    ASSERT_TRUE(pic2.Ok());
+    EXPECT_GT(pic2.Count(WindowX(400), WindowY(380), WindowX(520), WindowY(500), white), 40) << "a glyph added later";
+
     // A click on the panel through the window: SDL, input, the event system, the button.
     Click(window_.SdlWindowId(), SDL_BUTTON_LEFT, WindowX(90), WindowY(1050));
     Eng().RunFrames(3);
