@@ -69,10 +69,13 @@ void AsyncZip::zip(std::string fileName, ::zip* s) {
         if (!in) throw std::runtime_error("cannot read " + entry.path().string());
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         // The archive reads the data when it is closed, so it gets a copy of its own.
-        void* copy = std::malloc(bytes.empty() ? 1 : bytes.size());
-        if (!copy) throw std::runtime_error("out of memory");
-        std::memcpy(copy, bytes.data(), bytes.size());
-        zip_source_t* src = zip_source_buffer(s, copy, bytes.size(), 1);
+        void* copy = nullptr;
+        if (!bytes.empty()) {
+            copy = std::malloc(bytes.size());
+            if (!copy) throw std::runtime_error("out of memory");
+            std::memcpy(copy, bytes.data(), bytes.size());
+        }
+        zip_source_t* src = zip_source_buffer(s, copy, bytes.size(), copy ? 1 : 0);
         if (!src) {
             std::free(copy);
             throw std::runtime_error(ZipError(s));
