@@ -152,6 +152,10 @@ LoadingUI* BuildLaunchScreen(bool skipIntro) {
     return ui;
 }
 
+void ReleaseLaunchScreen() {
+    if (LoadingUI* ui = engine::FindObjectOfType<LoadingUI>()) ui->DestroyLauncher();
+}
+
 void RegisterLaunchScene(engine::Engine& engine, bool skipIntro) {
     engine.RegisterScene(kLaunchSceneName, [skipIntro](engine::Scene&) { BuildLaunchScreen(skipIntro); }, 0);
 }
