@@ -11,7 +11,6 @@
 #include "engine/render/camera.h"
 #include "engine/ui/event_system.h"
 #include "launch/launch_scene.h"
-#include "launch/loading_ui.h"
 #include "logsystem/log_debug.h"
 #include "logsystem/logger_manager.h"
 #include "lua/lua_mgr.h"
@@ -107,7 +106,7 @@ int RunClient(const AppOptions& o) {
     if (!o.main.empty()) LuaMgr::SetMainScriptOverride(o.main);
     engine.RegisterScene("GameScene", [](engine::Scene&) {
         // The launch screen came along over the change of scene; the game's scene lets it go.
-        if (LoadingUI* loading = engine::FindObjectOfType<LoadingUI>()) loading->DestroyLauncher();
+        ReleaseLaunchScreen();
         engine::SceneObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
         LuaMgr::Instance();
     });

@@ -90,7 +90,7 @@ LoadingUI* BuildLaunchScreen(bool skipIntro) {
 
     ui->frame = Node("frame", root);
     Fill(ui->frame.Get());
-    Panel(ui->frame.Get(), Color(0.07f, 0.09f, 0.14f));
+    Panel(ui->frame.Get(), Color{0.07f, 0.09f, 0.14f});
     ui->bg2 = Node("bg2", root);
     Fill(ui->bg2.Get());
     // Shown once the background picture is in (an empty raw image would be a white sheet).
@@ -99,7 +99,7 @@ LoadingUI* BuildLaunchScreen(bool skipIntro) {
     SceneObject* center = Node("uiCenter", root);
     ui->uiCenter = center;
     Place(center, {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 380});
-    Panel(center, Color(0.16f, 0.2f, 0.28f, 0.95f));
+    Panel(center, Color{0.16f, 0.2f, 0.28f, 0.95f});
     const char* panels[] = {"正在检查更新…", "发现新的资源，是否更新？", "更新未能完成，请重试",
                             "发现新版本，请安装新的安装包", "发现新版本，是否前往下载？"};
     for (int i = 0; i < 5; ++i) {
@@ -113,7 +113,7 @@ LoadingUI* BuildLaunchScreen(bool skipIntro) {
     Place(ui->showText->Owner(), {0, 0.48f}, {1, 0.62f}, {-40, 0});
     ui->curText = Label("curText", ui->styles[1].Get(), "", 24);
     Place(ui->curText->Owner(), {0, 0.36f}, {1, 0.48f}, {-40, 0});
-    const Color confirm(0.24f, 0.6f, 0.32f), cancel(0.45f, 0.47f, 0.52f);
+    const Color confirm{0.24f, 0.6f, 0.32f}, cancel{0.45f, 0.47f, 0.52f};
     ui->oneSureBtn = Button("oneSureBtn", center, "确定", confirm, 0);
     SceneObject* pair = Node("btnTrans", center);
     Fill(pair);
@@ -124,10 +124,10 @@ LoadingUI* BuildLaunchScreen(bool skipIntro) {
     SceneObject* barRoot = Node("barTrans", root);
     ui->barTrans = barRoot;
     Place(barRoot, {0, 0}, {1, 0}, {-100, 28}, {0, 220});
-    Panel(barRoot, Color(0.2f, 0.22f, 0.27f));
+    Panel(barRoot, Color{0.2f, 0.22f, 0.27f});
     SceneObject* barFill = Node("bar", barRoot);
     Fill(barFill);
-    ui->bar = Panel(barFill, Color(0.3f, 0.72f, 1.0f));
+    ui->bar = Panel(barFill, Color{0.3f, 0.72f, 1.0f});
     ui->bar->type = engine::Image::Type::Filled;
     ui->bar->fillMethod = engine::Image::FillMethod::Horizontal;
     ui->bar->SetFillAmount(0);
@@ -144,12 +144,16 @@ LoadingUI* BuildLaunchScreen(bool skipIntro) {
                             "适度游戏益脑，沉迷游戏伤身。合理安排时间，享受健康生活。",
                             24);
     Place(ui->healthyText->Owner(), {0, 0}, {1, 0}, {-80, 120}, {0, 140});
-    ui->healthyText->SetColor(Color(0.25f, 0.25f, 0.25f, 0));
+    ui->healthyText->SetColor(Color{0.25f, 0.25f, 0.25f, 0});
 
     root->SetActive(true);
     // Pointer events for the screen's buttons; the scene's, so it goes with the scene.
     Node("EventSystem", nullptr)->AddComponent<engine::EventSystem>();
     return ui;
+}
+
+void ReleaseLaunchScreen() {
+    if (LoadingUI* ui = engine::FindObjectOfType<LoadingUI>()) ui->DestroyLauncher();
 }
 
 void RegisterLaunchScene(engine::Engine& engine, bool skipIntro) {

@@ -169,6 +169,7 @@ bool PlayerWindow::Open(Engine& engine, const PlayerOptions& options, std::strin
     int ow = w, oh = h;
     SDL_GetRendererOutputSize(s.renderer, &ow, &oh);
     Screen::SetWindowSize(ow, oh);
+    Screen::SetWindowShown(true);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(s.renderer, &info);
     Log::Info(std::string("window ") + std::to_string(w) + "x" + std::to_string(h) + ", renderer " +
@@ -224,6 +225,7 @@ void PlayerWindow::Close() {
     s.renderer = nullptr;
     s.window = nullptr;
     s.engine = nullptr;
+    Screen::SetWindowShown(false);
     // SDL's video stays initialised until the process ends: shutting it down unloads the
     // display libraries it opened, and what they keep for the process (never freed) would then
     // look lost.

@@ -50,7 +50,10 @@ const Registrar kRegistration([] {
         .Field("flipY", &SpriteRenderer::flipY)
         .Field("sortingLayerName", &SpriteRenderer::sortingLayerName)
         .Field("sortingOrder", &SpriteRenderer::sortingOrder);
-    lua::Class<Screen>("Screen").StaticProperty("width", &Screen::Width).StaticProperty("height", &Screen::Height);
+    lua::Class<Screen>("Screen")
+        .StaticProperty("width", &Screen::Width)
+        .StaticProperty("height", &Screen::Height)
+        .StaticProperty("hasWindow", &Screen::HasWindow);
 });
 
 }  // namespace

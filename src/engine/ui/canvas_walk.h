@@ -44,7 +44,8 @@ void WalkCanvas(Canvas& canvas, Fn&& fn) {
             int graphicCount = 0;
             std::vector<Graphic*> more;  // objects with more graphics than that are rare
             for (const auto& c : o->Components()) {
-                const std::type_info& type = typeid(*c);
+                const Component& component = *c;
+                const std::type_info& type = typeid(component);
                 if (type == typeid(Transform)) continue;
                 if (type == typeid(RectTransform)) {
                     if (!rt && c->Alive()) rt = static_cast<const RectTransform*>(c.get());

@@ -25,7 +25,8 @@ void Graphic::BuildMesh(VertexHelper& vh, const MeshContext& context) {
         // The graphic itself and the transforms are never modifiers; skipping them by exact
         // type spares the casts of every mesh pass.
         if (c.get() == this) continue;
-        const std::type_info& type = typeid(*c);
+        const Component& component = *c;
+        const std::type_info& type = typeid(component);
         if (type == typeid(Transform) || type == typeid(RectTransform)) continue;
         auto* modifier = dynamic_cast<MeshModifier*>(c.get());
         if (modifier && c->Alive() && modifier->Enabled()) modifier->ModifyMesh(vh);
