@@ -3,13 +3,20 @@
 // own object or a number of levels up. A lookup that finds nothing writes one debug line naming
 // the calling source file, the object and the data passed.
 
-#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
+
+// The calling source file, taken where a default argument is evaluated (clang 14's library
+// has no CallerSite).
+struct CallerSite {
+    const char* file;
+    static CallerSite current(const char* file = __builtin_FILE()) { return {file}; }
+    const char* file_name() const { return file; }
+};
 
 class PublicFunction {
 public:
@@ -22,7 +29,7 @@ public:
 
     template <typename T>
     static T* GetComponentByLocalPath(engine::SceneObject* go, std::string_view localPath,
-                                      std::source_location where = std::source_location::current()) {
+                                      CallerSite where = CallerSite::current()) {
         engine::SceneObject* target = engine::SceneObject::Find(GetHierarchy(go) + "/" + std::string(localPath));
         if (!target) {
             WrongCall(where, go, std::string(localPath));
@@ -35,7 +42,7 @@ public:
     // many levels: callers pass depths that exist.
     template <typename T>
     static T* GetComponentByInt(engine::SceneObject* go, int father,
-                                std::source_location where = std::source_location::current()) {
+                                CallerSite where = CallerSite::current()) {
         if (father <= 0) {
             WrongCall(where, go, std::to_string(father));
             return nullptr;
@@ -45,12 +52,12 @@ public:
 
     template <typename T>
     static T* GetComponentByInt(engine::SceneObject* go, int father, std::string_view path,
-                                std::source_location where = std::source_location::current()) {
+                                CallerSite where = CallerSite::current()) {
         engine::SceneObject* base = father > 0 ? Up(go, father) : go;
         return GetComponentByLocalPath<T>(base, path, where);
     }
 
-    static void WrongCall(const std::source_location& where, const engine::SceneObject* go, const std::string& data) {
+    static void WrongCall(const CallerSite& where, const engine::SceneObject* go, const std::string& data) {
         std::string file = where.file_name();
         if (const auto slash = file.find_last_of('/'); slash != std::string::npos) file.erase(0, slash + 1);
         const std::string object = go ? go->Name() + " (SceneObject)" : "null";
