@@ -1,4 +1,4 @@
-// Scroll views, recycling lists, grid layouts and content-size fitters for script-built and
+// Toggles, scroll views, recycling lists, grid layouts and content-size fitters for script-built and
 // file-built screens.
 #include "engine/core/register_file.h"
 #include "engine/luabind/class_builder.h"
@@ -7,6 +7,7 @@
 #include "engine/ui/recycling_list_view.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
+#include "engine/ui/toggle.h"
 
 TORVANE_REGISTER_FILE();
 
@@ -95,6 +96,12 @@ const Registrar kRegistration([] {
         .Field("horizontalFit", &ContentSizeFitter::horizontalFit)
         .Field("verticalFit", &ContentSizeFitter::verticalFit)
         .Method("SetLayoutNow", &ContentSizeFitter::Fit);
+    ComponentClass<Toggle>("Toggle")
+        .Base<Component>()
+        .Field("isOn", &Toggle::IsOn, &Toggle::SetIsOn)
+        .Field("interactable", &Toggle::Interactable, &Toggle::SetInteractable)
+        .Event("onValueChanged", &Toggle::OnValueChanged)
+        .Method("Press", &Toggle::Press);
 });
 
 }  // namespace

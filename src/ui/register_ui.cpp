@@ -1,0 +1,196 @@
+// The UI components of the game's screens: text effects, polygons, gradients, texture
+// scrolls, layouts, scroll views and lists, buttons and small widgets.
+#include "engine/asset/prefab.h"
+#include "engine/asset/sprite.h"
+#include "engine/asset/texture_2d.h"
+#include "engine/core/register_file.h"
+#include "engine/core/transform.h"
+#include "engine/luabind/component_class.h"
+#include "engine/render/camera.h"
+#include "engine/ui/button.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/raw_image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "ui/auto_grid_layout.h"
+#include "ui/button_tween_and_sound.h"
+#include "ui/gradient.h"
+#include "ui/image_load.h"
+#include "ui/non_break_space_text.h"
+#include "ui/polygon_image.h"
+#include "ui/raw_image_uv.h"
+#include "ui/scroll_rect_plus.h"
+#include "ui/scroller_controller.h"
+#include "ui/small_widgets.h"
+#include "ui/soldier_ctrl.h"
+#include "ui/ui_input_field.h"
+#include "ui/ui_polygon.h"
+#include "ui/underline.h"
+#include "ui/virtical_text.h"
+
+TORVANE_REGISTER_FILE();
+
+namespace {
+
+using engine::ComponentClass;
+using namespace UIUtil;
+
+const engine::Registrar kRegistration([] {
+    ComponentClass<Underline>("Underline")
+        .Base<engine::Component>()
+        .Field("useGradientColor", &Underline::useGradientColor)
+        .Field("gradientColor1", &Underline::gradientColor1)
+        .Field("gradientColor2", &Underline::gradientColor2)
+        .Field("gradientColor3", &Underline::gradientColor3)
+        .Field("gradientColor4", &Underline::gradientColor4)
+        .Field("useAlign", &Underline::useAlign)
+        .Field("wordSpace", &Underline::wordSpace)
+        .Field("lineSpace", &Underline::lineSpace)
+        .Field("useUnderline", &Underline::useUnderline)
+        .Field("ignoreBreakSign", &Underline::ignoreBreakSign)
+        .Field("lineHeight", &Underline::LineHeight, &Underline::SetLineHeight)
+        .Field("lineHeightJustify", &Underline::lineHeightJustify)
+        .Field("lineOffset", &Underline::lineOffset)
+        .Field("lineColor", &Underline::lineColor)
+        .Field("lineAlignToMiddle", &Underline::lineAlignToMiddle)
+        .Field("useCustomLineIndexArray", &Underline::useCustomLineIndexArray)
+        .Field("customLineIndexArray", &Underline::customLineIndexArray)
+        .Method("OnFontMaterialChanged", &Underline::OnFontMaterialChanged);
+    ComponentClass<NonBreakSpaceTextComponent>("NonBreakSpaceTextComponent")
+        .Base<engine::Component>()
+        .Method("ReplText", &NonBreakSpaceTextComponent::ReplText);
+
+    ComponentClass<UIPolygon>("UIPolygon")
+        .Base<engine::Graphic>()
+        .Field("fill", &UIPolygon::fill)
+        .Field("thickness", &UIPolygon::thickness)
+        .Field("sides", &UIPolygon::sides)
+        .Field("rotation", &UIPolygon::rotation)
+        .Field("VerticesDistances", &UIPolygon::VerticesDistances)
+        .Field("size", &UIPolygon::size)
+        .ContentField("texture", &UIPolygon::GetTexture, &UIPolygon::SetTexture)
+        .Property("texture", [](const UIPolygon& p) { return p.GetTexture().get(); })
+        .Method("DrawPolygon", [](UIPolygon& p, int sides) { p.DrawPolygon(sides); })
+        .Method("DrawPolygon", [](UIPolygon& p, int sides, std::vector<float> d) { p.DrawPolygon(sides, std::move(d)); })
+        .Method("DrawPolygon", [](UIPolygon& p, int sides, std::vector<float> d, float r) { p.DrawPolygon(sides, std::move(d), r); })
+        .Method("SetVerticesDirty", &UIPolygon::SetVerticesDirty);
+    ComponentClass<UIRawImgPolygon>("UIRawImgPolygon")
+        .Base<engine::RawImage>()
+        .Field("segments", &UIRawImgPolygon::Segments, &UIRawImgPolygon::SetSegments)
+        .Field("thickness", &UIRawImgPolygon::thickness)
+        .Constant("FILL_PERCENT", UIRawImgPolygon::FILL_PERCENT);
+    ComponentClass<PolygonImage>("PolygonImage").Base<engine::Component>();
+
+    ComponentClass<CustomGradient>("CustomGradient")
+        .Base<engine::Component>()
+        .Field("topColor", &CustomGradient::topColor)
+        .Field("bottomColor", &CustomGradient::bottomColor);
+    // Its colours are the layout's only.
+    ComponentClass<Gradient>("Gradient")
+        .Base<engine::Component>()
+        .ContentField("topColor", &Gradient::topColor)
+        .ContentField("bottomColor", &Gradient::bottomColor);
+    ComponentClass<RawImageMoveUV>("RawImageMoveUV")
+        .Base<engine::Component>()
+        .Field("Speed", &RawImageMoveUV::Speed)
+        .Field("rate", &RawImageMoveUV::rate)
+        .Field("WidthCount", &RawImageMoveUV::WidthCount)
+        .Field("BigRate", &RawImageMoveUV::BigRate)
+        .Field("HighCount", &RawImageMoveUV::HighCount);
+    ComponentClass<RawImageUVGo>("RawImageUVGo")
+        .Base<engine::Component>()
+        .Field("Speed", &RawImageUVGo::Speed)
+        .Field("IsStop", &RawImageUVGo::IsStop)
+        .Field("xU", &RawImageUVGo::xU)
+        .Method("InitComponents", &RawImageUVGo::InitComponents);
+
+    ComponentClass<VirticalText>("VirticalText")
+        .Base<engine::Component>()
+        .Field("spacing", &VirticalText::spacing)
+        .Property("lineSpacing", [](const VirticalText& v) { return v.lineSpacing; })
+        .Property("textSpacing", [](const VirticalText& v) { return v.textSpacing; });
+    ComponentClass<AutoGridLayout>("AutoGridLayout")
+        .Base<engine::GridLayoutGroup>()
+        .Field("m_IsColumn", &AutoGridLayout::m_IsColumn)
+        .Field("m_Column", &AutoGridLayout::m_Column)
+        .Field("m_Row", &AutoGridLayout::m_Row);
+    ComponentClass<SoldierCtrl>("SoldierCtrl")
+        .Base<engine::Component>()
+        .Property("gap", [](const SoldierCtrl& s) { return s.gap; })
+        .Method("GetChildren", &SoldierCtrl::GetChildren);
+
+    ComponentClass<ScrollRectPlus>("ScrollRectPlus")
+        .Base<engine::ScrollRect>()
+        .Property("routeToParent", [](const ScrollRectPlus& s) { return s.routeToParent; });
+    ComponentClass<CellView>("CellView")
+        .Base<engine::ListCellView>()
+        .Property("RectTransform", &CellView::GetRectTransform);
+    ComponentClass<ScrollerController>("ScrollerController")
+        .Base<engine::Component>()
+        .Field("scroller", &ScrollerController::scroller)
+        .ContentField("cellViewPrefab", &ScrollerController::cellViewPrefab)
+        .Field("CellNum", &ScrollerController::CellNum, &ScrollerController::SetCellNum)
+        .Field("CellSize", &ScrollerController::CellSize, &ScrollerController::SetCellSize)
+        .Property("CellSizeList", &ScrollerController::CellSizeList, &ScrollerController::SetCellSizeList)
+        .Method("LoadData", &ScrollerController::LoadData)
+        .Method("SetTableAndFunc", &ScrollerController::SetTableAndFunc)
+        .Method("GetNumberOfCells", [](ScrollerController& c, engine::RecyclingListView* l) {
+            return l ? c.GetNumberOfCells(*l) : c.CellNum();
+        })
+        .Method("GetCellViewSize", [](ScrollerController& c, engine::RecyclingListView* l, int i) { return c.CalcSize(l, i); })
+        .Method("CalcSize", [](ScrollerController& c, engine::RecyclingListView* l, int i) { return c.CalcSize(l, i); })
+        .Method("GetCellView", [](ScrollerController& c, engine::RecyclingListView* l, int d, int i) {
+            return l ? c.GetCellView(*l, d, i) : nullptr;
+        });
+
+    ComponentClass<ButtonTweenAndSound>("ButtonTweenAndSound")
+        .Base<engine::Component>()
+        .Field("TweenOpen", &ButtonTweenAndSound::TweenOpen)
+        .Field("DelayEnabled", &ButtonTweenAndSound::DelayEnabled)
+        .Field("SoundName", &ButtonTweenAndSound::SoundName)
+        .Field("ScaleRate", &ButtonTweenAndSound::ScaleRate)
+        .ContentField("tweenDuration", &ButtonTweenAndSound::tweenDuration)
+        .ContentField("canButtonBeHeldDown", &ButtonTweenAndSound::canButtonBeHeldDown);
+    ComponentClass<ButtonCooldown>("ButtonCooldown")
+        .Base<engine::Component>()
+        .Field("myButton", &ButtonCooldown::myButton)
+        .Field("cooldownDuration", &ButtonCooldown::cooldownDuration)
+        .Method("OnButtonClick", &ButtonCooldown::OnButtonClick)
+        .Method("Cooldown", &ButtonCooldown::Cooldown);
+    ComponentClass<ToggleExtend>("ToggleExtend")
+        .Base<engine::Component>()
+        .Method("SetVisible", &ToggleExtend::SetVisible);
+    ComponentClass<UIInputField>("UIInputField")
+        .Base<engine::Component>()
+        .Field("text", &UIInputField::GetText, [](UIInputField& f, std::string s) { f.SetText(std::move(s)); })
+        .Method("Init", &UIInputField::Init)
+        .Method("AddPatterns", &UIInputField::AddPatterns)
+        .Method("ClearPatterns", [](UIInputField& f) { f.ClearPatterns({}); })
+        .Method("ClearPatterns", &UIInputField::ClearPatterns)
+        .Method("CheckIsEmoji", &UIInputField::CheckIsEmoji)
+        .Method("Type", &UIInputField::Type);
+    ComponentClass<ClickRect>("ClickRect")
+        .Base<engine::Graphic>()
+        .Method("Init", &ClickRect::Init);
+    ComponentClass<ReSetContentSizeFitter>("ReSetContentSizeFitter")
+        .Base<engine::Component>()
+        .Field("sizefit", &ReSetContentSizeFitter::sizefit);
+    ComponentClass<WindowAnimScript>("WindowAnimScript").Base<engine::Component>();
+    ComponentClass<HorizontalFOVLock>("HorizontalFOVLock")
+        .Base<engine::Component>()
+        .Field("fixedHorizontalFOV", &HorizontalFOVLock::fixedHorizontalFOV)
+        .Field("cam", &HorizontalFOVLock::cam);
+    ComponentClass<UIRefRoot>("UIRefRoot").Base<engine::Component>().Field("Objects", &UIRefRoot::Objects);
+    ComponentClass<FontBase>("FontBase")
+        .Base<engine::Component>()
+        .Field("text", &FontBase::text)
+        .Field("gradient", &FontBase::gradient)
+        .Field("shadow", &FontBase::shadow)
+        .Field("outline", &FontBase::outline);
+    ComponentClass<FontGreen>("FontGreen").Base<FontBase>();
+    ComponentClass<FontOrange>("FontOrange").Base<FontBase>();
+    // No script binding: who fills and registers the table is the screen's own affair.
+    ComponentClass<ImageLoad>("ImageLoad").Base<engine::Component>().ContentField("SpriteList", &ImageLoad::SpriteList);
+});
+
+}  // namespace
