@@ -110,7 +110,9 @@ void ScrollRect::OnInitializePotentialDrag(PointerEventData& data) {
 
 void ScrollRect::OnBeginDrag(PointerEventData& data) {
     if (data.button != PointerEventData::InputButton::Left || !IsActiveAndEnabled() || !content) return;
-    pointerStart_ = data.position;
+    // From the press: the content follows the finger from where it came down, the few pixels
+    // before the drag began included.
+    pointerStart_ = data.pressPosition;
     contentStart_ = content->anchoredPosition;
     dragging_ = true;
 }
