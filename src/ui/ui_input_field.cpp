@@ -55,6 +55,11 @@ bool UIInputField::CheckIsEmoji(const std::string& s) {
     for (const auto& rx : Patterns().list) {
         if (Finds(*rx, u)) return true;
     }
+    // The patterns speak of UTF-16 units (a surrogate half is one); ICU reads a pair as one
+    // code point, so the units are tried one by one as well.
+    for (int32_t i = 0; i < u.length(); ++i) {
+        if (ValidateInput(static_cast<char16_t>(u.charAt(i))) == 0) return true;
+    }
     return false;
 }
 
