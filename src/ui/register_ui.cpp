@@ -17,12 +17,16 @@
 #include "ui/gradient.h"
 #include "ui/image_load.h"
 #include "ui/non_break_space_text.h"
+#include "ui/path_fly.h"
 #include "ui/polygon_image.h"
 #include "ui/raw_image_uv.h"
 #include "ui/scroll_rect_plus.h"
 #include "ui/scroller_controller.h"
+#include "ui/skeleton_figure.h"
+#include "ui/slice_animation.h"
 #include "ui/small_widgets.h"
 #include "ui/soldier_ctrl.h"
+#include "ui/turn_anim_mono.h"
 #include "ui/ui_input_field.h"
 #include "ui/ui_polygon.h"
 #include "ui/underline.h"
@@ -189,6 +193,31 @@ const engine::Registrar kRegistration([] {
         .Field("outline", &FontBase::outline);
     ComponentClass<FontGreen>("FontGreen").Base<FontBase>();
     ComponentClass<FontOrange>("FontOrange").Base<FontBase>();
+    ComponentClass<SliceAnimation>("SliceAnimation")
+        .Base<engine::Component>()
+        .Field("renderingUpdate", [](const SliceAnimation& s) { return s.rendering.update; },
+               [](SliceAnimation& s, bool on) { s.rendering.update = on; })
+        .Field("renderingTime", [](const SliceAnimation& s) { return s.rendering.time; },
+               [](SliceAnimation& s, float t) { s.rendering.time = t; })
+        .Method("PlayAnimationName", &SliceAnimation::PlayAnimationName)
+        .Method("PlayAnimationNamePass", &SliceAnimation::PlayAnimationNamePass)
+        .Method("GetPlayAnimationName", &SliceAnimation::GetPlayAnimationName)
+        .Method("SetAnimationEven", &SliceAnimation::SetAnimationEven);
+    ComponentClass<SkeletonFigure>("SkeletonFigure")
+        .Base<engine::Component>()
+        .Field("timeScale", &SkeletonFigure::timeScale)
+        .Method("SetAnimation", [](SkeletonFigure& f, int track, std::string name, bool loop) {
+            return f.SetAnimation(track, name, loop) != nullptr;
+        })
+        .Method("CurrentName", &SkeletonFigure::CurrentName);
+    ComponentClass<TurnAnimMono>("TurnAnimMono")
+        .Base<engine::Component>()
+        .Field("DelTime", &TurnAnimMono::DelTime)
+        .Field("EffectParent", &TurnAnimMono::EffectParent)
+        .ContentField("EffectPrefab", &TurnAnimMono::EffectPrefab)
+        .Method("TurnAnim", &TurnAnimMono::TurnAnim);
+    ComponentClass<GuideFly>("GuideFly").Base<engine::Component>();
+    ComponentClass<SwordFly>("SwordFly").Base<engine::Component>();
     // No script binding: who fills and registers the table is the screen's own affair.
     ComponentClass<ImageLoad>("ImageLoad").Base<engine::Component>().ContentField("SpriteList", &ImageLoad::SpriteList);
 });
