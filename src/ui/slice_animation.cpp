@@ -30,6 +30,7 @@ void SliceAnimation::Play(std::size_t index) { StartRoutine(PlayRoutine(index), 
 engine::Routine SliceAnimation::PlayRoutine(std::size_t index) {
     const float speed = AnimationEditor[index].Speed;
     const bool checkEvents = AnimationEditor[index].Event.has_value();
+    bool waited = false;
     for (std::size_t i = 0; Current() && i < Current()->UISpriteList.size(); ++i) {
         if (!image_) image_ = GetComponent<engine::SpriteRenderer>();
         if (image_) image_->SetSprite(Current()->UISpriteList[i]);
@@ -47,7 +48,11 @@ engine::Routine SliceAnimation::PlayRoutine(std::size_t index) {
             if (failed) break;
         }
         co_await engine::Seconds{speed};
+        waited = true;
     }
+    // A run that ended before its first wait (no sprites, or a failing event on frame 0) must
+    // not start the next one in the same frame, or a looping animation would never yield.
+    if (!waited) co_await engine::NextFrame{};
     AnimationAssets* a = Current();
     if (!a) co_return;
     if (!a->nextAnimatoinName.empty()) {
