@@ -59,7 +59,7 @@ engine::ListCellView* ScrollerController::GetCellView(engine::RecyclingListView&
     if (!cell) return nullptr;
     if (component && !_funcName.empty()) {
         try {
-            engine::lua::LuaFunction fn = component.GetFunction(_funcName);
+            engine::lua::LuaFunction fn = component.GetMethod(_funcName);
             if (!fn) {
                 engine::Log::Error("ScrollController script function " + _funcName + " is not a function");
             } else {
