@@ -5,6 +5,7 @@
 #include "engine/asset/texture_2d.h"
 #include "engine/core/register_file.h"
 #include "engine/core/transform.h"
+#include "engine/luabind/class_builder.h"
 #include "engine/luabind/component_class.h"
 #include "engine/render/camera.h"
 #include "engine/ui/button.h"
@@ -15,6 +16,7 @@
 #include "ui/auto_grid_layout.h"
 #include "ui/button_tween_and_sound.h"
 #include "ui/gradient.h"
+#include "ui/image_effects.h"
 #include "ui/image_load.h"
 #include "ui/non_break_space_text.h"
 #include "ui/path_fly.h"
@@ -218,6 +220,32 @@ const engine::Registrar kRegistration([] {
         .Method("TurnAnim", &TurnAnimMono::TurnAnim);
     ComponentClass<GuideFly>("GuideFly").Base<engine::Component>();
     ComponentClass<SwordFly>("SwordFly").Base<engine::Component>();
+    ComponentClass<SetFlowTexMaterial>("SetFlowTexMaterial")
+        .Base<engine::Component>()
+        .Field("tiling", &SetFlowTexMaterial::tiling)
+        .Field("amScale", &SetFlowTexMaterial::amScale)
+        .Field("width", &SetFlowTexMaterial::width)
+        .ContentField("flowTex", &SetFlowTexMaterial::flowTex)
+        .Field("tintCol", &SetFlowTexMaterial::tintCol)
+        .Field("speed", &SetFlowTexMaterial::speed)
+        .Field("widthRate", &SetFlowTexMaterial::widthRate)
+        .Field("heightRate", &SetFlowTexMaterial::heightRate)
+        .Field("xOffsetRate", &SetFlowTexMaterial::xOffsetRate)
+        .Field("yOffsetRate", &SetFlowTexMaterial::yOffsetRate)
+        .Method("SetShader", &SetFlowTexMaterial::SetShader);
+    ComponentClass<PostEffectBase>("PostEffectBase").Base<engine::Component>().Field("shader", &PostEffectBase::shader);
+    ComponentClass<RadialBlurEffect>("RadialBlurEffect")
+        .Base<PostEffectBase>()
+        .Field("blurFactor", &RadialBlurEffect::blurFactor)
+        .Field("lerpFactor", &RadialBlurEffect::lerpFactor)
+        .Field("downSampleFactor", &RadialBlurEffect::downSampleFactor)
+        .Field("blurCenter", &RadialBlurEffect::blurCenter)
+        .Method("DoBlur", [](RadialBlurEffect& e, engine::Texture2D* source, engine::Texture2D* destination) {
+            if (source && destination) e.DoBlur(*source, *destination);
+        });
+    engine::lua::Class<UIExtend>("UIExtend").Function("SetGray", [](engine::Graphic* img, bool isGray, std::string path) {
+        UIExtend::SetGray(img, isGray, path);
+    });
     // No script binding: who fills and registers the table is the screen's own affair.
     ComponentClass<ImageLoad>("ImageLoad").Base<engine::Component>().ContentField("SpriteList", &ImageLoad::SpriteList);
 });
