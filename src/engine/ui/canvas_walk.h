@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/exact_type.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/ui/canvas.h"
@@ -46,12 +47,12 @@ void WalkCanvas(Canvas& canvas, Fn&& fn) {
             for (const auto& c : o->Components()) {
                 const Component& component = *c;
                 const std::type_info& type = typeid(component);
-                if (type == typeid(Transform)) continue;
-                if (type == typeid(RectTransform)) {
+                if (IsExactType(type, typeid(Transform))) continue;
+                if (IsExactType(type, typeid(RectTransform))) {
                     if (!rt && c->Alive()) rt = static_cast<const RectTransform*>(c.get());
-                } else if (type == typeid(RectMask2D)) {
+                } else if (IsExactType(type, typeid(RectMask2D))) {
                     masked = masked || (c->Alive() && c->Enabled());
-                } else if (auto* g = dynamic_cast<Graphic*>(c.get()); g && c->Alive() && g->IsActiveAndEnabled()) {
+                } else if (auto* g = CachedCast<Graphic>(c.get()); g && c->Alive() && g->IsActiveAndEnabled()) {
                     if (graphicCount < 4) graphics[graphicCount++] = g;
                     else more.push_back(g);
                 }

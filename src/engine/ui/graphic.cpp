@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "engine/core/exact_type.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/ui/canvas.h"
@@ -27,8 +28,8 @@ void Graphic::BuildMesh(VertexHelper& vh, const MeshContext& context) {
         if (c.get() == this) continue;
         const Component& component = *c;
         const std::type_info& type = typeid(component);
-        if (type == typeid(Transform) || type == typeid(RectTransform)) continue;
-        auto* modifier = dynamic_cast<MeshModifier*>(c.get());
+        if (IsExactType(type, typeid(Transform)) || IsExactType(type, typeid(RectTransform))) continue;
+        auto* modifier = CachedCast<MeshModifier>(c.get());
         if (modifier && c->Alive() && modifier->Enabled()) modifier->ModifyMesh(vh);
     }
 }
