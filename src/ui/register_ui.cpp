@@ -29,6 +29,7 @@
 #include "ui/small_widgets.h"
 #include "ui/soldier_ctrl.h"
 #include "ui/turn_anim_mono.h"
+#include "ui/ui_3d_model.h"
 #include "ui/ui_input_field.h"
 #include "ui/ui_polygon.h"
 #include "ui/underline.h"
@@ -246,6 +247,21 @@ const engine::Registrar kRegistration([] {
     engine::lua::Class<UIExtend>("UIExtend").Function("SetGray", [](engine::Graphic* img, bool isGray, std::string path) {
         UIExtend::SetGray(img, isGray, path);
     });
+    ComponentClass<UI3DModel>("UI3DModel")
+        .Base<engine::Component>()
+        .Field("ModelName", &UI3DModel::ModelName, &UI3DModel::SetModelName)
+        .Field("ModelABName", &UI3DModel::ModelABName)
+        .Field("ModelPos", &UI3DModel::ModelPos)
+        .Field("ModelRotation", &UI3DModel::ModelRotation)
+        .Field("IsCanDray", &UI3DModel::IsCanDray)
+        .Field("IsInitAnim", &UI3DModel::IsInitAnim)
+        .Field("IsUIEffect", &UI3DModel::IsUIEffect)
+        .Field("CameraSize", &UI3DModel::CameraSize)
+        .Property("rectTransform", &UI3DModel::GetRectTransform)
+        .Method("InitComponents", &UI3DModel::InitComponents)
+        .Method("SetModel", &UI3DModel::SetModel)
+        .Method("SetPos", &UI3DModel::SetPos)
+        .Method("SetModelObj", &UI3DModel::SetModelObj);
     // No script binding: who fills and registers the table is the screen's own affair.
     ComponentClass<ImageLoad>("ImageLoad").Base<engine::Component>().ContentField("SpriteList", &ImageLoad::SpriteList);
 });
