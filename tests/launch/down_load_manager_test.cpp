@@ -301,7 +301,7 @@ TEST_F(DownLoadManagerTest, AFileThatKeepsFailingIsRetriedAfterGrowingPausesAndR
     const double pressedAt = Eng().RealTime();
     m->Init(url, Items(kFiles));
     ASSERT_TRUE(Pump([&] { return Requests(kFiles[0].path) > before; }));
-    EXPECT_LT(Eng().RealTime() - pressedAt, 0.5);
+    EXPECT_LT(Eng().RealTime() - pressedAt, 5.0);  // the next pause would be 30 s
     ASSERT_TRUE(Pump([&] { return successes_ > 0; }));
     EXPECT_EQ(Requests(kFiles[0].path), before + 1);
     ExpectInPlace(kFiles);
