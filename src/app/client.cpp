@@ -7,6 +7,7 @@
 #include "engine/native/url_opener.h"
 #include "engine/paths/paths.h"
 #include "launch/launch_scene.h"
+#include "launch/res_install.h"
 #include "lua/lua_mgr.h"
 
 #include <curl/curl.h>
@@ -35,6 +36,8 @@ int RunClient(const AppOptions& o) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     ApplyPaths(o);
     engine::Log::SetStdoutEcho(o.logStdout || o.headless);
+    // An update install that a kill cut short is completed (or undone) before anything reads Res.
+    ResInstall(engine::Paths::WritableDataFolder()).Recover();
 
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);

@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -40,6 +43,30 @@ bool SameHex(const std::string& a, const std::string& b) {
 bool Refuse(std::string& why, std::string text) {
     why = std::move(text);
     return false;
+}
+
+}  // namespace
+
+bool DownUnit::RefuseStore(std::string& why, std::string text) {
+    storeFailed_ = true;
+    return Refuse(why, std::move(text));
+}
+
+namespace {
+
+// Feeds the first `size` bytes of `file` into `md5`; false when they cannot all be read.
+bool HashFile(const std::string& file, std::int64_t size, engine::Md5& md5) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
+    if (!in) return false;
+    std::vector<char> buffer(64 * 1024);
+    while (size > 0) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(size, static_cast<std::int64_t>(buffer.size())));
+        const std::size_t got = std::fread(buffer.data(), 1, want, in.get());
+        if (got != want) return false;
+        md5.Update(buffer.data(), got);
+        size -= static_cast<std::int64_t>(got);
+    }
+    return true;
 }
 
 struct FileCloser {
@@ -103,24 +130,22 @@ bool DownUnit::Transfer(const ResItemTemplate& item, const std::string& target, 
         // "wb" empties a temporary file that cannot go on: the download starts at 0.
         out.reset(std::fopen(temp.c_str(), resume ? "ab" : "wb"));
     }
-    if (!out) {
+    if (!out && !resume) {
         // Most files go to folders that exist already; only a miss pays for making them.
         fs::create_directories(fs::path(target).parent_path(), ec);
         std::lock_guard lock(gPlacement);
         if (aborted()) return Refuse(why, "aborted");
         out.reset(std::fopen(temp.c_str(), "wb"));
     }
-    if (!out) return Refuse(why, "cannot create " + temp);
+    if (!out) return RefuseStore(why, "cannot create " + temp + ": " + std::strerror(errno));
     std::setvbuf(out.get(), nullptr, _IOFBF, 64 * 1024);
 
     engine::Md5 md5;
     std::int64_t received = 0;
     if (resume) {
-        // The whole-file MD5 is still checked: the bytes on disk go into it first.
-        std::string head;
-        if (!engine::ReadWholeFile(temp, head) || static_cast<std::int64_t>(head.size()) != have)
-            return Refuse(why, "cannot read the partial file " + temp);
-        md5.Update(head.data(), head.size());
+        // The whole-file MD5 is still checked: the bytes on disk go into it first, a piece at a
+        // time (a partial file may be most of a large bundle).
+        if (!HashFile(temp, have, md5)) return RefuseStore(why, "cannot read the partial file " + temp);
         received = have;
     }
 
@@ -137,6 +162,7 @@ bool DownUnit::Transfer(const ResItemTemplate& item, const std::string& target, 
     // common ground there.
     options.http10 = StartsWithHttps(url);
     bool writeFailed = false;
+    int writeErrno = 0;
     bool badRange = false;
     options.onResponse = [&](long status, const engine::HttpHeaders& headers) {
         if (resume && status == 206) {
@@ -144,7 +170,10 @@ bool DownUnit::Transfer(const ResItemTemplate& item, const std::string& target, 
         } else if (received > 0) {
             // 200: no ranges here, or the file changed since the first attempt. From zero.
             out.reset(std::fopen(temp.c_str(), "wb"));
-            if (!out) return !(writeFailed = true);
+            if (!out) {
+                writeErrno = errno;
+                return !(writeFailed = true);
+            }
             md5.Reset();
             received = 0;
         }
@@ -155,6 +184,7 @@ bool DownUnit::Transfer(const ResItemTemplate& item, const std::string& target, 
     const engine::HttpResult result =
         engine::HttpClient::GetStreamed(address, options, [&](const char* data, std::size_t len) {
             if (std::fwrite(data, 1, len, out.get()) != len) {
+                writeErrno = errno;
                 writeFailed = true;
                 return false;
             }
@@ -163,7 +193,7 @@ bool DownUnit::Transfer(const ResItemTemplate& item, const std::string& target, 
             if (Progress) Progress(static_cast<std::int64_t>(len));
             return true;
         });
-    if (writeFailed) return Refuse(why, "cannot write " + temp + " (disk full?)");
+    if (writeFailed) return RefuseStore(why, "cannot write " + temp + ": " + std::strerror(writeErrno));
     if (badRange) return Refuse(why, "the server answered a range that does not start at byte " + std::to_string(have));
     if (!result.ok) {
         // A lost connection or a stall: what arrived is good to go on from next time. An error
@@ -172,8 +202,11 @@ bool DownUnit::Transfer(const ResItemTemplate& item, const std::string& target, 
         keepPartial = cutOff && out && std::fflush(out.get()) == 0 && received > 0;
         return Refuse(why, result.error);
     }
-    if (std::fflush(out.get()) != 0 || std::ferror(out.get())) return Refuse(why, "cannot write " + temp);
-    out.reset();
+    // A full disk may show only now, when the buffer goes out, or when the file is closed.
+    const bool flushed = std::fflush(out.get()) == 0 && !std::ferror(out.get());
+    const int flushErrno = errno;
+    if (!flushed || std::fclose(out.release()) != 0)
+        return RefuseStore(why, "cannot write " + temp + ": " + std::strerror(flushed ? errno : flushErrno));
 
     const std::string md5Text = md5.HexDigest();
     // A wrong file (a proxy's error page, a stale cache, a cut-off body) never goes in place.
@@ -185,7 +218,7 @@ bool DownUnit::Transfer(const ResItemTemplate& item, const std::string& target, 
     if (aborted()) return Refuse(why, "aborted");
     // rename replaces the old file in one step: the path never lacks a whole file.
     fs::rename(temp, target, ec);
-    if (ec) return Refuse(why, "cannot move " + temp + " into place: " + ec.message());
+    if (ec) return RefuseStore(why, "cannot move " + temp + " into place: " + ec.message());
     fs::remove(info, ec);
     return true;
 }
@@ -199,6 +232,8 @@ bool DownUnit::DowonLoad(const ResItemTemplate& item) {
 
     std::string why;
     bool keepPartial = false;
+    storeFailed_ = false;
+    lastError_.clear();
     const bool failed = !Transfer(item, target, temp, address, why, keepPartial);
     if (failed) {
         {
@@ -212,6 +247,7 @@ bool DownUnit::DowonLoad(const ResItemTemplate& item) {
             }
         }
         // A stop somebody asked for is no download error.
+        lastError_ = why;
         if (aborted())
             engine::Log::Info("download stopped: " + address);
         else

@@ -40,8 +40,17 @@ public:
     // Downloads the item; true when it is in place. Error (on failure) and then Finish are
     // called before it returns.
     bool DowonLoad(const ResItemTemplate& item);
+    // True when the last DowonLoad failed to store the bytes here (a full disk, a folder that
+    // cannot be written), not to fetch them: another attempt would fail the same way.
+    bool StoreFailed() const { return storeFailed_; }
+    // Why the last DowonLoad failed ("" after a success).
+    const std::string& LastError() const { return lastError_; }
 
 private:
     bool Transfer(const ResItemTemplate& item, const std::string& target, const std::string& temp,
                   const std::string& address, std::string& why, bool& keepPartial);
+    bool RefuseStore(std::string& why, std::string text);
+
+    bool storeFailed_ = false;
+    std::string lastError_;
 };

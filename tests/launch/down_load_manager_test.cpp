@@ -54,6 +54,9 @@ struct DownEnv : launchtest::LaunchEnv {
         for (const ContentFile& f : files) EXPECT_EQ(ReadFile(DataRes() + f.path), f.bytes) << f.path;
         for (const auto& e : fs::recursive_directory_iterator(DataRes()))
             EXPECT_NE(e.path().extension(), ".temp") << e.path();
+        // The install empties the staging folder and leaves no journal behind.
+        EXPECT_FALSE(fs::exists(DataStaging()));
+        EXPECT_FALSE(fs::exists(Data() + "/res_install.journal"));
     }
     int Requests(const std::string& path) { return static_cast<int>(server_.RequestsTo("/1.0.1/" + path).size()); }
 };
@@ -90,9 +93,9 @@ TEST_F(DownLoadManagerTest, DownloadsEveryFileThenTheListAndRemembersThem) {
 TEST_F(DownLoadManagerTest, ARestoredFinishedListIsSkippedByPathNameAndMd5) {
     // Two files arrived in an earlier run; a third has a finished entry of another version.
     std::vector<ResItemTemplate> finished = {ItemFor(kFiles[0]), ItemFor(kFiles[1]), ItemFor({"Lua/UI/c.lua", "older"})};
-    WriteWritableFile(kFiles[0].path, kFiles[0].bytes);
-    WriteWritableFile(kFiles[1].path, kFiles[1].bytes);
-    WriteWritableFile(kFiles[2].path, "older");
+    WriteStagedFile(kFiles[0].path, kFiles[0].bytes);
+    WriteStagedFile(kFiles[1].path, kFiles[1].bytes);
+    WriteStagedFile(kFiles[2].path, "older");
     engine::PrefStore::Shared().SetString(DownLoadManager::DOWN_FINISH_KEY, WriteRecord(finished));
 
     DownLoadManager* m = DownLoadManager::Instance();
@@ -110,8 +113,8 @@ TEST_F(DownLoadManagerTest, ARestoredFinishedListIsSkippedByPathNameAndMd5) {
 
 TEST_F(DownLoadManagerTest, AFinishedEntryWhoseFileIsNotThereAsListedIsDownloadedAgain) {
     engine::PrefStore::Shared().SetString(DownLoadManager::DOWN_FINISH_KEY, WriteRecord(Items(kFiles)));
-    WriteWritableFile(kFiles[0].path, kFiles[0].bytes);
-    WriteWritableFile(kFiles[1].path, "cut");  // shorter than listed
+    WriteStagedFile(kFiles[0].path, kFiles[0].bytes);
+    WriteStagedFile(kFiles[1].path, "cut");  // shorter than listed
     DownLoadManager* m = DownLoadManager::Instance();
     m->SetFinishItems();
     m->Init(Release(), Items(kFiles));
@@ -123,7 +126,7 @@ TEST_F(DownLoadManagerTest, AFinishedEntryWhoseFileIsNotThereAsListedIsDownloade
 }
 
 TEST_F(DownLoadManagerTest, EverythingAlreadyFinishedFetchesTheListAtOnce) {
-    for (const ContentFile& f : kFiles) WriteWritableFile(f.path, f.bytes);
+    for (const ContentFile& f : kFiles) WriteStagedFile(f.path, f.bytes);
     engine::PrefStore::Shared().SetString(DownLoadManager::DOWN_FINISH_KEY, WriteRecord(Items(kFiles)));
     DownLoadManager* m = DownLoadManager::Instance();
     m->SetFinishItems();

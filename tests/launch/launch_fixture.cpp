@@ -141,6 +141,10 @@ void LaunchEnv::WriteWritableFile(const std::string& path, const std::string& by
     Write(fs::path(DataRes()) / path, bytes);
 }
 
+void LaunchEnv::WriteStagedFile(const std::string& path, const std::string& bytes) {
+    Write(fs::path(DataStaging()) / path, bytes);
+}
+
 std::string LaunchEnv::ReadFile(const std::string& fullPath) const {
     std::string bytes;
     return engine::ReadWholeFile(fullPath, bytes) ? bytes : "<missing>";

@@ -61,6 +61,8 @@ public:
 
     std::string Data() const { return (dir_.Path() / "data").string(); }
     std::string DataRes() const { return Data() + "/Res/"; }
+    // Where an update's files wait for their install.
+    std::string DataStaging() const { return Data() + "/ResStaging/"; }
     std::string Packaged() const { return (dir_.Path() / "packaged").string(); }
 
     // The release folder the server answers from: <server folder>/<path>.
@@ -68,6 +70,7 @@ public:
     void WritePackagedList(const ResListTemplate& list);
     void WriteWritableList(const ResListTemplate& list);
     void WriteWritableFile(const std::string& path, const std::string& bytes);
+    void WriteStagedFile(const std::string& path, const std::string& bytes);
     std::string ReadFile(const std::string& fullPath) const;
     // A release of `files` as version `version` below /<version>/ on the server, with its list.
     std::string Publish(const std::string& version, const std::vector<ContentFile>& files);
