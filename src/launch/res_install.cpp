@@ -118,7 +118,10 @@ bool ResInstall::MoveIn(const std::string& path, bool replaces, std::string& why
         if (IsThere(target) && (!replaces || IsThere(old))) return true;
         return Fail(why, "the staged file " + staged + " is missing");
     }
-    if (IsThere(target) && !IsThere(old) && !Move(target, old, why)) return false;
+    if (IsThere(target) && !IsThere(old)) {
+        if (!Move(target, old, why)) return false;
+        Notify(Step::OldMovedAside, path);
+    }
     return Move(staged, target, why);
 }
 

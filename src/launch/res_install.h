@@ -43,7 +43,7 @@ public:
     void ClearStaging();
 
     // The steps of an install, in order, for observers that must stop a process at each one.
-    enum class Step { JournalWritten, FileMoved, StaleMoved, JournalRemoved };
+    enum class Step { JournalWritten, OldMovedAside, FileMoved, StaleMoved, JournalRemoved };
     static inline std::function<void(Step, const std::string& path)> onStep;
 
 private:
