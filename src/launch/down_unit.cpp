@@ -132,7 +132,9 @@ bool DownUnit::Transfer(const ResItemTemplate& item, const std::string& target, 
     }
     if (!out && !resume) {
         // Most files go to folders that exist already; only a miss pays for making them.
-        fs::create_directories(fs::path(target).parent_path(), ec);
+        const fs::path folder = fs::path(target).parent_path();
+        fs::create_directories(folder, ec);
+        if (ec) return RefuseStore(why, "cannot create the folder " + folder.string() + ": " + ec.message());
         std::lock_guard lock(gPlacement);
         if (aborted()) return Refuse(why, "aborted");
         out.reset(std::fopen(temp.c_str(), "wb"));
