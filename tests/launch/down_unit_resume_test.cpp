@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/crypto/md5.h"
 #include "engine/io/read_file.h"
@@ -58,13 +62,8 @@ bool Download(const std::string& saveRoot, const std::string& url, const ResItem
 // Body bytes nginx sent for `path`, request by request, from its access log.
 std::vector<std::int64_t> Served(const testsupport::NginxServer& nginx, const std::string& path) {
     std::vector<std::int64_t> bytes;
-    std::ifstream in(nginx.Prefix() / "access.log");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string status, sent, p;
-        if (fields >> status >> sent >> p && p == path) bytes.push_back(std::stoll(sent));
-    }
+    for (const auto& t : nginx.Transfers())
+        if (t.path == path) bytes.push_back(t.bytes);
     return bytes;
 }
 
@@ -98,6 +97,39 @@ TEST_F(ResumeTest, ACutOffDownloadGoesOnFromTheBytesOnDisk) {
     const auto served = Served(nginx, "/1.0.1/ab/big.ab");
     ASSERT_EQ(served.size(), 2u);
     EXPECT_EQ(served[1], item.length - partial);  // only the rest was sent again
+}
+
+// The server goes away in the middle of the body (not a stop the client asked for): what
+// arrived stays, and the next attempt, at a server of the same files, asks for the rest only.
+TEST_F(ResumeTest, AConnectionCutMidFileGoesOnFromWhatArrived) {
+    const std::string bytes = Pattern(4 * 1024 * 1024, 6);
+    dir_.Write("www/1.0.1/ab/cut.ab", bytes);
+    const ResItemTemplate item = Item("ab/cut.ab", bytes);
+    auto nginx = std::make_unique<testsupport::NginxServer>(dir_.Path() / "www", "limit_rate 1m;");
+    std::atomic<std::int64_t> got{0};
+    bool ok = true;
+    std::string why;
+    std::thread worker([&, url = nginx->BaseUrl() + "1.0.1/"] {
+        DownUnit unit(SaveRoot(), url);
+        unit.Progress = [&](std::int64_t n) { got += n; };
+        ok = unit.DowonLoad(item);
+        why = unit.LastError();
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (got < 1024 * 1024 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    nginx.reset();  // cut
+    worker.join();
+    ASSERT_FALSE(ok);
+    EXPECT_FALSE(why.empty());
+    const auto partial = static_cast<std::int64_t>(fs::file_size(Partial(item.path)));
+    ASSERT_GE(partial, 1024 * 1024);
+    ASSERT_LT(partial, item.length);
+
+    testsupport::NginxServer again(dir_.Path() / "www");
+    ASSERT_TRUE(Download(SaveRoot(), again.BaseUrl() + "1.0.1/", item));
+    EXPECT_TRUE(Read(SaveRoot() + item.path) == bytes);
+    EXPECT_EQ(Served(again, "/1.0.1/ab/cut.ab"), (std::vector<std::int64_t>{item.length - partial}));
 }
 
 // The partial bytes are kept only while the server has the same file: anything else starts
