@@ -18,23 +18,13 @@
 namespace fs = std::filesystem;
 using launchtest::ContentFile;
 using launchtest::ItemFor;
+using launchtest::ItemsFor;
 using launchtest::ListOf;
+using launchtest::Pattern;
 
 namespace {
 
 constexpr std::size_t kMiB = 1024 * 1024;
-
-std::string Pattern(std::size_t size, int seed) {
-    std::string s(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 131 + seed * 7 + i / 251) & 0xff);
-    return s;
-}
-
-std::vector<ResItemTemplate> Items(const std::vector<ContentFile>& files) {
-    std::vector<ResItemTemplate> items;
-    for (const ContentFile& f : files) items.push_back(ItemFor(f));
-    return items;
-}
 
 const std::vector<ContentFile> kOld = {{"ab/a.ab", "a old"}};
 
@@ -75,7 +65,7 @@ TEST_F(DiskTest, AnUpdateTooBigForTheRoomLeftFailsBeforeTheFirstByte) {
     const std::vector<ContentFile> next = {{"ab/a.ab", Pattern(600 * 1024, 1)}, {"ab/b.ab", Pattern(600 * 1024, 2)}};
     const std::string url = env.Publish("1.0.1", next);
 
-    DownLoadManager::Instance()->Init(url, Items(next));
+    DownLoadManager::Instance()->Init(url, ItemsFor(next));
     EXPECT_EQ(env.failures_, 1);
     EXPECT_FALSE(DownLoadManager::Instance()->IsDown());
     const std::string line = LineWith(env, "not enough room for the update");
@@ -114,7 +104,7 @@ TEST_F(DiskTest, AStoreThatFailsMidUpdateFailsItCleanlyAndTheRetryCompletesIt) {
         LaunchManager::Instance()->maxLength = 3 * kMiB;
 
         DownLoadManager* m = DownLoadManager::Instance();
-        m->Init(url, Items(next));
+        m->Init(url, ItemsFor(next));
         ASSERT_EQ(env.failures_, 0) << "the room was there when it started";
         c.fault(env, disk);
         ASSERT_TRUE(env.Pump([&] { return env.failures_ > 0 || env.successes_ > 0; }, 30));
@@ -133,7 +123,7 @@ TEST_F(DiskTest, AStoreThatFailsMidUpdateFailsItCleanlyAndTheRetryCompletesIt) {
         EXPECT_EQ(env.server_.Requests().size(), asked);
 
         c.mend(env, disk);
-        m->Init(url, Items(next));  // what RETRY does
+        m->Init(url, ItemsFor(next));  // what RETRY does
         ASSERT_TRUE(env.Pump([&] { return env.successes_ > 0 || env.failures_ > 1; }, 30));
         EXPECT_EQ(env.successes_, 1);
         for (const ContentFile& f : next) EXPECT_TRUE(env.ReadFile(env.DataRes() + f.path) == f.bytes) << f.path;
@@ -160,7 +150,7 @@ TEST(DiskFull, AFileTheDiskRefusesFailsTheUpdateAndItsRetryCompletesIt) {
     fs::create_symlink("/dev/full", env.DataStaging() + "ab/b.ab.temp");
 
     DownLoadManager* m = DownLoadManager::Instance();
-    m->Init(url, Items(next));
+    m->Init(url, ItemsFor(next));
     ASSERT_TRUE(env.Pump([&] { return env.failures_ > 0 || env.successes_ > 0; }, 30));
     EXPECT_EQ(env.failures_, 1);
     const std::string line = LineWith(env, "the update could not be stored");
@@ -169,7 +159,7 @@ TEST(DiskFull, AFileTheDiskRefusesFailsTheUpdateAndItsRetryCompletesIt) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(env.DataStaging())));
     ExpectOldIntact(env);
 
-    m->Init(url, Items(next));
+    m->Init(url, ItemsFor(next));
     ASSERT_TRUE(env.Pump([&] { return env.successes_ > 0 || env.failures_ > 1; }, 30));
     EXPECT_EQ(env.successes_, 1);
     for (const ContentFile& f : next) EXPECT_TRUE(env.ReadFile(env.DataRes() + f.path) == f.bytes) << f.path;

@@ -17,19 +17,15 @@
 
 #include "engine/crypto/md5.h"
 #include "engine/io/read_file.h"
+#include "launch_fixture.h"
 #include "support/http_test_server.h"
 #include "support/nginx_server.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
+using launchtest::Pattern;
 
 namespace {
-
-std::string Pattern(std::size_t size, int seed) {
-    std::string s(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 131 + seed * 7 + i / 251) & 0xff);
-    return s;
-}
 
 ResItemTemplate Item(const std::string& path, const std::string& bytes) {
     return {path, fs::path(path).filename().string(), engine::Md5Hex(bytes), static_cast<std::int64_t>(bytes.size()), ""};

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "engine/core/engine.h"
+#include "engine/core/process_reset.h"
 #include "engine/log/log.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
@@ -44,11 +45,26 @@ struct ContentFile {
     std::string bytes;
 };
 
+// Two releases of a small tree: the second changes one file, keeps one, drops one and adds one.
+inline const std::vector<ContentFile> kReleaseOne = {{"ab/ui.ab", "ui v1"}, {"Lua/Main.lua", "main v1"}, {"old.txt", "old"}};
+inline const std::vector<ContentFile> kReleaseTwo = {{"ab/ui.ab", "ui v2"}, {"Lua/Main.lua", "main v1"}, {"new.txt", "new"}};
+
 ResItemTemplate ItemFor(const ContentFile& file);
+std::vector<ResItemTemplate> ItemsFor(const std::vector<ContentFile>& files);
+// `size` bytes that differ all along, so a lost or doubled chunk changes the MD5; `seed` makes
+// another file of the same size.
+std::string Pattern(std::size_t size, int seed);
 ResListTemplate ListOf(const std::string& version, const std::string& url, const std::vector<ContentFile>& files);
 
-// One client's world. Made fresh per test, or per case of a table (one engine at a time).
-class LaunchEnv {
+// Puts the process-wide state back when made: the first base of a world, so that the world's
+// own members (the log it listens to) come after it.
+struct FreshProcessState {
+    FreshProcessState() { engine::ResetProcessState(); }
+};
+
+// One client's world. Made fresh per test, or per case of a table (one engine at a time), each
+// as a process of its own would start.
+class LaunchEnv : private FreshProcessState {
 public:
     LaunchEnv();
     virtual ~LaunchEnv();

@@ -22,8 +22,6 @@ using S = LAUNCH_STYLE;
 
 namespace {
 
-const std::vector<ContentFile> kV1 = {{"ab/ui.ab", "ui v1"}, {"Lua/Main.lua", "main v1"}, {"old.txt", "old"}};
-const std::vector<ContentFile> kV2 = {{"ab/ui.ab", "ui v2"}, {"Lua/Main.lua", "main v1"}, {"new.txt", "new"}};
 
 const engine::SigningKeyPair& Keys() {
     static const engine::SigningKeyPair pair = [] {
@@ -41,13 +39,13 @@ struct SignedEnv : launchtest::LaunchEnv {
                                         server_.Url("/ip") + R"(","localAddressProbe":"127.0.0.1","updatePublicKey":")" +
                                         publicKey + R"("})");
         ResConfig::Reset();
-        WritePackagedList(ListOf("1.0.0", RecordUrl(), kV1));
+        WritePackagedList(ListOf("1.0.0", RecordUrl(), launchtest::kReleaseOne));
         WriteWritableFile("old.txt", "old");
     }
-    // Publishes kV2 as 1.0.1 with its list signed as `release` by `privatePem`.
+    // Publishes launchtest::kReleaseTwo as 1.0.1 with its list signed as `release` by `privatePem`.
     void PublishSigned(std::int64_t release, const std::string& privatePem = Keys().privatePem) {
-        const std::string url = Publish("1.0.1", kV2);
-        listText = WriteRecord(ListOf("1.0.1", RecordUrl(), kV2));
+        const std::string url = Publish("1.0.1", launchtest::kReleaseTwo);
+        listText = WriteRecord(ListOf("1.0.1", RecordUrl(), launchtest::kReleaseTwo));
         ReleaseSignature signature;
         signature.release = release;
         engine::Sign(privatePem, SignedReleaseMessage(release, listText), signature.signature);

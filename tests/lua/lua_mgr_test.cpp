@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/scene.h"
+#include "engine/input/input.h"
 #include "lua_host_fixture.h"
 
 namespace {
@@ -91,31 +92,39 @@ TEST_F(LuaHost, TheNetworkFormCachesOnlyWhatResolved) {
     EXPECT_EQ(Calls(), "msg 7:9|msg 8:2|replaced");
 }
 
-TEST_F(LuaHost, AReaderKeptPastItsCallIsALuaErrorAndTheBytesStayWithTheCaller) {
+TEST_F(LuaHost, AReaderKeptPastItsCallKeepsReadingTheSameBytes) {
     LuaMgr& mgr = StartHost();
     Lua(R"(
+        kept = {}
         Net = { ReceiveMsg = function(id, bb)
-            kept = bb
+            kept[#kept + 1] = bb
             calls[#calls + 1] = id .. ':' .. bb:ReadInt() .. '/' .. bb.Remaining
         end }
     )");
     engine::lua::ByteReader reader({9, 0, 0, 0, 'h', 'i'});
     mgr.CallLuaNetFun("Net", "ReceiveMsg", 7, reader);
-    EXPECT_EQ(Calls(), "7:9/2");
-    EXPECT_EQ(reader.Position(), 4u) << "the script read the caller's reader itself";
-    EXPECT_EQ(reader.ReadRemaining(), (std::vector<std::uint8_t>{'h', 'i'}));
-
-    // The caller's bytes are gone (their array reused for the next message); the kept userdata
-    // says so instead of reading them.
-    reader = engine::lua::ByteReader({1, 2, 3, 4});
-    for (const char* use : {"kept:ReadInt()", "kept:ReadRemaining()", "kept.Remaining"}) {
-        EXPECT_EQ(Lua(std::string("local ok, e = pcall(function() return ") + use +
-                      " end) return tostring(ok) .. ' ' .. tostring(e):match('was lent to a script for one call only')"),
-                  "false was lent to a script for one call only")
-            << use;
-    }
-    EXPECT_EQ(Lua("return tostring(IsNull(kept)) .. ' ' .. tostring(kept)"), "true null");
+    mgr.CallLuaNetFun("Net", "ReceiveMsg", 8, engine::lua::ByteReader({5, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(Calls(), "7:9/2|8:5/2");
+    // The bytes went with the reader; the caller's is empty and reusable.
+    EXPECT_EQ(reader.Length(), 0u);
     EXPECT_EQ(reader.Position(), 0u);
+    reader = engine::lua::ByteReader({1, 2, 3, 4});
+    Lua("collectgarbage()");
+    EXPECT_EQ(Lua("return kept[1]:ReadRemaining() .. '|' .. kept[2]:ReadShort() .. '|' .. kept[1].Position"), "hi|1|6");
+    EXPECT_EQ(Lua("return tostring(IsNull(kept[1]))"), "false");
+}
+
+TEST_F(LuaHost, AMissingEventDispatcherIsLoggedAndTheStartUpGoesOn) {
+    // Once the dispatcher is destroyed (the application is quitting) no new one is made.
+    engine::Destroy(EventDispatcher::Instance()->Owner());
+    Eng().Frame();
+    ASSERT_EQ(EventDispatcher::Instance(), nullptr);
+    LuaMgr& mgr = StartHost();
+    EXPECT_TRUE(mgr.Started());
+    EXPECT_EQ(Lua("return tostring(mainAt ~= nil)"), "true");
+    for (const char* name : {"DownLoadText", "GameIntoLogin"})
+        EXPECT_EQ(log_.Count(LogType::Error, std::string("there is no EventDispatcher, \"") + name + "\" was not dispatched"), 1)
+            << name;
 }
 
 TEST_F(LuaHost, TheSavedFormsPassTheirArguments) {
@@ -126,27 +135,44 @@ TEST_F(LuaHost, TheSavedFormsPassTheirArguments) {
     EXPECT_EQ(mgr.FuncDic.size(), 1u);
 }
 
-TEST_F(LuaHost, EscapeCallsExitClickOncePerPress) {
+// Key input as GameMgr sees it: escape once per press (it is also a key press), every key
+// pressed in a frame, nothing while held.
+struct KeyStep {
+    enum Kind { Press, Release, Frames } kind;
+    KeyCode key = KeyCode::None;
+    int frames = 0;
+};
+struct KeyCase {
+    const char* name;
+    std::vector<KeyStep> steps;
+    const char* calls;
+};
+
+class LuaHostKeys : public LuaHost, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(LuaHostKeys, ReachGameMgr) {
     StartHost();
-    Input::PressKey(KeyCode::Escape);
-    Eng().RunFrames(4);  // held
-    Input::ReleaseKey(KeyCode::Escape);
-    Eng().Frame();
-    Input::PressKey(KeyCode::Escape);
-    Eng().Frame();
-    EXPECT_EQ(Calls(), "ExitClick|OnKeyDown Escape|ExitClick|OnKeyDown Escape");
+    for (const KeyStep& step : GetParam().steps) {
+        if (step.kind == KeyStep::Press) Input::PressKey(step.key);
+        if (step.kind == KeyStep::Release) Input::ReleaseKey(step.key);
+        if (step.kind == KeyStep::Frames) Eng().RunFrames(step.frames);
+    }
+    EXPECT_EQ(Calls(), GetParam().calls);
 }
 
-TEST_F(LuaHost, EachKeyPressOfAFrameReachesOnKeyDown) {
-    StartHost();
-    Input::PressKey(KeyCode::A);
-    Input::PressKey(KeyCode::F5);
-    Eng().Frame();
-    Input::ReleaseKey(KeyCode::A);
-    Input::ReleaseKey(KeyCode::F5);
-    Eng().RunFrames(2);
-    EXPECT_EQ(Calls(), "OnKeyDown A|OnKeyDown F5");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LuaHostKeys,
+    ::testing::Values(
+        KeyCase{"EscapeCallsExitClickOncePerPress",
+                {{KeyStep::Press, KeyCode::Escape}, {KeyStep::Frames, KeyCode::None, 4},  // held
+                 {KeyStep::Release, KeyCode::Escape}, {KeyStep::Frames, KeyCode::None, 1},
+                 {KeyStep::Press, KeyCode::Escape}, {KeyStep::Frames, KeyCode::None, 1}},
+                "ExitClick|OnKeyDown Escape|ExitClick|OnKeyDown Escape"},
+        KeyCase{"EachKeyPressOfAFrameReachesOnKeyDown",
+                {{KeyStep::Press, KeyCode::A}, {KeyStep::Press, KeyCode::F5}, {KeyStep::Frames, KeyCode::None, 1},
+                 {KeyStep::Release, KeyCode::A}, {KeyStep::Release, KeyCode::F5}, {KeyStep::Frames, KeyCode::None, 2}},
+                "OnKeyDown A|OnKeyDown F5"}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LuaHost, FocusPauseAndQuitReachGameMgr) {
     LuaMgr& mgr = StartHost();
@@ -200,6 +226,21 @@ TEST_F(LuaHost, ScriptsWaitOnFramesAndListenToTheFrameLoop) {
     EXPECT_EQ(Lua("return waited"), "8");  // Main ran in frame 2; 0.1 s is 6 frames more
 }
 
+TEST_F(LuaHost, AFailingFrameLoopListenerIsLoggedWithItsPlaceAndTheOthersStillRun) {
+    Script("Lua/FrameWork/Game.lua", R"(
+        before, after = 0, 0
+        function Main()
+            FrameLoop.OnUpdate:Add(function() before = before + 1 end)
+            FrameLoop.OnUpdate:Add(function() local t = nil; return t.x end)
+            FrameLoop.OnUpdate:Add(function() after = after + 1 end)
+        end
+    )");
+    StartHost();
+    Eng().RunFrames(5);
+    EXPECT_EQ(Lua("return before .. ' ' .. after"), "6 6");
+    EXPECT_EQ(log_.Count(LogType::Error, "Lua/FrameWork/Game.lua:5: attempt to index local 't'"), 6);
+}
+
 TEST_F(LuaHost, TheMainScriptCanBeChosen) {
     Script("Lua/UI/Other.lua", "function Main() chosen = 'other' end");
     LuaMgr::SetMainScriptOverride("Other");
@@ -207,20 +248,41 @@ TEST_F(LuaHost, TheMainScriptCanBeChosen) {
     EXPECT_EQ(Lua("return chosen"), "other");
 }
 
-TEST_F(LuaHost, AMissingMainScriptOrMainEndsTheStartUpInTheLog) {
-    LuaMgr::SetMainScriptOverride("Nowhere");
+// A start-up that cannot run Main ends in the log, and is reported once, in one line, for the
+// client to end with; the host never reports it started.
+struct MainCase {
+    const char* name;
+    const char* mainOverride;  // "" keeps the default main script
+    const char* gameScript;    // null keeps the fixture's
+    const char* logged;
+    const char* reported;      // found in the one line StartFailed carries
+};
+
+class LuaHostMainFails : public LuaHost, public ::testing::WithParamInterface<MainCase> {};
+
+TEST_P(LuaHostMainFails, EndsTheStartUpInTheLog) {
+    const MainCase& c = GetParam();
+    std::vector<std::string> failed;
+    LuaMgr::StartFailed.Add([&failed](const std::string& why) { failed.push_back(why); });
+    LuaMgr::SetMainScriptOverride(c.mainOverride);
+    if (c.gameScript) Script("Lua/FrameWork/Game.lua", c.gameScript);
     StartHost(false);
     Eng().RunFrames(3);
     EXPECT_FALSE(LuaMgr::Instance()->Started());
-    EXPECT_EQ(log_.Count(LogType::Exception, "cannot find the script 'Nowhere'"), 1);
+    EXPECT_EQ(log_.Count(LogType::Exception, c.logged), 1);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_NE(failed[0].find(c.reported), std::string::npos) << failed[0];
+    EXPECT_EQ(failed[0].find('\n'), std::string::npos) << "one line: " << failed[0];
 }
 
-TEST_F(LuaHost, AMainScriptWithoutMainEndsTheStartUpInTheLog) {
-    Script("Lua/FrameWork/Game.lua", "x = 1");
-    StartHost(false);
-    Eng().RunFrames(3);
-    EXPECT_FALSE(LuaMgr::Instance()->Started());
-    EXPECT_EQ(log_.Count(LogType::Exception, "defines no global function Main"), 1);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Main, LuaHostMainFails,
+    ::testing::Values(MainCase{"AMissingMainScript", "Nowhere", nullptr, "cannot find the script 'Nowhere'",
+                               "cannot find the script 'Nowhere'"},
+                      MainCase{"AMainScriptWithoutMain", "", "x = 1", "defines no global function Main",
+                               "the main script 'Game' defines no global function Main"},
+                      MainCase{"ARaisingMain", "", "function Main()\n error('no game today')\n end", "no game today",
+                               "Game.lua:2: no game today"}),
+    [](const ::testing::TestParamInfo<MainCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

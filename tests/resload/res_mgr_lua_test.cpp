@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/asset/asset_locator.h"
+#include "engine/core/process_reset.h"
 #include "engine/luabind/lua_state.h"
 #include "engine/paths/paths.h"
 #include "resload/file_tool.h"
@@ -16,7 +17,6 @@ namespace {
 class ResMgrFromLua : public testsupport::EngineTest {
 protected:
     void SetUp() override {
-        ResMgr::ResetForNewEngine();
         engine::Paths::SetPackagedFolder((dir_.Path() / "packaged").string());
         engine::Paths::SetWritableDataFolder((dir_.Path() / "data").string());
         tree_.Bundle("ui.ab", {{"Panel.prefab", R"({"name": "Panel"})"}, {"words.txt", "hello"}});
@@ -26,9 +26,7 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
-        FileTool::Reset();
-        engine::Paths::Reset();
-        engine::AssetLocator::Reset();
+        engine::ResetProcessState();
     }
     std::string Run(const std::string& code) {
         engine::lua::LuaRef r = lua_.DoString(code);
@@ -65,6 +63,17 @@ TEST_F(ResMgrFromLua, CacheLoadTakesTheTypeAsAClassOrAName) {
         return table.concat(texts, ",")
     )"),
               "hello,hello,hello");
+    // A scene object asked for is its template, by class or by name; a nil callback is none.
+    EXPECT_EQ(Run(R"(
+        local got = {}
+        ResMgr.Instance:CacheLoad("UI/Panel", "", SceneObject, function(p) got[#got + 1] = tostring(p):match("^%a+") .. ":" .. p.name end)
+        ResMgr.Instance:CacheLoad("UI/Panel", "", "SceneObject", function(p) got[#got + 1] = p.name end)
+        ResMgr.Instance:CacheLoad("UI/Panel", "", SceneObject, nil)
+        ResMgr.Instance:Load("UI/Panel", "", nil)
+        return table.concat(got, ",")
+    )"),
+              "Prefab:Panel,Panel");
+    EXPECT_EQ(log_.Count(engine::LogType::Error), 0);
     try {
         lua_.DoString("ResMgr.Instance:CacheLoad('UI/words', '', 'NoSuchType', print)");
         FAIL() << "no error";

@@ -7,6 +7,7 @@
 #include "engine/asset/material.h"
 #include "engine/asset/object_tree.h"
 #include "engine/asset/sprite.h"
+#include "engine/core/process_reset.h"
 #include "engine/core/transform.h"
 #include "engine/paths/builtin_resources.h"
 #include "engine/paths/paths.h"
@@ -31,10 +32,7 @@ class BuildCommandTest : public testsupport::EngineTest {
 protected:
     void TearDown() override {
         EngineTest::TearDown();
-        FileTool::Reset();
-        ResConfig::Reset();
-        engine::Paths::Reset();
-        engine::AssetLocator::Reset();
+        engine::ResetProcessState();
     }
 
     testtools::ToolRun Build() {
@@ -70,7 +68,7 @@ protected:
         Put("Common/words.txt", "hello");
         Put("GameInfo/PlatformInfo.prefab", R"({"name": "Device"})");
         Put("Scenes/Game.scene", R"({"objects": [{"name": "World"}, {"name": "Hud"}]})");
-        Put("Resources/Config/packageConfig.json", R"({"versionCode": "0.0.1", "luaKey": "k3y"})");
+        Put("Resources/Config/packageConfig.json", R"({"versionCode": "0.0.1", "luaKey": "Build-Key-00015"})");
         Put("Resources/UI/bg_denglu.png", testsupport::PngBytes(2, 2));
         Put("Lua/Main.lua", "print('main')");
         Put("Art/.gitkeep", "");
@@ -133,7 +131,7 @@ TEST_F(BuildCommandTest, AContentFolderPacksIntoBundlesTheClientLoadsByAssetPath
 
     EXPECT_EQ(ResConfig::GetPackageConfigValue<std::string>("versionCode"), "1.2.0");
     EXPECT_EQ(ResConfig::GetPackageConfigValue<std::string>("channel"), "demo");
-    EXPECT_EQ(ResConfig::GetPackageConfigValue<std::string>("luaKey"), "k3y");
+    EXPECT_EQ(ResConfig::GetPackageConfigValue<std::string>("luaKey"), "Build-Key-00015");
     EXPECT_TRUE(engine::BuiltinResources::FindPath("UI/bg_denglu"));
 
     ASSERT_TRUE(Eng().LoadSceneAsync("Game"));
@@ -168,7 +166,7 @@ TEST_F(BuildCommandTest, BadInputIsRefusedWithTheFileAndLineAndNothingIsWritten)
         {"a template that does not parse", [&] { Put("UI/Bad.prefab", "{\"name\": \"Bad\",\n \"children\": [\n  {\"name\": }]}"); },
          "UI/Bad.prefab:3: not valid JSON"},
         {"an unknown component", [&] { Put("UI/Bad.prefab", "{\"name\": \"Bad\",\n \"components\": [{\"type\": \"Nope\"}]}"); },
-         "UI/Bad.prefab:2: unknown component type \"Nope\""},
+         "UI/Bad.prefab:2: the object 'Bad': unknown component type \"Nope\""},
         {"a sprite of a missing picture", [&] { Put("Art/lost.sprite", "{\n \"texture\": \"Art/none.png\"\n}"); },
          "Art/lost.sprite:2: the Texture2D \"Art/none.png\" it refers to is not in the content"},
         {"a material of a missing texture",

@@ -4,15 +4,19 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/asset/asset_locator.h"
+#include "engine/core/process_reset.h"
 #include "engine/paths/builtin_resources.h"
 #include "engine/paths/paths.h"
+#include "engine/ui/button.h"
 #include "lua/lua_mgr.h"
 #include "resload/file_tool.h"
 #include "resload/load_lua_mgr.h"
 #include "resload/res_config.h"
-#include "support/content_state.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 #include "tool_process.h"
@@ -26,7 +30,7 @@ class PackedScripts : public testsupport::EngineTest {
 protected:
     void TearDown() override {
         EngineTest::TearDown();
-        testsupport::ResetContentState();
+        engine::ResetProcessState();
     }
     testsupport::TempDir dir_;
 };
@@ -37,6 +41,7 @@ TEST_F(PackedScripts, TheDemoScriptsRunFromAPackedTree) {
     const fs::path content = dir_.Path() / "content";
     fs::create_directories(content);
     fs::copy(fs::path(source) / "content" / "Lua", content / "Lua", fs::copy_options::recursive);
+    fs::copy(fs::path(source) / "content" / "UI", content / "UI", fs::copy_options::recursive);
     dir_.Write("content/Resources/Config/packageConfig.json", R"({"luaKey": "Demo-Key-000015"})");
     const auto run = testtools::RunTool(testtools::Binary("tools/pack/torvane-pack"),
                                         {"build", content.string(), (dir_.Path() / "out").string(), "--version", "1.0.0",
@@ -46,25 +51,62 @@ TEST_F(PackedScripts, TheDemoScriptsRunFromAPackedTree) {
     engine::Paths::SetPackagedFolder((dir_.Path() / "out").string());
     engine::Paths::SetAppDataFolder((dir_.Path() / "out").string());
     engine::Paths::SetWritableDataFolder((dir_.Path() / "data").string());
-    LuaMgr::ResetForNewEngine();
-    EventDispatcher::ResetForNewEngine();
     LuaMgr& host = *LuaMgr::Instance();
     ASSERT_TRUE(Eng().RunUntil([&] { return host.Started(); }, 10)) << "Main did not return";
     EXPECT_EQ(log_.Count(engine::LogType::Log, "Game.Main: the scripts are running"), 1);
-    EXPECT_EQ(log_.Count(engine::LogType::Log, "GameMgr.Start: built    MainMenu    with    4    children"), 1);
-    EXPECT_TRUE(engine::SceneObject::Find("MainMenu/Title"));
+    // The menu comes from its template, and its script found the pieces the file made.
+    EXPECT_EQ(log_.Count(engine::LogType::Log, "MainMenu.MenuPanel:    Torvane    with    Play, Shop, Settings"), 1);
+    EXPECT_EQ(log_.Count(engine::LogType::Log, "GameMgr.Start: placed    MainMenu    with    4    children"), 1);
+    engine::SceneObject* shop = engine::SceneObject::Find("MainMenu/Shop");
+    ASSERT_TRUE(shop && shop->GetComponent<engine::Button>());
+    EXPECT_TRUE(shop->GetComponent<engine::Button>()->Press());
+    EXPECT_EQ(log_.Count(engine::LogType::Log, "MainMenu.IntoMain.OpenSystem    Shop"), 1);
 
     host.CallLuaFunc("GameMgr", "ExitClick");
     host.CallLuaFuncSaved("Login.SdkInterface", "OnLoginSuccess", std::string(R"({"uid":7})"));
-    host.CallLuaFuncSaved("MainMenu.IntoMain", "OpenSystem", std::string("Shop"));
+    host.CallLuaFuncSaved("MainMenu.IntoMain", "OpenSystem", std::string("Settings"));
     host.CallLuaNetFun("Net", "ReceiveMsg", 42, engine::lua::ByteReader({1, 2, 3}));
-    for (const char* line : {"GameMgr.ExitClick", R"(Login.SdkInterface.OnLoginSuccess    {"uid":7})",
-                             "MainMenu.IntoMain.OpenSystem    Shop", "Net.ReceiveMsg    42    3 bytes"}) {
+    for (const char* line : {"GameMgr.ExitClick", "MainMenu.IntoMain.OpenSystem    Settings", R"(Login.SdkInterface.OnLoginSuccess    {"uid":7})",
+                             "Net.ReceiveMsg    42    3 bytes"}) {
         EXPECT_EQ(log_.Count(engine::LogType::Log, line), 1) << line;
     }
     Eng().RunFrames(125);  // the greeting two seconds in
     EXPECT_EQ(log_.Count(engine::LogType::Log, "GameMgr: two seconds in"), 1);
     EXPECT_EQ(log_.Count(engine::LogType::Error), 0);
+}
+
+// With --exit-on main a start-up that cannot reach Main ends the client at once, not zero, with
+// one line saying why (rather than running on until --max-frames, or for ever).
+TEST_F(PackedScripts, TheClientEndsNonZeroWhenTheScriptsCannotStart) {
+    const char* source = std::getenv("TORVANE_SOURCE_DIR");
+    ASSERT_TRUE(source) << "TORVANE_SOURCE_DIR is not set";
+    const fs::path content = dir_.Path() / "content";
+    fs::create_directories(content);
+    fs::copy(fs::path(source) / "content" / "Lua", content / "Lua", fs::copy_options::recursive);
+    dir_.Write("content/Lua/FrameWork/Broken.lua", "function Main()\n  error('no game today')\nend");
+    dir_.Write("content/Resources/Config/packageConfig.json", R"({"luaKey": "Demo-Key-000015"})");
+    const fs::path out = dir_.Path() / "out";
+    const auto pack = testtools::RunTool(testtools::Binary("tools/pack/torvane-pack"),
+                                         {"build", content.string(), out.string(), "--version", "1.0.0", "--url",
+                                          "http://127.0.0.1:1/version.json"});
+    ASSERT_EQ(pack.status, 0) << pack.err << pack.out;
+
+    for (const auto& [main, line] : std::vector<std::pair<std::string, std::string>>{
+             {"Nowhere", ": cannot find the script 'Nowhere'\n"},
+             {"Broken", "/Res/Lua/FrameWork/Broken.lua:2: no game today\n"}}) {
+        const auto run = testtools::RunTool(
+            "timeout", {"60", testtools::Binary("src/app/torvane"), "--packaged", out.string(), "--app-data", out.string(),
+                        "--data", (dir_.Path() / ("data-" + main)).string(), "--headless", "--fps", "0", "--main", main,
+                        "--exit-on", "main"});
+        EXPECT_EQ(run.status, 1) << main << "\n" << run.err;
+        // One line of its own, saying why.
+        const std::string head = "torvane: the scripts did not start: ";
+        const auto at = run.err.find(head);
+        ASSERT_NE(at, std::string::npos) << run.err;
+        const std::string said = run.err.substr(at, run.err.find('\n', at) - at + 1);
+        EXPECT_TRUE(at == 0 || run.err[at - 1] == '\n') << run.err;
+        EXPECT_TRUE(said.ends_with(line)) << said;
+    }
 }
 
 }  // namespace

@@ -9,10 +9,7 @@ namespace {
 
 class DispatcherFromLua : public testsupport::EngineTest {
 protected:
-    void SetUp() override {
-        EventDispatcher::ResetForNewEngine();
-        lua_.BindAll();
-    }
+    void SetUp() override { lua_.BindAll(); }
     engine::lua::LuaState lua_;
 };
 
@@ -33,6 +30,18 @@ TEST_F(DispatcherFromLua, ALuaListenerIsAddedOnceAndRemovedByItsFunction) {
     heard.Push(lua_.L());
     EXPECT_STREQ(lua_tostring(lua_.L(), -1), "10%,nil,42");
     EXPECT_EQ(EventDispatcher::Instance()->ListenerCount("DownLoadText"), 0u);
+}
+
+TEST_F(DispatcherFromLua, ANilListenerIsNoListener) {
+    lua_.DoString(R"(
+        function OnText() end
+        EventDispatcher.Instance:AddListener("DownLoadText", OnText)
+        EventDispatcher.Instance:AddListener("DownLoadText", nil)
+        EventDispatcher.Instance:RemoveListener("DownLoadText", nil)
+        EventDispatcher.Instance:AddListener("Other")
+    )");
+    EXPECT_EQ(EventDispatcher::Instance()->ListenerCount("DownLoadText"), 1u);
+    EXPECT_FALSE(EventDispatcher::Instance()->HasEvent("Other"));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int Fail(const std::string& message) {
+int KeygenFailed(const std::string& message) {
     std::cerr << "torvane-pack keygen: " << message << "\n";
     return 1;
 }
@@ -53,12 +53,12 @@ bool WriteNew(const fs::path& file, const std::string& text, unsigned mode, std:
 int RunKeygen(const std::string& out) {
     engine::SigningKeyPair pair;
     std::string error;
-    if (!engine::GenerateSigningKeyPair(pair, &error)) return Fail(error);
+    if (!engine::GenerateSigningKeyPair(pair, &error)) return KeygenFailed(error);
     const fs::path privateFile = out;
     const fs::path publicFile = out + ".pub";
-    if (fs::exists(publicFile)) return Fail(publicFile.string() + " exists already; it is left as it is");
-    if (!WriteNew(privateFile, pair.privatePem, 0600, error)) return Fail(error);
-    if (!WriteNew(publicFile, pair.publicPem, 0644, error)) return Fail(error);
+    if (fs::exists(publicFile)) return KeygenFailed(publicFile.string() + " exists already; it is left as it is");
+    if (!WriteNew(privateFile, pair.privatePem, 0600, error)) return KeygenFailed(error);
+    if (!WriteNew(publicFile, pair.publicPem, 0644, error)) return KeygenFailed(error);
     std::cout << "private key: " << privateFile.string() << " (keep it with the release process)\n"
               << "public key: " << publicFile.string() << "\n"
               << kUpdatePublicKeySetting << ": " << pair.publicBase64 << "\n";
@@ -67,9 +67,9 @@ int RunKeygen(const std::string& out) {
 
 const PackCommand kKeygen{
     "keygen", "Make an Ed25519 key pair for signing releases (OUT private, OUT.pub public)",
-    [](CLI::App& cmd) -> std::function<int()> {
+    [](CommandOptions& cmd) -> std::function<int()> {
         auto out = std::make_shared<std::string>();
-        cmd.add_option("OUT", *out, "The private key file; the public key goes to OUT.pub")->required();
+        cmd.Text("OUT", *out, "The private key file; the public key goes to OUT.pub", Need::Required);
         return [out] { return RunKeygen(*out); };
     }};
 

@@ -49,7 +49,12 @@ std::string ContentKey(const fs::path& contentDir, std::string& error) {
         error = where + " gives no \"" + LoadLuaMgr::kLuaKeySetting + "\" text: the scripts cannot be scrambled for the client";
         return "";
     }
-    return it->get<std::string>();
+    const std::string key = it->get<std::string>();
+    if (const std::string problem = LoadLuaMgr::ScriptKeyProblem(key); !problem.empty()) {
+        error = where + ": \"" + LoadLuaMgr::kLuaKeySetting + "\" " + problem + ": the client could not unscramble the scripts";
+        return "";
+    }
+    return key;
 }
 
 }  // namespace

@@ -79,17 +79,17 @@ bool IsKnownType(int type) {
     return type == 1 || type == 11 || IsPackageType(type);
 }
 
-int Fail(const std::string& message) {
+int ReleaseFailed(const std::string& message) {
     std::cerr << "torvane-pack release: " << message << "\n";
     return 1;
 }
 
 int RunRelease(ReleaseArgs args) {
     if (!IsKnownType(args.updateType))
-        return Fail("--update-type must be 1 or 11 (update), 2 or 12 (forced package), 3 or 13 (optional package)");
+        return ReleaseFailed("--update-type must be 1 or 11 (update), 2 or 12 (forced package), 3 or 13 (optional package)");
     if (IsPackageType(args.updateType) && args.page.empty())
-        return Fail("a package type needs --page, the page the client opens");
-    if (args.baseUrl.empty()) return Fail("--base-url is empty");
+        return ReleaseFailed("a package type needs --page, the page the client opens");
+    if (args.baseUrl.empty()) return ReleaseFailed("--base-url is empty");
     if (args.baseUrl.back() != '/') args.baseUrl += '/';
 
     const fs::path resDir = args.resDir;
@@ -97,26 +97,26 @@ int RunRelease(ReleaseArgs args) {
     std::string text, error;
     std::string signingKey;
     if (!args.signKey.empty()) {
-        if (IsPackageType(args.updateType)) return Fail("--sign-key signs a content list; a package type has none");
-        if (!engine::ReadWholeFile(args.signKey, signingKey, &error)) return Fail(error);
+        if (IsPackageType(args.updateType)) return ReleaseFailed("--sign-key signs a content list; a package type has none");
+        if (!engine::ReadWholeFile(args.signKey, signingKey, &error)) return ReleaseFailed(error);
         std::string probe;
-        if (!engine::Sign(signingKey, "probe", probe, &error)) return Fail(args.signKey + ": " + error);
+        if (!engine::Sign(signingKey, "probe", probe, &error)) return ReleaseFailed(args.signKey + ": " + error);
     }
     const std::int64_t highest = HighestRelease(outDir);
     if (args.releaseNumber != 0 && args.releaseNumber <= highest)
-        return Fail("--release-number " + std::to_string(args.releaseNumber) + " is not above the highest release in " +
+        return ReleaseFailed("--release-number " + std::to_string(args.releaseNumber) + " is not above the highest release in " +
                     outDir.string() + " (" + std::to_string(highest) + "): clients would refuse it");
     const std::int64_t release = args.releaseNumber != 0 ? args.releaseNumber : highest + 1;
     if (!engine::ReadWholeFile((resDir / ResConfig::RES_LIST_FILE).string(), text))
-        return Fail("no " + (resDir / ResConfig::RES_LIST_FILE).string() + ": run `torvane-pack reslist` on the tree first");
+        return ReleaseFailed("no " + (resDir / ResConfig::RES_LIST_FILE).string() + ": run `torvane-pack reslist` on the tree first");
     const auto old = ReadRecord<ResListTemplate>(text, &error);
-    if (!old) return Fail((resDir / ResConfig::RES_LIST_FILE).string() + " is not a resource list: " + error);
+    if (!old) return ReleaseFailed((resDir / ResConfig::RES_LIST_FILE).string() + " is not a resource list: " + error);
     if (!IsVersionText(old->version) || old->url.empty())
-        return Fail((resDir / ResConfig::RES_LIST_FILE).string() +
+        return ReleaseFailed((resDir / ResConfig::RES_LIST_FILE).string() +
                     " is not a finished resource list (no version or no record address): run `torvane-pack reslist` first");
 
     ResListTemplate list;
-    if (!BuildResList(resDir, ResListInfo{old->version, old->url, old->channel}, list, error)) return Fail(error);
+    if (!BuildResList(resDir, ResListInfo{old->version, old->url, old->channel}, list, error)) return ReleaseFailed(error);
 
     // Where the record goes: the list's address below the base, when it is there.
     std::string recordName = "version.json";
@@ -130,9 +130,9 @@ int RunRelease(ReleaseArgs args) {
     VersionTemplate record;
     std::error_code ec;
     if (fs::exists(recordFile, ec)) {
-        if (!engine::ReadWholeFile(recordFile.string(), text)) return Fail("cannot read " + recordFile.string());
+        if (!engine::ReadWholeFile(recordFile.string(), text)) return ReleaseFailed("cannot read " + recordFile.string());
         auto existing = ReadRecord<VersionTemplate>(text, &error);
-        if (!existing) return Fail(recordFile.string() + " is not a version record (left as it is): " + error);
+        if (!existing) return ReleaseFailed(recordFile.string() + " is not a version record (left as it is): " + error);
         record = std::move(*existing);
     }
 
@@ -148,17 +148,17 @@ int RunRelease(ReleaseArgs args) {
         for (const ResItemTemplate& item : list.Items()) {
             fs::create_directories((versionDir / item.path).parent_path(), ec);
             fs::copy_file(resDir / item.path, versionDir / item.path, fs::copy_options::overwrite_existing, ec);
-            if (ec) return Fail("cannot copy " + item.path + ": " + ec.message());
+            if (ec) return ReleaseFailed("cannot copy " + item.path + ": " + ec.message());
         }
         const std::string listText = WriteRecord(list);
-        if (!WriteFileAtomically(versionDir / ResConfig::RES_LIST_FILE, listText, error)) return Fail(error);
+        if (!WriteFileAtomically(versionDir / ResConfig::RES_LIST_FILE, listText, error)) return ReleaseFailed(error);
         if (!signingKey.empty()) {
             ReleaseSignature signature;
             signature.release = release;
             if (!engine::Sign(signingKey, SignedReleaseMessage(release, listText), signature.signature, &error))
-                return Fail(error);
+                return ReleaseFailed(error);
             const fs::path sigFile = versionDir / (ResConfig::RES_LIST_FILE + kReleaseSignatureSuffix);
-            if (!WriteFileAtomically(sigFile, WriteReleaseSignature(signature), error)) return Fail(error);
+            if (!WriteFileAtomically(sigFile, WriteReleaseSignature(signature), error)) return ReleaseFailed(error);
             std::cout << "signed " << list.version << " as release " << release << ": " << sigFile.string() << "\n";
         }
         entry.url = args.baseUrl + list.version + "/";
@@ -168,7 +168,7 @@ int RunRelease(ReleaseArgs args) {
     record.versions.insert(record.versions.begin(), entry);
     if (!record.maxVersion || !IsVersionText(*record.maxVersion) || Newer(list.version, *record.maxVersion))
         record.maxVersion = list.version;
-    if (!WriteFileAtomically(recordFile, WriteRecord(record), error)) return Fail(error);
+    if (!WriteFileAtomically(recordFile, WriteRecord(record), error)) return ReleaseFailed(error);
 
     std::cout << "released " << list.version << " (" << list.Items().size() << " files, update type "
               << args.updateType << ") into " << outDir.string() << "; record " << recordFile.string() << "\n";
@@ -177,20 +177,16 @@ int RunRelease(ReleaseArgs args) {
 
 const PackCommand kRelease{
     "release", "Write a server folder for a Res tree: its files, their res_list_all.txt and the version record",
-    [](CLI::App& cmd) -> std::function<int()> {
+    [](CommandOptions& cmd) -> std::function<int()> {
         auto args = std::make_shared<ReleaseArgs>();
-        cmd.add_option("NEW_RES_DIR", args->resDir, "The new Res tree (with its res_list_all.txt)")
-            ->required()
-            ->check(CLI::ExistingDirectory);
-        cmd.add_option("OUT_DIR", args->outDir, "The server folder")->required();
-        cmd.add_option("--base-url", args->baseUrl, "Address at which OUT_DIR is served")->required();
-        cmd.add_option("--update-type", args->updateType, "1/11 update, 2/12 forced package, 3/13 optional package");
-        cmd.add_option("--page", args->page, "The package page (package types)");
-        cmd.add_option("--sign-key", args->signKey, "Ed25519 private key (PEM) to sign the list with")
-            ->check(CLI::ExistingFile);
-        cmd.add_option("--release-number", args->releaseNumber,
-                       "Release number to sign (default: one above the highest in OUT_DIR)")
-            ->check(CLI::PositiveNumber);
+        cmd.Text("NEW_RES_DIR", args->resDir, "The new Res tree (with its res_list_all.txt)", Need::ExistingDirectory);
+        cmd.Text("OUT_DIR", args->outDir, "The server folder", Need::Required);
+        cmd.Text("--base-url", args->baseUrl, "Address at which OUT_DIR is served", Need::Required);
+        cmd.Number("--update-type", args->updateType, "1/11 update, 2/12 forced package, 3/13 optional package");
+        cmd.Text("--page", args->page, "The package page (package types)");
+        cmd.Text("--sign-key", args->signKey, "Ed25519 private key (PEM) to sign the list with", Need::ExistingFile);
+        cmd.Number("--release-number", args->releaseNumber,
+                   "Release number to sign (default: one above the highest in OUT_DIR)", Need::Positive);
         return [args] { return RunRelease(*args); };
     }};
 

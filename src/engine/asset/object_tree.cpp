@@ -15,19 +15,27 @@ class ObjectTree::Reader final : public FieldParser {
 public:
     Reader(ObjectTree& tree, std::vector<ContentIssue>& issues) : tree_(tree), issues_(issues) {}
 
-    void Fail(std::string message) override { issues_.push_back({pointer_, std::move(message)}); }
+    void Fail(std::string message) override { issues_.push_back({pointer_, context_ + std::move(message)}); }
 
     void Problem(const std::string& pointer, std::string message) { issues_.push_back({pointer, std::move(message)}); }
 
     // Pass 1: the objects and their components, so that pass 2 can resolve any path.
-    void ReadNode(const Json& j, const std::string& pointer, int parent) {
+    void ReadNode(const Json& j, const std::string& pointer, int parent, int depth = 1) {
         if (!j.is_object()) {
             Problem(pointer, "an object is written as {\"name\": ..., ...}");
+            return;
+        }
+        if (depth > kMaxDepth) {
+            // Refused with everything below it, before it costs a node or a stack frame.
+            Problem(pointer, "objects are nested deeper than " + std::to_string(kMaxDepth) + " levels");
+            tooDeep_ = true;
             return;
         }
         const int index = static_cast<int>(tree_.nodes_.size());
         tree_.nodes_.emplace_back();
         tree_.nodes_[index].parent = parent;
+        // The name first, whatever the key order: problems below name the object by its path.
+        if (auto name = j.find("name"); name != j.end() && name->is_string()) tree_.nodes_[index].name = name->get<std::string>();
         if (parent >= 0) {
             tree_.nodes_[parent].children.push_back(index);
         } else {
@@ -60,7 +68,8 @@ public:
                 Problem(at, "\"children\" expects an array of objects");
                 return;
             }
-            for (std::size_t i = 0; i < c->size(); ++i) ReadNode((*c)[i], at + "/" + std::to_string(i), index);
+            for (std::size_t i = 0; i < c->size() && !tooDeep_; ++i)
+                ReadNode((*c)[i], at + "/" + std::to_string(i), index, depth + 1);
         }
     }
 
@@ -73,15 +82,18 @@ public:
                 pointer_ = pf.pointer + "/" + JsonPointerToken(it.key());
                 const FieldInfo* info = part.type->FindField(it.key());
                 if (!info) {
-                    Fail(part.type->Name() + " has no field \"" + it.key() + "\"");
+                    context_.clear();
+                    Fail(ObjectText(pf.node) + part.type->Name() + " has no field \"" + it.key() + "\"");
                     continue;
                 }
+                context_ = ObjectText(pf.node) + part.type->Name() + " field \"" + it.key() + "\": ";
                 std::unique_ptr<FieldSlot> slot = info->parse(it.value(), *this);
                 if (!slot) continue;
                 part.fields.push_back({info, std::move(slot)});
             }
         }
         pointer_.clear();
+        context_.clear();
     }
 
     int FindObject(std::string_view path) override {
@@ -154,6 +166,14 @@ private:
         return -1;
     }
 
+    // "the object 'Menu/Title': ", naming the object as someone reading the file finds it.
+    std::string ObjectText(int node) const {
+        std::string path;
+        for (int n = node; n >= 0; n = tree_.nodes_[n].parent)
+            path = path.empty() ? tree_.nodes_[n].name : tree_.nodes_[n].name + "/" + path;
+        return "the object '" + path + "': ";
+    }
+
     std::string NodePath(int node) const {
         std::string path;
         for (int n = node; n >= 0; n = tree_.nodes_[n].parent) {
@@ -207,7 +227,12 @@ private:
             }
             const ComponentType* entry = ComponentRegistry::Find(type->get<std::string>());
             if (!entry) {
-                Problem(at + "/type", "unknown component type \"" + type->get<std::string>() + "\"");
+                Problem(at + "/type", ObjectText(index) + "unknown component type \"" + type->get<std::string>() + "\"");
+                continue;
+            }
+            if (!entry->CanCreate()) {
+                Problem(at + "/type", ObjectText(index) + "the component type \"" + entry->Name() +
+                                          "\" is a base of others and cannot be created itself");
                 continue;
             }
             Part part{entry, true, {}};
@@ -234,10 +259,16 @@ private:
     ObjectTree& tree_;
     std::vector<ContentIssue>& issues_;
     std::string pointer_;
+    std::string context_;  // the object and field being read, for Fail
     std::vector<PendingFields> pendingFields_;
+    bool tooDeep_ = false;  // one report is enough: the siblings would only repeat it
+
+public:
+    bool TooDeep() const { return tooDeep_; }
 };
 
 std::unique_ptr<ObjectTree> ObjectTree::Read(const Json& value, Form form, std::vector<ContentIssue>& issues) {
+    const std::size_t issuesBefore = issues.size();
     auto tree = std::unique_ptr<ObjectTree>(new ObjectTree());
     tree->form_ = form;
     Reader reader(*tree, issues);
@@ -256,10 +287,14 @@ std::unique_ptr<ObjectTree> ObjectTree::Read(const Json& value, Form form, std::
         for (auto it = value.begin(); it != value.end(); ++it)
             if (it.key() != "objects" && it.key() != "name")
                 issues.push_back({"/" + JsonPointerToken(it.key()), "unknown key \"" + it.key() + "\""});
-        for (std::size_t i = 0; i < objects->size(); ++i)
+        for (std::size_t i = 0; i < objects->size() && !reader.TooDeep(); ++i)
             reader.ReadNode((*objects)[i], "/objects/" + std::to_string(i), -1);
     }
+    if (reader.TooDeep()) return nullptr;
     reader.ReadFields();
+    // A tree with any problem is refused whole: placing what could be read would give objects
+    // that look right and behave wrongly (a component left out, a field at its default).
+    if (issues.size() > issuesBefore) return nullptr;
     for (Node& n : tree->nodes_) {
         n.firstComponent = static_cast<int>(tree->componentCount_);
         tree->firstComponent_.push_back(n.firstComponent);
@@ -375,7 +410,9 @@ public:
         ordinal = 0;
         for (const auto& c : owner->Components()) {
             if (c.get() == component) return true;
-            if (c->Alive() && typeid(*c) == typeid(*component)) ++ordinal;
+            if (!c->Alive()) continue;
+            const Component& other = *c;
+            if (typeid(other) == typeid(*component)) ++ordinal;
         }
         return false;
     }
@@ -396,9 +433,10 @@ public:
         OrderedJson parts = OrderedJson::array();
         for (const auto& c : o.Components()) {
             if (!c->Alive() || c.get() == t) continue;
-            const ComponentType* type = ComponentRegistry::FindFor(typeid(*c));
+            const Component& component = *c;
+            const ComponentType* type = ComponentRegistry::FindFor(typeid(component));
             if (!type) {
-                errors_.push_back(paths_[&o] + ": the component type " + DemangledTypeName(typeid(*c)) +
+                errors_.push_back(paths_[&o] + ": the component type " + DemangledTypeName(typeid(component)) +
                                   " is not registered and is left out");
                 continue;
             }

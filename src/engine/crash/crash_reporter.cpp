@@ -18,6 +18,7 @@
 #include <optional>
 #include <typeinfo>
 
+#include "engine/core/process_reset.h"
 #include "engine/crash/crash_writer.h"
 #include "engine/io/read_file.h"
 #include "engine/log/log.h"
@@ -352,3 +353,7 @@ void CrashReporter::Reset() {
 }
 
 }  // namespace engine
+
+namespace {
+const engine::ProcessReset kCrashReporterReset{&engine::CrashReporter::Reset};
+}  // namespace

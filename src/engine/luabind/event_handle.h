@@ -7,6 +7,8 @@
 //   LaunchManager.ShowUi:Remove(onShow)
 //   LaunchManager.ShowUi:Raise(LAUNCH_STYLE.RETRY)
 //
+// A listener whose script raises an error is logged and the others are still called.
+//
 // A notification raised on another thread (engine::ConcurrentEvent from a worker) never runs
 // Lua there: the call is handed to the main-thread queue and made at the start of the next
 // frame, with copies of the arguments.
@@ -43,16 +45,28 @@ struct EventHandle {
 namespace detail {
 template <typename Handler>
 struct LuaListener;
+// One listener's script error is its own: it is logged (the message starts with the script
+// location) and the notification goes on to the listeners after it.
+void LogListenerError(const LuaException& e);
+
 template <typename... Args>
 struct LuaListener<std::function<void(Args...)>> {
+    template <typename... V>
+    static void CallLogged(const LuaFunction& fn, const V&... v) {
+        try {
+            fn.Call(v...);
+        } catch (const LuaException& e) {
+            LogListenerError(e);
+        }
+    }
     static std::function<void(Args...)> Make(const LuaFunction& fn) {
         return [fn](Args... a) {
             if (fn.OnStateThread()) {
-                fn.Call(a...);
+                CallLogged(fn, a...);
                 return;
             }
             MainThreadQueue::Shared().Post([fn, values = std::make_tuple(std::decay_t<Args>(a)...)] {
-                std::apply([&fn](const auto&... v) { fn.Call(v...); }, values);
+                std::apply([&fn](const auto&... v) { CallLogged(fn, v...); }, values);
             });
         };
     }

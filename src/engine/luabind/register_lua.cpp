@@ -2,12 +2,14 @@
 #include "engine/core/register_file.h"
 #include "engine/luabind/byte_reader.h"
 #include "engine/luabind/class_builder.h"
+#include "engine/luabind/component_class.h"
 #include "engine/luabind/frame_loop.h"
 #include "engine/luabind/lua_state.h"
 
 TORVANE_REGISTER_FILE();
 
 namespace engine::lua {
+
 namespace {
 
 LuaState& StateOf(const LuaFunction& fn) {
@@ -24,12 +26,12 @@ int RaiseEvent(lua_State* L) {
     return 0;
 }
 
-const LuaRegistrar kRegistration([] {
+const Registrar kRegistration([] {
     Class<EventHandle>("LuaEvent")
         .Hidden()
         .Method("Add",
                 [](EventHandle& h, const LuaFunction& fn) {
-                    if (!fn) throw std::invalid_argument("a function is needed");
+                    if (!fn) return;  // no callback, nothing to add
                     if (h.OwnerGone()) throw std::runtime_error("the owner of " + h.name + " was destroyed");
                     StateOf(fn).Subscribe(h, fn);
                 })
@@ -56,7 +58,7 @@ const LuaRegistrar kRegistration([] {
         .Property("Position", &ByteReader::Position)
         .Property("Remaining", &ByteReader::Remaining);
 
-    Class<LuaFrameLoop>("LuaFrameLoop")
+    ComponentClass<LuaFrameLoop>("LuaFrameLoop")
         .Base<Component>()
         .Event("OnUpdate", &LuaFrameLoop::OnUpdate)
         .Event("OnLateUpdate", &LuaFrameLoop::OnLateUpdate)

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "engine/core/process_reset.h"
 #include "engine/log/log.h"
 #include "engine/paths/paths.h"
 
@@ -114,3 +115,7 @@ void BuiltinResources::Reset() {
 }
 
 }  // namespace engine
+
+namespace {
+const engine::ProcessReset kBuiltinResourcesReset{&engine::BuiltinResources::Reset};
+}  // namespace

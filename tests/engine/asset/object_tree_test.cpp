@@ -6,6 +6,7 @@
 #include "engine/asset/prefab.h"
 #include "engine/asset/scene_asset.h"
 #include "engine/core/transform.h"
+#include "engine/luabind/component_class.h"
 #include "support/engine_fixture.h"
 
 #include <gtest/gtest.h>
@@ -44,22 +45,23 @@ public:
 
 class Plain : public engine::Component {};
 
-const bool kRegistered = [] {
-    engine::ComponentRegistry::Register<Probe>("Probe")
-        .Field("speed", &Probe::speed)
-        .Field("count", &Probe::count)
-        .Field("label", &Probe::label)
-        .Field("mode", &Probe::mode)
-        .Field("target", &Probe::target)
-        .Field("buddy", &Probe::buddy)
-        .Field("anchor", &Probe::anchor)
-        .Field("points", &Probe::points)
-        .Field("tint", &Probe::tint)
-        .Field("curve", &Probe::curve)
-        .Field("crowd", &Probe::crowd);
-    engine::ComponentRegistry::Register<Plain>("Plain");
-    return true;
-}();
+const engine::Registrar kRegistration([] {
+    // Files only: these tests are about what templates hold.
+    engine::ComponentClass<Probe>("Probe")
+        .Base<engine::Component>()
+        .ContentField("speed", &Probe::speed)
+        .ContentField("count", &Probe::count)
+        .ContentField("label", &Probe::label)
+        .ContentField("mode", &Probe::mode)
+        .ContentField("target", &Probe::target)
+        .ContentField("buddy", &Probe::buddy)
+        .ContentField("anchor", &Probe::anchor)
+        .ContentField("points", &Probe::points)
+        .ContentField("tint", &Probe::tint)
+        .ContentField("curve", &Probe::curve)
+        .ContentField("crowd", &Probe::crowd);
+    engine::ComponentClass<Plain>("Plain").Base<engine::Component>();
+});
 
 const char* kRabbit = R"({
   "name": "Rabbit", "tag": "Player", "layer": 8,
@@ -163,7 +165,7 @@ TEST_F(ObjectTreeTest, TheLifecycleRunsOnceEverythingIsInPlaceParentsFirst) {
     EXPECT_EQ(Events().size(), 4u);
 }
 
-TEST_F(ObjectTreeTest, ProblemsAreReportedAtTheirLineAndTheRestIsKept) {
+TEST_F(ObjectTreeTest, ProblemsAreReportedAtTheirLineAndTheTreeIsRefused) {
     struct Case {
         std::string text;
         int line;
@@ -192,15 +194,79 @@ TEST_F(ObjectTreeTest, ProblemsAreReportedAtTheirLineAndTheRestIsKept) {
         EXPECT_NE(message.find("a.prefab:" + std::to_string(c.line) + ": "), std::string::npos) << message;
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
     }
-    // What could be read still places: a bad field keeps its default.
+}
+
+TEST_F(ObjectTreeTest, ARefusalNamesTheObjectPathTheTypeAndTheField) {
+    struct Case {
+        const char* fields;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"speed": "fast"})", "the object 'Menu/Row/Cell': Probe field \"speed\": expects a number"},
+        {R"({"count": [1]})", "the object 'Menu/Row/Cell': Probe field \"count\": expects a whole number"},
+        {R"({"sped": 1})", "the object 'Menu/Row/Cell': Probe has no field \"sped\""},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string(R"({"children": [{"children": [{"components": [{"fields": )") + c.fields +
+                                 R"(, "type": "Probe"}], "name": "Cell"}], "name": "Row"}], "name": "Menu"})";
+        std::vector<engine::ContentIssue> issues;
+        EXPECT_FALSE(engine::Prefab::Read(text, issues)) << c.fields;
+        ASSERT_EQ(issues.size(), 1u) << c.fields;
+        EXPECT_NE(engine::FormatContentIssue("ui/menu.prefab", text, issues[0]).find(std::string("ui/menu.prefab:1: ") + c.message),
+                  std::string::npos)
+            << engine::FormatContentIssue("ui/menu.prefab", text, issues[0]);
+    }
     std::vector<engine::ContentIssue> issues;
-    auto p = engine::Prefab::Read(R"({"name": "A", "components": [{"type": "Probe", "fields": {"speed": "fast", "count": 4}}]})",
-                                  issues);
-    ASSERT_TRUE(p);
-    EXPECT_EQ(issues.size(), 1u);
-    auto* probe = p->Instantiate()->GetComponent<Probe>();
-    EXPECT_EQ(probe->speed, 1);
-    EXPECT_EQ(probe->count, 4);
+    const std::string text = R"({"name": "Menu", "components": [{"type": "Gone"}]})";
+    EXPECT_FALSE(engine::Prefab::Read(text, issues));
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_EQ(engine::FormatContentIssue("ui/menu.prefab", text, issues[0]),
+              "ui/menu.prefab:1: the object 'Menu': unknown component type \"Gone\"");
+}
+
+// Object chains as deep as the limit place; one level more refuses the whole tree with one
+// problem at the first object beyond it, in templates and scene files alike, and a tree far
+// deeper than any content is refused the same way before it is walked.
+TEST_F(ObjectTreeTest, TreesNestedBeyondTheDepthLimitAreRefusedWhole) {
+    auto chain = [](int depth) {
+        std::string text = R"({"name": "n0")";
+        for (int i = 1; i < depth; ++i) text += R"(, "children": [{"name": "n)" + std::to_string(i) + "\"";
+        for (int i = 1; i < depth; ++i) text += "}]";
+        return text + "}";
+    };
+    const int limit = engine::ObjectTree::kMaxDepth;
+    {
+        std::vector<engine::ContentIssue> issues;
+        auto p = engine::Prefab::Read(chain(limit), issues);
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(issues.empty());
+        engine::SceneObject* root = p->Instantiate();
+        ASSERT_TRUE(root);
+        const engine::Transform* t = root->GetTransform();
+        for (int i = 1; i < limit; ++i) {
+            ASSERT_EQ(t->ChildCount(), 1u) << "level " << i;
+            t = t->GetChild(0);
+        }
+        EXPECT_EQ(t->Owner()->Name(), "n" + std::to_string(limit - 1));
+    }
+    struct Case {
+        std::string text;
+        engine::ObjectTree::Form form;
+        const char* message;
+    };
+    const Case cases[] = {
+        {chain(limit + 1), engine::ObjectTree::Form::Template, "objects are nested deeper than 200 levels"},
+        {"{\"objects\": [{\"name\": \"ok\"}, " + chain(limit + 1) + ", " + chain(limit + 1) + "]}", engine::ObjectTree::Form::Scene,
+         "objects are nested deeper than 200 levels"},
+        {chain(8000), engine::ObjectTree::Form::Template, "nested deeper than 512 levels"},
+    };
+    for (const Case& c : cases) {
+        std::vector<engine::ContentIssue> issues;
+        EXPECT_FALSE(engine::ObjectTree::ReadText(c.text, c.form, issues));
+        ASSERT_EQ(issues.size(), 1u) << "one problem, not one per level or sibling";
+        EXPECT_NE(engine::FormatContentIssue("deep", c.text, issues[0]).find(c.message), std::string::npos)
+            << issues[0].message;
+    }
 }
 
 TEST_F(ObjectTreeTest, LiveObjectsWrittenOutReadBackTheSame) {

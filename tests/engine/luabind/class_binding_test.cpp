@@ -1,10 +1,13 @@
 // Exposed classes as scripts see them: objects with identity, members, overloads, bases,
 // enums, namespaces, and objects that were destroyed.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/transform.h"
 #include "engine/luabind/class_builder.h"
 #include "engine/luabind/class_registry.h"
+#include "engine/luabind/component_class.h"
 #include "lua_fixture.h"
 
 namespace {
@@ -34,9 +37,9 @@ public:
 
 struct Deep {};
 
-const engine::lua::LuaRegistrar kClasses([] {
+const engine::Registrar kClasses([] {
     using engine::lua::Class;
-    Class<Gauge>("Gauge")
+    engine::ComponentClass<Gauge>("Gauge")
         .Base<engine::Component>()
         .Method("Kind", static_cast<std::string (Gauge::*)(int) const>(&Gauge::Kind))
         .Method("Kind", static_cast<std::string (Gauge::*)(const std::string&) const>(&Gauge::Kind))
@@ -47,7 +50,7 @@ const engine::lua::LuaRegistrar kClasses([] {
         .Field("mfSpeed", &Gauge::mfSpeed)
         .Field("limit", &Gauge::limit)
         .StaticField("created", &Gauge::created);
-    Class<BigGauge>("BigGauge").Base<Gauge>().Method("Extra", &BigGauge::Extra);
+    engine::ComponentClass<BigGauge>("BigGauge").Base<Gauge>().Method("Extra", &BigGauge::Extra);
     engine::lua::Enum<Mood>("Mood").Value("Calm", Mood::Calm).Value("Angry", Mood::Angry);
     Class<Deep>("Outer.Inner.Deep").Function("Answer", []() { return 42; }).Constant("Name", std::string("deep"));
 });
@@ -84,8 +87,11 @@ TEST_F(LuaTest, ADestroyedObjectReadsAsEmptyAndItsOperationsFail) {
     EXPECT_EQ(Eval<std::string>("return tostring(kept)"), "null");
     ExpectError("return kept.name", "the SceneObject was destroyed");
     ExpectError("kept:SetActive(false)", "the SceneObject was destroyed");
-    // As an argument it is "none": re-parenting onto it makes a root.
-    EXPECT_TRUE(Eval<bool>("other.transform:SetParent(keptTransform); return other.transform.parent == nil"));
+    // Re-parenting onto it is an error, not a silent move to the root.
+    for (const char* code : {"other.transform:SetParent(keptTransform)", "other.transform:SetParent(keptTransform, false)",
+                             "other.transform.parent = keptTransform"})
+        ExpectError(code, "the Transform was destroyed");
+    EXPECT_TRUE(Eval<bool>("other.transform:SetParent(nil); return other.transform.parent == nil"));
     EXPECT_EQ(Eval<engine::SceneObject*>("return SceneObject.Find('Doomed')"), nullptr);
 }
 
@@ -98,7 +104,17 @@ TEST_F(LuaTest, ComponentsByTypeNameComeBackAsTheirOwnClass) {
                tostring(go:GetComponent("Transform") == go.transform) .. " " .. #go:GetComponents("Component")
     )"),
               "true 100 3 true 2");
-    ExpectError("SceneObject.New('x'):GetComponent('NoSuchThing')", "'NoSuchThing' is not a component type");
+    // The class itself serves as well as its name.
+    EXPECT_EQ(Eval<std::string>(R"(
+        local go = SceneObject.New("H")
+        local added = go:AddComponent(BigGauge)
+        return tostring(rawequal(added, go:GetComponent(Gauge))) .. " " .. #go:GetComponents(Gauge) .. " " ..
+               tostring(go:GetComponent(BigGauge).transform == go.transform)
+    )"),
+              "true 1 true");
+    ExpectError("SceneObject.New('x'):GetComponent('NoSuchThing')", "no class named 'NoSuchThing'");
+    ExpectError("SceneObject.New('x'):GetComponent(Vector3)", "'Vector3' is not a component type");
+    ExpectError("SceneObject.New('x'):AddComponent('Transform')", "'Transform' cannot be added to an object");
 }
 
 TEST_F(LuaTest, MembersOverloadsAndBaseClasses) {
@@ -122,6 +138,22 @@ TEST_F(LuaTest, MembersOverloadsAndBaseClasses) {
     EXPECT_EQ(Eval<double>("return g:GetInstanceID()"), static_cast<double>(g->InstanceId()));
     // The wrong receiver is named.
     ExpectError("g.Fail(SceneObject.New('y'))", "bad argument #1 to 'Gauge.Fail' (Gauge expected, got SceneObject)");
+}
+
+TEST_F(LuaTest, ReadOnlyPropertiesAndMissingFlagsAreErrorsNotShadows) {
+    Eng().Frame();
+    Eng().Frame();
+    for (const auto& [code, fragment] : std::vector<std::pair<std::string, std::string>>{
+             {"Time.frameCount = 3", "cannot set 'frameCount': Time.frameCount is read-only"},
+             {"SceneObject.New('a'):SetActive(nil)", "bad argument #2 to 'SceneObject.SetActive' (boolean expected, got nil)"},
+             {"SceneObject.New('a'):SetActive()", "boolean expected, got no value"},
+             {"SceneObject.New('a'):SetActive(0)", "boolean expected, got number"}})
+        ExpectError(code, fragment);
+    // Nothing was left behind: the property still reads the engine's count.
+    EXPECT_EQ(Eval<int>("return Time.frameCount"), Eng().FrameCount());
+    EXPECT_EQ(Eval<std::string>("return type(rawget(Time, 'frameCount'))"), "nil");
+    // A name that is no property is still the script's own to set.
+    EXPECT_EQ(Eval<int>("Time.myCounter = 5; return Time.myCounter"), 5);
 }
 
 TEST_F(LuaTest, EnumsNamespacesAndConstants) {
