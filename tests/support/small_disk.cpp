@@ -26,6 +26,9 @@ std::string Options(std::size_t bytes, bool readOnly) {
 }  // namespace
 
 bool SmallDisk::EnterPrivateMounts(std::string* why) {
+    // Once in, every thread made since shares the private mounts: a later test may go on.
+    static bool entered = false;
+    if (entered) return true;
     // A namespace taken by one thread of several holds that thread only: the others would go on
     // writing to the real disk.
     std::error_code ec;
@@ -56,6 +59,7 @@ bool SmallDisk::EnterPrivateMounts(std::string* why) {
         if (why) *why = std::string("cannot make the mounts private: ") + std::strerror(errno);
         return false;
     }
+    entered = true;
     return true;
 }
 

@@ -16,7 +16,8 @@ namespace testsupport {
 class SmallDisk {
 public:
     // Moves this process into mounts of its own. Must run before the process starts a second
-    // thread; false with the reason when the system does not allow it (the caller skips).
+    // thread; false with the reason when the system does not allow it (the caller skips). Once
+    // it worked, later calls return true at once.
     static bool EnterPrivateMounts(std::string* why);
 
     // Mounts a tmpfs of `bytes` on `folder` (made when missing); ok() tells whether it worked.
