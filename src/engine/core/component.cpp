@@ -1,5 +1,7 @@
 #include "engine/core/component.h"
 
+#include "engine/anim/animation_event.h"
+
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
 
@@ -38,6 +40,10 @@ void Component::CancelInvoke() { Engine::Get().CancelTimers(this, {}, false); }
 bool Component::IsInvoking(std::string_view name) const { return Engine::Get().HasTimer(this, name); }
 
 bool Component::HandleMessage(std::string_view, std::string_view) { return false; }
+
+bool Component::HandleAnimationEvent(std::string_view method, const AnimationEvent& event) {
+    return HandleMessage(method, event.stringParameter);
+}
 
 // The base hooks tell the engine that a type does without them.
 void Component::Update() { Engine::Get().DropHook(this, Engine::kUpdate); }

@@ -28,7 +28,8 @@ namespace engine {
 class SceneObject;
 class Transform;
 class Collider2D;
-class Collision2D;
+struct Collision2D;
+struct AnimationEvent;
 
 class Component : public Object {
 public:
@@ -63,6 +64,9 @@ public:
     // A text message by method name (the native bridge, animation events). Returns whether
     // this component handled the method.
     virtual bool HandleMessage(std::string_view method, std::string_view argument);
+    // An animation event calling `method`; by default the method gets the event's text
+    // argument through HandleMessage. Returns whether this component handled it.
+    virtual bool HandleAnimationEvent(std::string_view method, const AnimationEvent& event);
 
     // Hooks.
     virtual void Awake() {}
