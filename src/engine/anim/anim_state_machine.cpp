@@ -249,6 +249,7 @@ void AnimStateMachine::SetFloat(int hash, float value) {
 // --- states ------------------------------------------------------------------------------
 
 void AnimStateMachine::Play(std::string_view state, int layer, float normalizedTime) {
+    if (running_ && (!bound_ || (overrideController && overrideController->Version() != overrideVersion_))) Bind();
     if (running_) {
         for (int li = 0; li < LayerCount(); ++li) {
             if (layer >= 0 && li != layer) continue;
