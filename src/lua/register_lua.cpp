@@ -3,6 +3,7 @@
 #include "engine/luabind/class_builder.h"
 #include "lua/lua_component.h"
 #include "lua/lua_mgr.h"
+#include "lua/lua_state_machine_behaviour.h"
 
 TORVANE_REGISTER_FILE();
 
@@ -28,6 +29,12 @@ int CallCompLuaFuncPass(lua_State* L) {
     if (self->table) self->table.GetMethod(engine::lua::Get<std::string>(L, 2));
     return 0;
 }
+
+// Controllers name the behaviour by its type.
+const bool kBehaviourType = [] {
+    engine::StateBehaviourTypes::Register("LuaStateMachineBehaviour", &LuaStateMachineBehaviour::FromDescription);
+    return true;
+}();
 
 const engine::lua::LuaRegistrar kRegistration([] {
     using engine::lua::Class;

@@ -50,6 +50,31 @@ void AnimStateMachine::Awake() {
     else if (controller) SetController(controller);
 }
 
+void AnimStateMachine::OnDisable() { wasDisabled_ = true; }
+
+void AnimStateMachine::OnEnable() {
+    if (!wasDisabled_) return;
+    wasDisabled_ = false;
+    Restart();
+}
+
+void AnimStateMachine::Restart() {
+    if (!running_) return;
+    for (std::size_t i = 0; i < params_.size(); ++i) {
+        const AnimatorParameter& p = running_->Parameters()[i];
+        params_[i].f = p.defaultFloat;
+        params_[i].i = p.defaultInt;
+        params_[i].b = p.defaultBool;
+    }
+    for (std::size_t li = 0; li < layers_.size(); ++li) {
+        LayerRun& run = layers_[li];
+        run.current = {running_->Layers()[li].defaultState, 0, 0, true};
+        run.inTransition = false;
+        run.enterPending = true;
+    }
+    std::fill(spriteLast_.begin(), spriteLast_.end(), nullptr);
+}
+
 void AnimStateMachine::Update() { Advance(Engine::Get().DeltaTime()); }
 
 void AnimStateMachine::SetController(std::shared_ptr<AnimatorController> c) {

@@ -17,7 +17,8 @@
 //      transform and field values blend from one to the other over the duration (sprites
 //      follow the stronger of the two).
 //   5. OnStateUpdate of the playing states; the clips are applied; the noted events fire.
-// Disabling the component pauses the machine; its state and parameters are kept.
+// Disabling the component stops the machine; enabling it again starts it over from the default
+// states with the parameters' defaults (state behaviours are kept, with what they hold).
 
 #include <limits>
 #include <memory>
@@ -88,6 +89,8 @@ public:
     void Rebind();
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
 private:
@@ -144,6 +147,7 @@ private:
     };
 
     void Start(const std::shared_ptr<AnimatorController>& c);
+    void Restart();
     void Bind();
     void BindClip(const AnimatorStateData& s, Clip& out);
     int SlotFor(SceneObject* target, const std::string& path, const std::string& property);
@@ -175,6 +179,7 @@ private:
     std::vector<int> touched_;
     std::vector<Fired> fired_;
     bool bound_ = false;
+    bool wasDisabled_ = false;
 };
 
 }  // namespace engine

@@ -395,6 +395,18 @@ std::shared_ptr<AnimatorOverrideController> AnimatorOverrideController::Read(std
     return o;
 }
 
+std::shared_ptr<AnimatorOverrideController> AnimatorOverrideController::Over(std::shared_ptr<AnimatorController> controller) {
+    auto o = std::make_shared<AnimatorOverrideController>();
+    o->controller_ = std::move(controller);
+    return o;
+}
+
+std::shared_ptr<AnimatorOverrideController> AnimatorOverrideController::Over(const AnimatorOverrideController& set) {
+    auto o = Over(set.Controller());
+    for (const Entry& e : set.entries_) o->entries_.push_back({e.original, -1, set.Get(e.original)});
+    return o;
+}
+
 std::shared_ptr<AnimatorController> AnimatorOverrideController::Controller() const {
     if (controller_) return controller_;
     if (controllerRef_ < 0) return nullptr;

@@ -128,6 +128,10 @@ public:
     static constexpr AssetKind kKind = AssetKind::AnimatorOverrideController;
     static std::shared_ptr<AnimatorOverrideController> Read(std::string_view text, std::vector<ContentIssue>& issues);
 
+    // A new set over a controller, or over another set (starting with its replacements).
+    static std::shared_ptr<AnimatorOverrideController> Over(std::shared_ptr<AnimatorController> controller);
+    static std::shared_ptr<AnimatorOverrideController> Over(const AnimatorOverrideController& set);
+
     std::shared_ptr<AnimatorController> Controller() const;
     void SetController(std::shared_ptr<AnimatorController> controller) { controller_ = std::move(controller); }
     // The clip standing in for the clip named `original`; nullptr when it is not replaced.

@@ -64,13 +64,17 @@ TEST_F(AnimTest, SpriteClipsShowTheirFramesAtTheirTimesAndSpeedsScaleThem) {
     m->SetSpeed(2);
     m->Advance(0.05f);  // 1.32 + 0.1
     EXPECT_EQ(show->shown, "run_2");
-    // Disabled, the engine's frames leave it where it is.
-    m->SetEnabled(false);
-    Eng().RunFrames(30);
-    EXPECT_EQ(show->shown, "run_2");
-    m->SetEnabled(true);
+    // Driven by the engine's frames while enabled.
     Eng().RunFrames(3);  // 3 / 60 s at speed 2
     EXPECT_EQ(show->shown, "run_3");
+    // Disabled, the frames leave it where it is; enabled again, it starts over.
+    m->SetEnabled(false);
+    Eng().RunFrames(30);
+    EXPECT_EQ(show->shown, "run_3");
+    m->SetEnabled(true);
+    Eng().RunFrames(1);
+    EXPECT_EQ(show->shown, "run_0");
+    EXPECT_NEAR(m->GetCurrentAnimatorStateInfo(0).normalizedTime, 2.f / 60 / 0.4f, 1e-4f);
 }
 
 TEST_F(AnimTest, ClipsDriveTransformsAndRegisteredComponentFields) {
