@@ -9,6 +9,7 @@
 #include "engine/asset/prefab.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/luabind/component_class.h"
 #include "engine/paths/paths.h"
 #include "resload/file_tool.h"
 #include "resload/load_ab_mgr.h"
@@ -158,13 +159,13 @@ public:
     engine::Ref<engine::SceneObject> up;
 };
 
-const bool kRegistered = [] {
-    engine::ComponentRegistry::Register<Part>("BenchPart")
+const engine::Registrar kRegistration([] {
+    engine::ComponentClass<Part>("BenchPart")
+        .Base<engine::Component>()
         .Field("weight", &Part::weight)
         .Field("slot", &Part::slot)
-        .Field("up", &Part::up);
-    return true;
-}();
+        .ContentField("up", &Part::up);
+});
 
 std::string TemplateText() {
     auto part = [](int slot, const std::string& up) {

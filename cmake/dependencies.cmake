@@ -27,6 +27,19 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
 # Bundle pictures (PNG and the other common formats) are decoded by SDL2_image.
 pkg_check_modules(SDL2IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
+# The desktop player: the window and its renderer (SDL2), sound (SDL2_mixer) and the debug GUI
+# (Dear ImGui). Debian ships ImGui's SDL and SDL-renderer back-ends as source only; they are
+# compiled from where the package puts them, as a library of their own, warnings left to ImGui.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(SDL2MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+find_path(IMGUI_BACKEND_DIR imgui_impl_sdlrenderer.cpp REQUIRED
+  PATHS /usr/share/doc/libimgui-dev/examples/backends /usr/share/imgui/backends NO_DEFAULT_PATH)
+add_library(imgui_sdl_backends STATIC
+  ${IMGUI_BACKEND_DIR}/imgui_impl_sdl.cpp ${IMGUI_BACKEND_DIR}/imgui_impl_sdlrenderer.cpp)
+target_include_directories(imgui_sdl_backends SYSTEM PUBLIC /usr/include/imgui/backends)
+target_link_libraries(imgui_sdl_backends PUBLIC PkgConfig::IMGUI PkgConfig::SDL2)
+target_compile_options(imgui_sdl_backends PRIVATE -w)
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
 add_library(asio INTERFACE)
 target_include_directories(asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})

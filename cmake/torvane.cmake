@@ -20,6 +20,27 @@ elseif(NOT TORVANE_SANITIZE STREQUAL "")
   message(FATAL_ERROR "TORVANE_SANITIZE must be '', 'asan' or 'tsan'")
 endif()
 
+# Linking: every test program links the whole engine with sanitizers and debug info, so after a
+# one-file change the links are much of the wait. lld does them several times faster than the
+# default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" TORVANE_HAVE_LLD)
+if(TORVANE_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# Compiling: with sanitizers and no optimisation most of a file's time goes into generating the
+# same inline and template code (the standard library, JSON, gtest) that the next file of the
+# target generates again. A unity batch compiles a few files as one and generates it once. The
+# batches stay small so that a one-file change recompiles little; register_*.cpp files carry a
+# define of their own and so always compile alone.
+set(TORVANE_UNITY_BATCH 4)
+function(torvane_unity name)
+  if(TORVANE_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TORVANE_UNITY_BATCH})
+  endif()
+endfunction()
+
 # A register_*.cpp file only fills registries from static initialisers, so nothing refers to
 # it and the linker would drop it from a static library. Each such file defines an anchor
 # symbol (TORVANE_REGISTER_FILE(), engine/core/register_file.h) that every program linking the
@@ -41,6 +62,7 @@ function(torvane_library name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
   if(sources)
     add_library(${name} STATIC ${sources})
+    torvane_unity(${name})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARGN})
     torvane_keep_register_files(${name} "${sources}")
@@ -60,7 +82,8 @@ function(torvane_test name dir)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE torvane_test_support ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  torvane_unity(${name})
+  target_link_libraries(${name} PRIVATE torvane_test_support ${ARGN} GTest::gtest GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120
     # Discovery passes the properties on as one list, so a value may not hold a ';': each

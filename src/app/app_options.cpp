@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+
 bool ParseAppOptions(int argc, char** argv, AppOptions& o, int& status) {
     CLI::App app{"torvane: the game client"};
     app.add_option("--packaged", o.packaged, "Packaged (read-only) content folder");
@@ -15,8 +17,22 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, int& status) {
     app.add_option("--max-frames", o.maxFrames, "Stop after this many frames (0 = no limit)")
         ->check(CLI::NonNegativeNumber);
     app.add_flag("--log-stdout", o.logStdout, "Echo the engine log on standard output");
+    app.add_option("--screenshot", o.screenshot, "Write the last frame drawn to this PNG file (needs a window)");
+    std::string window;
+    app.add_option("--window", window, "Window size WIDTHxHEIGHT (default: the design size fitted to the display)")
+        ->check([](const std::string& v) {
+            int w = 0, h = 0;
+            char x = 0;
+            return std::sscanf(v.c_str(), "%d%c%d", &w, &x, &h) == 3 && (x == 'x' || x == 'X') && w > 0 && h > 0
+                       ? std::string()
+                       : std::string("expected WIDTHxHEIGHT, e.g. 450x800");
+        });
     try {
         app.parse(argc, argv);
+        if (!window.empty()) {
+            char x = 0;
+            std::sscanf(window.c_str(), "%d%c%d", &o.windowWidth, &x, &o.windowHeight);
+        }
     } catch (const CLI::ParseError& e) {
         status = app.exit(e);
         return false;

@@ -14,6 +14,9 @@ struct AppOptions {
     std::string exitOn;    // scene name, or "main"
     int maxFrames = 0;     // 0 = no limit
     bool logStdout = false;
+    std::string screenshot;  // PNG of the last frame drawn; empty = none
+    int windowWidth = 0;     // 0 = fitted to the display
+    int windowHeight = 0;
 };
 
 // Parses argv; on --help or an error prints what CLI11 prints and returns false with the

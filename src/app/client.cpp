@@ -3,9 +3,12 @@
 #include "app/headless_screen.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
+#include "engine/core/transform.h"
 #include "engine/log/log.h"
 #include "engine/native/url_opener.h"
 #include "engine/paths/paths.h"
+#include "engine/player/player_window.h"
+#include "engine/render/camera.h"
 #include "launch/launch_scene.h"
 #include "lua/lua_mgr.h"
 
@@ -20,6 +23,18 @@ namespace {
 std::atomic<bool> gStopRequested{false};
 
 extern "C" void OnStopSignal(int) { gStopRequested = true; }
+
+// A scene that brings no camera of its own is still seen: the screen shows its UI over a
+// plain background instead of nothing at all.
+void EnsureCamera(engine::Scene& scene) {
+    if (engine::Camera::Main()) return;
+    engine::SceneObject* o = engine::SceneObject::Create("Main Camera");
+    o->SetTag("MainCamera");
+    o->GetTransform()->SetLocalPosition({0, 0, -10});
+    auto* camera = o->AddComponent<engine::Camera>();
+    camera->backgroundColor = engine::Color::Black();
+    (void)scene;
+}
 
 void ApplyPaths(const AppOptions& o) {
     if (!o.appData.empty()) engine::Paths::SetAppDataFolder(o.appData);
@@ -49,7 +64,21 @@ int RunClient(const AppOptions& o) {
         if (gStopRequested) engine.Quit(0);
     });
 
-    if (!o.headless) engine::Log::Info("no window back-end yet: running headless");
+    // A window when there is a display to show it on; otherwise the run is headless.
+    engine::PlayerWindow window;
+    if (!o.headless && engine::PlayerWindow::DisplayAvailable()) {
+        engine::PlayerOptions po;
+        po.width = o.windowWidth;
+        po.height = o.windowHeight;
+        po.screenshot = o.screenshot;
+        po.lastFrame = o.maxFrames;
+        std::string error;
+        if (!window.Open(engine, po, error)) engine::Log::Warning("no window (" + error + "): running headless");
+    }
+    if (!o.screenshot.empty() && !window.IsOpen()) {
+        std::fprintf(stderr, "torvane: --screenshot needs a window, and none could be opened (no display?)\n");
+        return 1;
+    }
 
     // Without a window the screen is read out on the terminal; headless, a page to open is
     // named there instead of going to a browser.
@@ -71,6 +100,7 @@ int RunClient(const AppOptions& o) {
 
     engine.SceneLoaded().Add([&engine, &screen, target = o.exitOn](engine::Scene& scene, engine::LoadSceneMode) {
         screen.Frame();  // what the screen showed last comes before the scene change
+        EnsureCamera(scene);
         std::printf("scene: %s\n", scene.Name().c_str());
         std::fflush(stdout);
         if (!target.empty() && scene.Name() == target) engine.Quit(0);
@@ -79,6 +109,12 @@ int RunClient(const AppOptions& o) {
 
     const int status = engine.Run(o.maxFrames);
     engine.Shutdown();
+    window.Close();
     engine::UrlOpener::Reset();
+    if (!o.screenshot.empty() && !window.ScreenshotWritten()) {
+        std::fprintf(stderr, "torvane: no screenshot written to %s (no frame was drawn, or writing failed)\n",
+                     o.screenshot.c_str());
+        return status != 0 ? status : 1;
+    }
     return status;
 }

@@ -1,5 +1,6 @@
 #include "launch/down_unit.h"
 
+#include "engine/core/process_reset.h"
 #include "engine/log/log.h"
 #include "engine/web/http_client.h"
 
@@ -21,6 +22,12 @@ namespace {
 // aborted run may still be busy with the same path as a new one; under this lock it sees its
 // abort before it touches the path, so it can never move the new run's half file into place.
 std::mutex gPlacement;
+
+// The time-outs are settings a test may shorten; they go back to what the program starts with.
+const engine::ProcessReset kDownUnitReset{[rw = DownUnit::rwTimeOut, wait = DownUnit::timeOutWait] {
+    DownUnit::rwTimeOut = rw;
+    DownUnit::timeOutWait = wait;
+}};
 
 bool StartsWithHttps(const std::string& url) {
     if (url.size() < 5) return false;

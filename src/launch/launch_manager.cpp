@@ -1,5 +1,6 @@
 #include "launch/launch_manager.h"
 
+#include "engine/core/process_reset.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
@@ -25,7 +26,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-engine::Ref<LaunchManager> gInstance;
+engine::Ref<LaunchManager> gLaunchManager;
+
+// The screen's subscriptions die with it, but a test that ends early may leave some behind.
+const engine::ProcessReset kLaunchManagerReset{[] {
+    LaunchManager::ShowUi.Clear();
+    LaunchManager::UpdatePorgress.Clear();
+    LaunchManager::UpdateSpeedTime.Clear();
+    LaunchManager::UpdateSuccess.Clear();
+    LaunchManager::UpdateFail.Clear();
+}};
 
 std::vector<std::string> Split(const std::string& text) {
     std::vector<std::string> parts;
@@ -51,11 +61,11 @@ std::string Key(const std::string& path, const std::string& md5) { return path +
 }  // namespace
 
 LaunchManager* LaunchManager::Instance() {
-    if (!gInstance) {
+    if (!gLaunchManager) {
         engine::SceneObject* holder = engine::SceneObject::Create("LaunchManager");
-        gInstance = holder->AddComponent<LaunchManager>();
+        gLaunchManager = holder->AddComponent<LaunchManager>();
     }
-    return gInstance.Get();
+    return gLaunchManager.Get();
 }
 
 bool LaunchManager::StartLaunch() {

@@ -1,17 +1,23 @@
-// The launch flow as the scripts see it: LaunchManager's operations, its five notifications,
-// noticeContent, UPDATE_VERSION_CODE and Instance, and the launch enumerations.
+// The launch flow's component types and enumerations: LaunchManager as the scripts see it (its
+// operations, five notifications, noticeContent, UPDATE_VERSION_CODE and Instance), the download
+// manager, and the loading screen with the pieces a launch scene file wires into it.
 #include "engine/core/register_file.h"
-#include "engine/luabind/class_builder.h"
+#include "engine/luabind/component_class.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "launch/down_load_manager.h"
 #include "launch/launch_manager.h"
 #include "launch/launch_style.h"
 #include "launch/launch_type.h"
+#include "launch/loading_ui.h"
 #include "launch/update_state.h"
 
 TORVANE_REGISTER_FILE();
 
 namespace {
 
-const engine::lua::LuaRegistrar kRegistration([] {
+const engine::Registrar kRegistration([] {
     using engine::lua::Enum;
     Enum<LAUNCH_STYLE>("LAUNCH_STYLE")
         .Value("NONE", LAUNCH_STYLE::NONE)
@@ -30,7 +36,7 @@ const engine::lua::LuaRegistrar kRegistration([] {
         .Value("WFORCE", UPDATE_STATE::WFORCE)
         .Value("WOPTIONS", UPDATE_STATE::WOPTIONS);
 
-    engine::lua::Class<LaunchManager>("LaunchManager")
+    engine::ComponentClass<LaunchManager>("LaunchManager")
         .Base<engine::Component>()
         .StaticProperty("Instance", &LaunchManager::Instance)
         .StaticField("UPDATE_VERSION_CODE", &LaunchManager::UPDATE_VERSION_CODE)
@@ -54,6 +60,27 @@ const engine::lua::LuaRegistrar kRegistration([] {
         .Method("GetMaxLength", &LaunchManager::GetMaxLength)
         .Method("GetFinishLength", &LaunchManager::GetFinishLength)
         .Function("CompareVersion", &LaunchManager::CompareVersion);
+
+    engine::ComponentClass<DownLoadManager>("DownLoadManager").Base<engine::Component>();
+
+    engine::ComponentClass<LoadingUI>("LoadingUI")
+        .Base<engine::Component>()
+        .ContentField("uiCenter", &LoadingUI::uiCenter)
+        .ContentField("styles", &LoadingUI::styles)
+        .ContentField("barTrans", &LoadingUI::barTrans)
+        .ContentField("bar", &LoadingUI::bar)
+        .ContentField("proText", &LoadingUI::proText)
+        .ContentField("barText", &LoadingUI::barText)
+        .ContentField("showText", &LoadingUI::showText)
+        .ContentField("curText", &LoadingUI::curText)
+        .ContentField("healthyText", &LoadingUI::healthyText)
+        .ContentField("btnTrans", &LoadingUI::btnTrans)
+        .ContentField("oneSureBtn", &LoadingUI::oneSureBtn)
+        .ContentField("sureBtn", &LoadingUI::sureBtn)
+        .ContentField("cancelBtn", &LoadingUI::cancelBtn)
+        .ContentField("bg1", &LoadingUI::bg1)
+        .ContentField("bg2", &LoadingUI::bg2)
+        .ContentField("frame", &LoadingUI::frame);
 });
 
 }  // namespace

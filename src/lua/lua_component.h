@@ -12,7 +12,19 @@
 //   local Door = class()           -- any script class with a new(cls) that returns the object
 //   local door = LuaComponent.Add(go, Door)
 //   assert(LuaComponent.Get(go, Door) == door)
+//
+// A prefab or scene file names the class by its script instead, and may give the new object's
+// first field values (numbers, texts, booleans, arrays and objects as tables):
+//
+//   {"type": "LuaComponent", "fields": {"script": "UI.MenuPanel", "table": {"title": "Menu"}}}
+//
+// The script is required in the running Lua state when the component wakes (its result, or
+// else the global of that dotted name, is the class); the fields are set after new and before
+// the object's Awake. A script that cannot be found or makes no object is logged, and the
+// component stays without a table.
 
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 
@@ -23,6 +35,9 @@
 class LuaComponent : public engine::Component {
 public:
     engine::lua::LuaTable table;
+    // From a file: the class's script and the table's first field values (a JSON object).
+    std::string script;
+    std::shared_ptr<const nlohmann::json> tableFields;
 
     // A new object of `tableClass` (tableClass:new()) on `go`; empty when the class has no new or
     // it made no table (then no component is added).
@@ -38,12 +53,19 @@ public:
     void CallCompLuaFuncPass(const std::string& funcName, const A&... args);
     void CallLuaFunction(const std::string& funcName, const engine::lua::LuaTable& tab);
 
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
     void OnDestroy() override;
     bool HandleMessage(std::string_view method, std::string_view argument) override;
     bool HandleAnimationEvent(std::string_view method, const engine::AnimationEvent& event) override;
+
+private:
+    // Puts `object` in place on this component's object and calls its Awake (and OnEnable when
+    // the object is active and `enable` is set).
+    void Attach(const engine::lua::LuaTable& object, bool enable);
+    void CreateFromScript();
 };
 
 template <typename... A>

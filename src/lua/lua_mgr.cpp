@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/engine.h"
+#include "engine/core/process_reset.h"
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
@@ -13,7 +14,14 @@
 #include "util/event_dispatcher.h"
 
 namespace {
+
 std::string gMainOverride;
+
+const engine::ProcessReset kLuaMgrReset{[] {
+    gMainOverride.clear();
+    LuaMgr::MainReturned.Clear();
+}};
+
 }  // namespace
 
 void LuaMgr::SetMainScriptOverride(std::string name) { gMainOverride = std::move(name); }

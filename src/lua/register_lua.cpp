@@ -1,6 +1,8 @@
-// The Lua host's classes for scripts: LuaComponent and LuaMgr.
+// The Lua host's component types for scripts and files: LuaComponent and LuaMgr.
 #include "engine/core/register_file.h"
-#include "engine/luabind/class_builder.h"
+#include <nlohmann/json.hpp>
+
+#include "engine/luabind/component_class.h"
 #include "lua/lua_component.h"
 #include "lua/lua_mgr.h"
 #include "lua/lua_state_machine_behaviour.h"
@@ -36,10 +38,16 @@ const bool kBehaviourType = [] {
     return true;
 }();
 
-const engine::lua::LuaRegistrar kRegistration([] {
-    using engine::lua::Class;
-    Class<LuaComponent>("LuaComponent")
+const engine::Registrar kRegistration([] {
+    using engine::ComponentClass;
+    ComponentClass<LuaComponent>("LuaComponent")
         .Base<engine::Component>()
+        .ContentField("script", &LuaComponent::script)
+        .ContentField(
+            "table", [](const LuaComponent& c) { return c.tableFields ? *c.tableFields : engine::Json::object(); },
+            [](LuaComponent& c, const engine::Json& fields) {
+                c.tableFields = std::make_shared<const engine::Json>(fields);
+            })
         .Function("Add", &LuaComponent::Add)
         .Function("Get", &LuaComponent::Get)
         .RawMethod("CallCompLuaFunc", CallCompLuaFunc)
@@ -47,7 +55,7 @@ const engine::lua::LuaRegistrar kRegistration([] {
         .Method("CallLuaFunction", &LuaComponent::CallLuaFunction)
         .Property("table", [](const LuaComponent& c) { return c.table; });
 
-    Class<LuaMgr>("LuaMgr")
+    ComponentClass<LuaMgr>("LuaMgr")
         .Base<engine::Component>()
         .StaticProperty("Instance", &LuaMgr::Instance)
         .Field("StartLua", &LuaMgr::StartLua)

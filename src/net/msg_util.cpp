@@ -1,5 +1,6 @@
 #include "net/msg_util.h"
 
+#include "engine/core/process_reset.h"
 #include "engine/luabind/lua_calls.h"
 
 #include <algorithm>
@@ -67,3 +68,7 @@ void MsgUtil::Reset() {
     msg_function.clear();
     count = 0;
 }
+
+namespace {
+const engine::ProcessReset kMsgUtilReset{&MsgUtil::Reset};
+}  // namespace

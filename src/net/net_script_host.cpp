@@ -1,6 +1,7 @@
 #include "net/net_script_host.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/process_reset.h"
 #include "engine/core/ref.h"
 #include "engine/log/log.h"
 #include "lua/lua_mgr.h"
@@ -10,18 +11,18 @@ namespace {
 NetScriptHost::NetCall gNetCall;
 NetScriptHost::SavedCall gSavedCall;
 bool gWarnedNoHost = false;
+engine::Ref<LuaMgr> gHost;
+int gLookedAtFrame = -1;
 
 // The Lua host if one runs, without making one: a manager that sends and receives has no
 // business starting the scripts. Looked for at most once a frame while there is none.
 LuaMgr* RunningLuaHost() {
-    static engine::Ref<LuaMgr> host;
-    static int lookedAtFrame = -1;
-    if (host) return host.Get();
+    if (gHost) return gHost.Get();
     engine::Engine* engine = engine::Engine::Current();
-    if (!engine || engine->FrameCount() == lookedAtFrame) return nullptr;
-    lookedAtFrame = engine->FrameCount();
-    host = engine::FindObjectOfType<LuaMgr>();
-    return host.Get();
+    if (!engine || engine->FrameCount() == gLookedAtFrame) return nullptr;
+    gLookedAtFrame = engine->FrameCount();
+    gHost = engine::FindObjectOfType<LuaMgr>();
+    return gHost.Get();
 }
 
 }  // namespace
@@ -35,6 +36,9 @@ void NetScriptHost::Reset() {
     gNetCall = nullptr;
     gSavedCall = nullptr;
     gWarnedNoHost = false;
+    // A new engine counts frames from the start again: the frame last looked at means nothing.
+    gHost.Reset();
+    gLookedAtFrame = -1;
 }
 
 void NetScriptHost::CallNet(const std::string& module, const std::string& funcName, std::int32_t id,
@@ -63,3 +67,7 @@ void NetScriptHost::CallSaved(const std::string& module, const std::string& func
         lua->CallLuaFuncSaved(module, funcName, arg);
     }
 }
+
+namespace {
+const engine::ProcessReset kNetScriptHostReset{&NetScriptHost::Reset};
+}  // namespace

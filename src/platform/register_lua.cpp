@@ -1,12 +1,15 @@
-// The crash-reporting start and the analytics facade, as the scripts call them.
+// The platform component types: the crash-reporting start and the analytics facade as the
+// scripts call them, and the platform-information pieces templates and scene files may hold.
 #include <any>
 #include <string>
 #include <vector>
 
 #include "engine/core/register_file.h"
-#include "engine/luabind/class_builder.h"
+#include "engine/luabind/component_class.h"
 #include "platform/bugly_initer.h"
+#include "platform/platform_info.h"
 #include "platform/thinking_analytics_mgr.h"
+#include "platform/torvane_behaviour.h"
 
 TORVANE_REGISTER_FILE();
 
@@ -14,9 +17,9 @@ namespace {
 
 using Mgr = ThinkingAnalyticsMgr;
 
-const engine::lua::LuaRegistrar kRegistration([] {
-    using engine::lua::Class;
-    Class<BuglyIniter>("BuglyIniter")
+const engine::Registrar kRegistration([] {
+    using engine::ComponentClass;
+    ComponentClass<BuglyIniter>("BuglyIniter")
         .Base<engine::Component>()
         .StaticProperty("Instance", &BuglyIniter::Instance)
         .Constant("kSceneNumber", static_cast<double>(BuglyIniter::kSceneNumber))
@@ -24,7 +27,7 @@ const engine::lua::LuaRegistrar kRegistration([] {
         .Method("SetUserID", &BuglyIniter::SetUserID)
         .Method("StyledGUI", &BuglyIniter::StyledGUI);
 
-    Class<Mgr>("ThinkingAnalyticsMgr")
+    ComponentClass<Mgr>("ThinkingAnalyticsMgr")
         .Base<engine::Component>()
         .StaticProperty("Instance", &Mgr::Instance)
         .Constant("NONE", Mgr::NONE)
@@ -55,6 +58,11 @@ const engine::lua::LuaRegistrar kRegistration([] {
         .Method("TrackSetList", &Mgr::TrackSetList)
         .Method("TrackUp", &Mgr::TrackUp)
         .Method("EnableAutoTrack", &Mgr::EnableAutoTrack);
+
+    ComponentClass<TorvaneBehaviour>("TorvaneBehaviour")
+        .Base<engine::Component>()
+        .Method("GetPlatformInfo", &TorvaneBehaviour::GetPlatformInfo);
+    ComponentClass<PlatformInfo>("PlatformInfo").Base<engine::Component>();
 });
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "resload/file_tool.h"
 
+#include "engine/core/process_reset.h"
 #include "engine/log/log.h"
 #include "engine/paths/paths.h"
 #include "engine/web/web_request.h"
@@ -125,3 +126,7 @@ void FileTool::Reset() {
     std::lock_guard lock(gPoolMutex);
     gPoolPath.clear();
 }
+
+namespace {
+const engine::ProcessReset kFileToolReset{&FileTool::Reset};
+}  // namespace

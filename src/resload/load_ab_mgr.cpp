@@ -3,6 +3,7 @@
 #include "engine/asset/asset_locator.h"
 #include "engine/asset/scene_asset.h"
 #include "engine/core/engine.h"
+#include "engine/core/process_reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
 #include "resload/file_tool.h"
@@ -21,6 +22,8 @@ std::string StoredName(const std::string& abPath) {
 
 // The engine the scene resolver was added to; forgotten with the bundle layer.
 engine::Engine* gResolverEngine = nullptr;
+
+const engine::ProcessReset kLoadAbMgrReset{[] { gResolverEngine = nullptr; }};
 
 void AddSceneResolver() {
     engine::Engine* current = engine::Engine::Current();

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 
+#include "engine/core/process_reset.h"
 #include "engine/log/log.h"
 #include "engine/web/web_request.h"
 #include "resload/file_tool.h"
@@ -19,7 +20,7 @@ bool EndsWith(const std::string& s, const std::string& end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
-bool FileExists(const std::string& path) {
+bool RegularFileExists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
 }
@@ -83,7 +84,7 @@ std::string LoadLuaMgr::FindLuaFila(const std::string& luaName) {
             const std::string candidate = head + "/" + name;
             if (ResConfig::IS_LUA_DEBUG) {
                 const std::string full = FileTool::FileAbsolutePath(candidate);
-                if (FileExists(full)) {
+                if (RegularFileExists(full)) {
                     result = full;
                     break;
                 }
@@ -149,3 +150,7 @@ std::vector<std::uint8_t>& LoadLuaMgr::EncodeLuaFile(std::vector<std::uint8_t>& 
     EncodeLuaFile(std::span<std::uint8_t>(bs), ScriptKey());
     return bs;
 }
+
+namespace {
+const engine::ProcessReset kLoadLuaMgrReset{&LoadLuaMgr::ResetInstance};
+}  // namespace

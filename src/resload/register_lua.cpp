@@ -5,6 +5,7 @@
 
 #include "engine/core/register_file.h"
 #include "engine/luabind/class_builder.h"
+#include "engine/luabind/component_class.h"
 #include "engine/luabind/type_arg.h"
 #include "resload/load_ab_mgr.h"
 #include "resload/load_lua_mgr.h"
@@ -24,11 +25,11 @@ ScriptCallback FromLua(const LuaFunction& fn) {
     return ScriptCallback([fn](std::shared_ptr<engine::Object> found) { fn.Call(found.get()); });
 }
 
-const engine::lua::LuaRegistrar kRegistration([] {
+const engine::Registrar kRegistration([] {
     using engine::lua::Class;
     using S = const std::string&;
 
-    Class<ResMgr>("ResMgr")
+    engine::ComponentClass<ResMgr>("ResMgr")
         .Base<engine::Component>()
         .StaticProperty("Instance", &ResMgr::Instance)
         .Method("Load", [](ResMgr& m, S abName, S resName, const LuaFunction& func) { m.Load(abName, resName, FromLua(func)); })
@@ -49,7 +50,7 @@ const engine::lua::LuaRegistrar kRegistration([] {
         .Method("UnLoadAssetBundle", &ResMgr::UnLoadAssetBundle)
         .Method("UnLoadCacheAB", &ResMgr::UnLoadCacheAB);
 
-    Class<LoadABMgr>("LoadABMgr")
+    engine::ComponentClass<LoadABMgr>("LoadABMgr")
         .Base<engine::Component>()
         .StaticProperty("Instance", &LoadABMgr::Instance)
         .Method("InitSync", &LoadABMgr::InitSync)

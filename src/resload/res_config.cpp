@@ -1,5 +1,6 @@
 #include "resload/res_config.h"
 
+#include "engine/core/process_reset.h"
 #include "engine/log/log.h"
 #include "engine/paths/builtin_resources.h"
 #include "engine/paths/paths.h"
@@ -86,6 +87,8 @@ bool ResConfig::TryGetPackageConfigText(const std::string& key, std::string& tex
 void ResConfig::Reset() {
     std::lock_guard lock(gMutex);
     gConfig.reset();
+    IS_LUA_DEBUG = false;
+    IS_ENCRYPT = true;
 }
 
 template std::int64_t ResConfig::GetPackageConfigValue<std::int64_t>(const std::string&);
@@ -93,3 +96,7 @@ template std::int32_t ResConfig::GetPackageConfigValue<std::int32_t>(const std::
 template double ResConfig::GetPackageConfigValue<double>(const std::string&);
 template float ResConfig::GetPackageConfigValue<float>(const std::string&);
 template std::string ResConfig::GetPackageConfigValue<std::string>(const std::string&);
+
+namespace {
+const engine::ProcessReset kResConfigReset{&ResConfig::Reset};
+}  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/register_file.h"
-#include "engine/luabind/class_builder.h"
+#include "engine/luabind/component_class.h"
 #include "engine/luabind/lua_state.h"
 #include "util/event_dispatcher.h"
 
@@ -23,8 +23,8 @@ EventDispatcherDelegate LuaDelegate(const LuaFunction& fn) {
                                    [fn](const std::any& evtData) { fn.Call(evtData); });
 }
 
-const engine::lua::LuaRegistrar kRegistration([] {
-    engine::lua::Class<EventDispatcher>("EventDispatcher")
+const engine::Registrar kRegistration([] {
+    engine::ComponentClass<EventDispatcher>("EventDispatcher")
         .Base<engine::Component>()
         .StaticProperty("Instance", &EventDispatcher::Instance)
         .Method("AddListener", [](EventDispatcher& d, const std::string& name, const LuaFunction& fn) {

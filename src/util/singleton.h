@@ -9,6 +9,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "engine/core/process_reset.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/type_name.h"
@@ -51,7 +52,11 @@ public:
     }
 
 protected:
-    Singleton() = default;
+    Singleton() {
+        // Registered with the first T made: a T never made leaves nothing to put back.
+        static const bool registered = (engine::OnProcessReset(&Singleton::ResetForNewEngine), true);
+        (void)registered;
+    }
     // Any T going away means no more T may be made.
     ~Singleton() override { applicationIsQuitting = true; }
 

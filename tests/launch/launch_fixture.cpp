@@ -90,10 +90,6 @@ LaunchEnv::LaunchEnv() : server_(dir_.Path() / "server") {
     engine::Paths::SetWritableDataFolder(Data());
     engine::Paths::SetPackagedFolder(Packaged());
     engine::Paths::SetAppDataFolder((dir_.Path() / "app").string());
-    engine::PrefStore::ResetShared();
-    FileTool::Reset();
-    ResConfig::Reset();
-    engine::BuiltinResources::Reset();
     engine::BuiltinResources::Register(
         "Config/packageConfig",
         R"({"versionCode":"1.0.0","channel":"test","buglyAppId":"test-app","addressEchoPage":")" + server_.Url("/ip") +
@@ -102,11 +98,6 @@ LaunchEnv::LaunchEnv() : server_(dir_.Path() / "server") {
     // Short time-outs: a stalled server fails a download in a second, not in five.
     DownUnit::rwTimeOut = 1000;
     DownUnit::timeOutWait = 2000;
-    // Process-wide managers of an earlier world in this process must not be taken for gone.
-    BuglyIniter::ResetForNewEngine();
-    ThinkingAnalyticsMgr::ResetForNewEngine();
-    EventDispatcher::ResetForNewEngine();
-    engine::UrlOpener::Reset();
     engine::UrlOpener::StartRecording();
     engine_ = std::make_unique<engine::Engine>();
 
@@ -130,12 +121,7 @@ LaunchEnv::~LaunchEnv() {
     LaunchManager::ShowUi.Remove(showId_);
     LaunchManager::UpdateSuccess.Remove(successId_);
     LaunchManager::UpdateFail.Remove(failId_);
-    engine::PrefStore::ResetShared();
-    engine::BuiltinResources::Reset();
-    ResConfig::Reset();
-    FileTool::Reset();
-    engine::Paths::Reset();
-    engine::UrlOpener::Reset();
+    engine::ResetProcessState();
 }
 
 void LaunchEnv::WriteServerFile(const std::string& path, const std::string& bytes) {

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "engine/core/engine.h"
+#include "engine/core/process_reset.h"
 #include "engine/log/log.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
@@ -47,8 +48,15 @@ struct ContentFile {
 ResItemTemplate ItemFor(const ContentFile& file);
 ResListTemplate ListOf(const std::string& version, const std::string& url, const std::vector<ContentFile>& files);
 
-// One client's world. Made fresh per test, or per case of a table (one engine at a time).
-class LaunchEnv {
+// Puts the process-wide state back when made: the first base of a world, so that the world's
+// own members (the log it listens to) come after it.
+struct FreshProcessState {
+    FreshProcessState() { engine::ResetProcessState(); }
+};
+
+// One client's world. Made fresh per test, or per case of a table (one engine at a time), each
+// as a process of its own would start.
+class LaunchEnv : private FreshProcessState {
 public:
     LaunchEnv();
     virtual ~LaunchEnv();

@@ -145,6 +145,24 @@ TEST_F(LuaComponentTest, AnimationEventsReachTheTableAsTheEventItself) {
     EXPECT_EQ(Trace(), "Anim OnAnimationEvent open 7 1.5 Swing nil OnSpawn:Gate");
 }
 
+TEST_F(LuaComponentTest, AMessageReachesEveryScriptComponentInOrder) {
+    SceneObject* go = SceneObject::Create("Two");
+    lua_.SetGlobal("go", go);
+    // The second one also goes away when it hears OnDespawn: the third still hears it.
+    Run(R"(
+        first = LuaComponent.Add(go, Door)
+        Second = setmetatable({}, { __index = Door }); Second.__index = Second
+        function Second.OnSpawn(self) note("second") end
+        function Second.OnDespawn(self) note("second gone"); Object.DestroyImmediate(go:GetComponents(LuaComponent)[2]) end
+        LuaComponent.Add(go, Second)
+        LuaComponent.Add(go, Window)
+        trace = {}
+    )");
+    for (const char* message : {"OnSpawn", "OnDespawn", "OnAnimationEvent"}) EXPECT_TRUE(go->SendMessage(message, "hop"));
+    EXPECT_EQ(Trace(), "OnSpawn:Two second OnDespawn:Two second gone OnDisable:Two OnDestroy:Two Anim hop");
+    EXPECT_EQ(go->GetComponents<LuaComponent>().size(), 2u);
+}
+
 TEST_F(LuaComponentTest, DestroyCallsOnDestroyAndLetsTheTableGo) {
     SceneObject* go = SceneObject::Create("Gone");
     lua_.SetGlobal("go", go);

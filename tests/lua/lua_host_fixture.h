@@ -7,15 +7,13 @@
 #include <map>
 #include <string>
 
-#include "engine/asset/asset_locator.h"
-#include "engine/input/input.h"
+#include "engine/core/process_reset.h"
 #include "engine/paths/builtin_resources.h"
 #include "engine/paths/paths.h"
 #include "lua/lua_mgr.h"
 #include "resload/file_tool.h"
 #include "resload/load_lua_mgr.h"
 #include "resload/res_config.h"
-#include "support/content_state.h"
 #include "support/bundle_tree.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
@@ -32,16 +30,10 @@ protected:
         engine::Paths::SetWritableDataFolder((dir_.Path() / "data").string());
         engine::Paths::SetAppDataFolder((dir_.Path() / "app").string());
         engine::BuiltinResources::Register("Config/packageConfig", R"({"luaKey": ")" + kKey + R"("})");
-        LuaMgr::ResetForNewEngine();
-        EventDispatcher::ResetForNewEngine();
-        LuaMgr::SetMainScriptOverride("");
     }
     void TearDown() override {
         EngineTest::TearDown();
-        LuaMgr::MainReturned.Clear();
-        LuaMgr::SetMainScriptOverride("");
-        testsupport::ResetContentState();
-        engine::Input::Reset();
+        engine::ResetProcessState();
     }
 
     // A script at its manifest path ("Lua/FrameWork/Game.lua"), scrambled into the packaged copy.

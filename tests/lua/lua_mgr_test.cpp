@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/scene.h"
+#include "engine/input/input.h"
 #include "lua_host_fixture.h"
 
 namespace {
@@ -126,27 +127,44 @@ TEST_F(LuaHost, TheSavedFormsPassTheirArguments) {
     EXPECT_EQ(mgr.FuncDic.size(), 1u);
 }
 
-TEST_F(LuaHost, EscapeCallsExitClickOncePerPress) {
+// Key input as GameMgr sees it: escape once per press (it is also a key press), every key
+// pressed in a frame, nothing while held.
+struct KeyStep {
+    enum Kind { Press, Release, Frames } kind;
+    KeyCode key = KeyCode::None;
+    int frames = 0;
+};
+struct KeyCase {
+    const char* name;
+    std::vector<KeyStep> steps;
+    const char* calls;
+};
+
+class LuaHostKeys : public LuaHost, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(LuaHostKeys, ReachGameMgr) {
     StartHost();
-    Input::PressKey(KeyCode::Escape);
-    Eng().RunFrames(4);  // held
-    Input::ReleaseKey(KeyCode::Escape);
-    Eng().Frame();
-    Input::PressKey(KeyCode::Escape);
-    Eng().Frame();
-    EXPECT_EQ(Calls(), "ExitClick|OnKeyDown Escape|ExitClick|OnKeyDown Escape");
+    for (const KeyStep& step : GetParam().steps) {
+        if (step.kind == KeyStep::Press) Input::PressKey(step.key);
+        if (step.kind == KeyStep::Release) Input::ReleaseKey(step.key);
+        if (step.kind == KeyStep::Frames) Eng().RunFrames(step.frames);
+    }
+    EXPECT_EQ(Calls(), GetParam().calls);
 }
 
-TEST_F(LuaHost, EachKeyPressOfAFrameReachesOnKeyDown) {
-    StartHost();
-    Input::PressKey(KeyCode::A);
-    Input::PressKey(KeyCode::F5);
-    Eng().Frame();
-    Input::ReleaseKey(KeyCode::A);
-    Input::ReleaseKey(KeyCode::F5);
-    Eng().RunFrames(2);
-    EXPECT_EQ(Calls(), "OnKeyDown A|OnKeyDown F5");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LuaHostKeys,
+    ::testing::Values(
+        KeyCase{"EscapeCallsExitClickOncePerPress",
+                {{KeyStep::Press, KeyCode::Escape}, {KeyStep::Frames, KeyCode::None, 4},  // held
+                 {KeyStep::Release, KeyCode::Escape}, {KeyStep::Frames, KeyCode::None, 1},
+                 {KeyStep::Press, KeyCode::Escape}, {KeyStep::Frames, KeyCode::None, 1}},
+                "ExitClick|OnKeyDown Escape|ExitClick|OnKeyDown Escape"},
+        KeyCase{"EachKeyPressOfAFrameReachesOnKeyDown",
+                {{KeyStep::Press, KeyCode::A}, {KeyStep::Press, KeyCode::F5}, {KeyStep::Frames, KeyCode::None, 1},
+                 {KeyStep::Release, KeyCode::A}, {KeyStep::Release, KeyCode::F5}, {KeyStep::Frames, KeyCode::None, 2}},
+                "OnKeyDown A|OnKeyDown F5"}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LuaHost, FocusPauseAndQuitReachGameMgr) {
     LuaMgr& mgr = StartHost();
@@ -207,20 +225,30 @@ TEST_F(LuaHost, TheMainScriptCanBeChosen) {
     EXPECT_EQ(Lua("return chosen"), "other");
 }
 
-TEST_F(LuaHost, AMissingMainScriptOrMainEndsTheStartUpInTheLog) {
-    LuaMgr::SetMainScriptOverride("Nowhere");
+// A start-up that cannot run Main ends in the log, and the host never reports it started.
+struct MainCase {
+    const char* name;
+    const char* mainOverride;  // "" keeps the default main script
+    const char* gameScript;    // null keeps the fixture's
+    const char* logged;
+};
+
+class LuaHostMainFails : public LuaHost, public ::testing::WithParamInterface<MainCase> {};
+
+TEST_P(LuaHostMainFails, EndsTheStartUpInTheLog) {
+    const MainCase& c = GetParam();
+    LuaMgr::SetMainScriptOverride(c.mainOverride);
+    if (c.gameScript) Script("Lua/FrameWork/Game.lua", c.gameScript);
     StartHost(false);
     Eng().RunFrames(3);
     EXPECT_FALSE(LuaMgr::Instance()->Started());
-    EXPECT_EQ(log_.Count(LogType::Exception, "cannot find the script 'Nowhere'"), 1);
+    EXPECT_EQ(log_.Count(LogType::Exception, c.logged), 1);
 }
 
-TEST_F(LuaHost, AMainScriptWithoutMainEndsTheStartUpInTheLog) {
-    Script("Lua/FrameWork/Game.lua", "x = 1");
-    StartHost(false);
-    Eng().RunFrames(3);
-    EXPECT_FALSE(LuaMgr::Instance()->Started());
-    EXPECT_EQ(log_.Count(LogType::Exception, "defines no global function Main"), 1);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Main, LuaHostMainFails,
+    ::testing::Values(MainCase{"AMissingMainScript", "Nowhere", nullptr, "cannot find the script 'Nowhere'"},
+                      MainCase{"AMainScriptWithoutMain", "", "x = 1", "defines no global function Main"}),
+    [](const ::testing::TestParamInfo<MainCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

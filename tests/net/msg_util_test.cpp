@@ -7,8 +7,6 @@ namespace {
 
 class MsgUtilTest : public ::testing::Test {
 protected:
-    void SetUp() override { MsgUtil::Reset(); }
-    void TearDown() override { MsgUtil::Reset(); }
     funcDelegate Recorder(const std::string& name) {
         return funcDelegate([this, name](const std::any& bc) { heard_.push_back(name + ":" + std::any_cast<std::string>(bc)); });
     }

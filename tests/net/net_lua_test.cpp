@@ -23,9 +23,6 @@ protected:
                                                                        R"(", "netOutKey": ")" + nettest::kOutKey +
                                                                        R"(", "netMixKey": ")" + nettest::kMixKey + R"("})");
         ResConfig::Reset();
-        NetScriptHost::Reset();
-        NetMgr::ResetForNewEngine();
-        MsgUtil::Reset();
         Script("Lua/FrameWork/Net.lua", R"(
             Net = {}
             got = {}

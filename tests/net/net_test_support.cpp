@@ -244,7 +244,6 @@ GameServerProcess::~GameServerProcess() {
 // --- SafeLog --------------------------------------------------------------------------------
 
 SafeLog::SafeLog() {
-    engine::Log::Reset();
     id_ = engine::Log::AddListener([this](const std::string& text, const std::string&, engine::LogType type) {
         std::lock_guard lock(mutex_);
         entries_.push_back({type, text});
@@ -271,8 +270,6 @@ bool SafeLog::Contains(const std::string& fragment) const {
 NetTest::NetTest() {
     ::signal(SIGPIPE, SIG_IGN);
     RegisterConfig("\"netConnectTimeout\": 0.5");
-    MsgUtil::Reset();
-    NetMgr::ResetForNewEngine();
     NetScriptHost::Install(
         [this](const std::string& module, const std::string& funcName, std::int32_t id,
                engine::lua::ByteReader& reader) {

@@ -1,3 +1,4 @@
+#include "engine/core/process_reset.h"
 #include "engine/crash/crash_reporter.h"
 #include "engine/gui/gui_style.h"
 #include "engine/paths/builtin_resources.h"
@@ -22,18 +23,12 @@ namespace {
 class CrashReportingStart : public testsupport::EngineTest {
 protected:
     void SetUp() override {
-        BuglyIniter::ResetForNewEngine();
-        ThinkingAnalyticsMgr::ResetForNewEngine();
         engine::Paths::SetWritableDataFolder(data_.Str());
         engine::BuiltinResources::Register("Config/packageConfig", R"({"buglyAppId":"0a1b2c3d4e"})");
     }
     void TearDown() override {
         EngineTest::TearDown();
-        CrashReporter::Reset();
-        ResConfig::Reset();
-        engine::BuiltinResources::Reset();
-        engine::Paths::Reset();
-        engine::GuiStyle::Reset();
+        engine::ResetProcessState();
     }
     testsupport::TempDir data_;
 };

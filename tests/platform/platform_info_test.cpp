@@ -4,6 +4,7 @@
 
 #include "engine/asset/asset_locator.h"
 #include "engine/asset/component_registry.h"
+#include "engine/core/process_reset.h"
 #include "engine/paths/paths.h"
 #include "platform/torvane_behaviour.h"
 #include "resload/file_tool.h"
@@ -22,15 +23,12 @@ using engine::LogType;
 class PlatformInfoTest : public testsupport::EngineTest {
 protected:
     void SetUp() override {
-        ResMgr::ResetForNewEngine();
         engine::Paths::SetPackagedFolder((dir_.Path() / "packaged").string());
         engine::Paths::SetWritableDataFolder((dir_.Path() / "data").string());
     }
     void TearDown() override {
         EngineTest::TearDown();
-        FileTool::Reset();
-        engine::Paths::Reset();
-        engine::AssetLocator::Reset();
+        engine::ResetProcessState();
     }
     void Content(const std::string& prefab) {
         tree_.Bundle("gameinfo.ab", {{"PlatformInfo.prefab", prefab}});

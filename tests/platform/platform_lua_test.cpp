@@ -11,8 +11,6 @@ namespace {
 
 TEST(PlatformFromLua, ScriptsSetTheUserIdAndUseTheAnalyticsFacade) {
     engine::Engine engine;
-    BuglyIniter::ResetForNewEngine();
-    ThinkingAnalyticsMgr::ResetForNewEngine();
     engine::lua::LuaState lua;
     lua.BindAll();
     lua.DoString(R"(
@@ -25,7 +23,6 @@ TEST(PlatformFromLua, ScriptsSetTheUserIdAndUseTheAnalyticsFacade) {
     )");
     EXPECT_EQ(engine::CrashReporter::UserId(), "player-7");
     EXPECT_TRUE(ThinkingAnalyticsMgr::Instance()->isInit);
-    engine::CrashReporter::Reset();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "resload/file_tool.h"
 
+#include "engine/core/process_reset.h"
 #include "engine/paths/paths.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
@@ -16,10 +17,7 @@ protected:
         engine::Paths::SetWritableDataFolder((root_.Path() / "data").string());
         engine::Paths::SetPackagedFolder((root_.Path() / "packaged").string());
     }
-    void TearDown() override {
-        FileTool::Reset();
-        engine::Paths::Reset();
-    }
+    void TearDown() override { engine::ResetProcessState(); }
     std::string Data() const { return (root_.Path() / "data").string(); }
     std::string Packaged() const { return (root_.Path() / "packaged").string(); }
 

@@ -4,6 +4,8 @@
 #include "engine/asset/asset_locator.h"
 #include "engine/asset/component_registry.h"
 #include "engine/asset/sprite.h"
+#include "engine/core/process_reset.h"
+#include "engine/luabind/component_class.h"
 #include "engine/paths/paths.h"
 #include "resload/file_tool.h"
 #include "support/bundle_tree.h"
@@ -28,13 +30,13 @@ public:
     void Awake() override { ++gBadgeAwakes; }
 };
 
-const bool kRegistered = [] {
-    engine::ComponentRegistry::Register<Badge>("Badge")
-        .Field("icon", &Badge::icon)
-        .Field("note", &Badge::note)
-        .Field("self", &Badge::self);
-    return true;
-}();
+const engine::Registrar kRegistration([] {
+    engine::ComponentClass<Badge>("Badge")
+        .Base<engine::Component>()
+        .ContentField("icon", &Badge::icon)
+        .ContentField("note", &Badge::note)
+        .ContentField("self", &Badge::self);
+});
 
 class LoadABMgrTest : public testsupport::EngineTest {
 protected:
@@ -45,9 +47,7 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
-        FileTool::Reset();
-        engine::Paths::Reset();
-        engine::AssetLocator::Reset();
+        engine::ResetProcessState();
     }
     LoadABMgr& Mgr() { return *LoadABMgr::Instance(); }
     std::vector<std::string> Loaded() {
@@ -241,7 +241,7 @@ TEST_F(LoadABMgrTest, TemplatesPlaceCopiesWithAssetsFromOtherBundles) {
     EXPECT_EQ(log_.Count(LogType::Warning, "加载资源失败:UI/Badges/Silver"), 1);
 }
 
-TEST_F(LoadABMgrTest, ABrokenTemplateIsLoggedWithItsLineAndWhatCanBeReadIsPlaced) {
+TEST_F(LoadABMgrTest, ABrokenTemplateIsLoggedWithItsLineAndNothingIsPlaced) {
     packaged_.Bundle("ui.ab", {{"Bad.prefab",
                                 "{\"name\": \"Bad\",\n \"components\": [{\"type\": \"Badge\", \"fields\": {\n"
                                 "  \"icon\": {\"asset\": \"Art/none.png\"}}},\n  {\"type\": \"Ghost\"}]}"},
@@ -249,12 +249,9 @@ TEST_F(LoadABMgrTest, ABrokenTemplateIsLoggedWithItsLineAndWhatCanBeReadIsPlaced
     packaged_.WriteManifest();
     Mgr().InitSync();
 
-    engine::SceneObject* copy = Mgr().LoadGameObjectSync("UI/Bad");
-    ASSERT_TRUE(copy);
-    EXPECT_TRUE(copy->GetComponent<Badge>());
-    EXPECT_FALSE(copy->GetComponent<Badge>()->icon);
-    EXPECT_EQ(log_.Count(LogType::Error, "Bad.prefab:4: unknown component type \"Ghost\""), 1);
-    EXPECT_EQ(log_.Count(LogType::Error, "Bad.prefab:3: the Sprite \"Art/none.png\" it refers to cannot be found"), 1);
+    EXPECT_FALSE(Mgr().LoadGameObjectSync("UI/Bad"));
+    EXPECT_EQ(log_.Count(LogType::Error, "Bad.prefab:4: the object 'Bad': unknown component type \"Ghost\""), 1);
+    EXPECT_EQ(engine::SceneObject::Find("Bad"), nullptr) << "no half-made copy";
 
     EXPECT_FALSE(Mgr().LoadGameObjectSync("UI/Broken"));
     EXPECT_EQ(log_.Count(LogType::Error, "Broken.prefab:2: not valid JSON"), 1);

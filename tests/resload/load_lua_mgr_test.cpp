@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "engine/asset/asset_locator.h"
+#include "engine/core/process_reset.h"
 #include "engine/paths/builtin_resources.h"
 #include "engine/paths/paths.h"
 #include "resload/file_tool.h"
 #include "resload/load_ab_mgr.h"
 #include "resload/res_config.h"
-#include "support/content_state.h"
 #include "support/bundle_tree.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
@@ -46,9 +46,7 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
-        testsupport::ResetContentState();
-        ResConfig::IS_LUA_DEBUG = false;
-        ResConfig::IS_ENCRYPT = true;
+        engine::ResetProcessState();
     }
 
     // The manifest bundle with these lines, and Init.
@@ -112,13 +110,31 @@ TEST_F(LuaFiles, HeadsAreTriedInOrderAndLinesAreTakenAsTheyAre) {
                                         ResConfig::LUA_PATH_BINDING}));
 }
 
-TEST_F(LuaFiles, ReadingPrefersTheDownloadedCopyAndUnscrambles) {
+TEST_F(LuaFiles, ReadingPrefersTheDownloadedCopyUnscramblesAndLogsWhatIsMissing) {
     Script("Lua/UI/Net.lua", "return 'packaged'");
     Script("Lua/UI/Net.lua", "return 'downloaded'", true);
     Script("Lua/UI/Only.lua", "return 'shipped'");
-    LoadLuaMgr& mgr = Start("Lua/UI/Net.lua\nLua/UI/Only.lua\n");
-    EXPECT_EQ(mgr.ReadLuaFile("Net"), ToBytes("return 'downloaded'"));
-    EXPECT_EQ(mgr.ReadLuaFile("Only"), ToBytes("return 'shipped'"));
+    LoadLuaMgr& mgr = Start("Lua/UI/Net.lua\nLua/UI/Only.lua\nLua/UI/Ghost.lua\n");
+    struct Case {
+        const char* name;
+        const char* text;    // null: nothing handed over
+        const char* logged;  // the error a miss leaves
+    };
+    const Case cases[] = {
+        {"Net", "return 'downloaded'", nullptr},
+        {"Only", "return 'shipped'", nullptr},
+        {"Ghost", nullptr, "读取lua文件失败"},  // listed, but no file in either copy
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bytes = mgr.ReadLuaFile(c.name);
+        if (c.text) {
+            EXPECT_EQ(bytes, ToBytes(c.text));
+        } else {
+            EXPECT_FALSE(bytes);
+            EXPECT_EQ(log_.Count(LogType::Error, c.logged), 1);
+        }
+    }
 }
 
 TEST_F(LuaFiles, WithoutEncryptionFilesAreReadAsTheyAre) {
@@ -126,12 +142,6 @@ TEST_F(LuaFiles, WithoutEncryptionFilesAreReadAsTheyAre) {
     dir_.Write("packaged/Res/Lua/UI/Plain.lua", "return 2");
     LoadLuaMgr& mgr = Start("Lua/UI/Plain.lua\n");
     EXPECT_EQ(mgr.ReadLuaFile("Plain"), ToBytes("return 2"));
-}
-
-TEST_F(LuaFiles, ListedButMissingFilesAreLoggedNotRead) {
-    LoadLuaMgr& mgr = Start("Lua/UI/Ghost.lua\n");
-    EXPECT_FALSE(mgr.ReadLuaFile("Ghost"));
-    EXPECT_EQ(log_.Count(LogType::Error, "读取lua文件失败"), 1);
 }
 
 TEST_F(LuaFiles, WithoutAConfiguredKeyNoScriptIsHandedOver) {
@@ -156,19 +166,31 @@ TEST_F(LuaFiles, RootedNamesAndDebugLookupGoByTheFileSystem) {
     EXPECT_EQ(mgr.FindLuaFila("Game"), "") << "debug lookup ignores the manifest";
 }
 
-TEST_F(LuaFiles, AMissingManifestIsLogged) {
-    tree_.Bundle("other.ab", {{"x.txt", "x"}});
+// A manifest that is missing or empty is logged, and nothing is listed.
+struct ManifestCase {
+    const char* name;
+    std::vector<testsupport::ZipEntry> bundle;  // the bundle holding the manifest, or another
+    const char* bundleName;
+    const char* logged;
+};
+
+class LuaFilesManifest : public LuaFiles, public ::testing::WithParamInterface<ManifestCase> {};
+
+TEST_P(LuaFilesManifest, ProblemsAreLogged) {
+    const ManifestCase& c = GetParam();
+    tree_.Bundle(c.bundleName, c.bundle);
     tree_.WriteManifest();
     LoadABMgr::Instance()->InitSync();
     LoadLuaMgr::Instance()->Init();
-    EXPECT_EQ(log_.Count(LogType::Error, "加载文件失败: lua_list/lua_manifest.txt"), 1);
-}
-
-TEST_F(LuaFiles, AnEmptyManifestIsLogged) {
-    Start("");
-    EXPECT_EQ(log_.Count(LogType::Error, "加载文件为空: lua_list/lua_manifest.txt"), 1);
+    EXPECT_EQ(log_.Count(LogType::Error, c.logged), 1);
     EXPECT_TRUE(LoadLuaMgr::Instance()->luaList.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Manifest, LuaFilesManifest,
+    ::testing::Values(ManifestCase{"Missing", {{"x.txt", "x"}}, "other.ab", "加载文件失败: lua_list/lua_manifest.txt"},
+                      ManifestCase{"Empty", {{"lua_manifest.txt", ""}}, "lua_list.ab", "加载文件为空: lua_list/lua_manifest.txt"}),
+    [](const ::testing::TestParamInfo<ManifestCase>& info) { return std::string(info.param.name); });
 
 TEST(LuaScrambling, DecodeSwapsPairsThenXorsForEveryLength) {
     std::mt19937 random(7);

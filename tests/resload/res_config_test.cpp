@@ -1,5 +1,6 @@
 #include "resload/res_config.h"
 
+#include "engine/core/process_reset.h"
 #include "engine/paths/builtin_resources.h"
 #include "support/engine_fixture.h"
 
@@ -15,10 +16,7 @@ protected:
             R"({"versionCode":"1.2.3","channel":"demo","big":"9007199254740993","ratio":"0.25",
                 "count":42,"notNumber":"12abc"})");
     }
-    void TearDown() override {
-        ResConfig::Reset();
-        engine::BuiltinResources::Reset();
-    }
+    void TearDown() override { engine::ResetProcessState(); }
     testsupport::LogCapture log_;
 };
 

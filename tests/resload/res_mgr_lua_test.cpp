@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/asset/asset_locator.h"
+#include "engine/core/process_reset.h"
 #include "engine/luabind/lua_state.h"
 #include "engine/paths/paths.h"
 #include "resload/file_tool.h"
@@ -16,7 +17,6 @@ namespace {
 class ResMgrFromLua : public testsupport::EngineTest {
 protected:
     void SetUp() override {
-        ResMgr::ResetForNewEngine();
         engine::Paths::SetPackagedFolder((dir_.Path() / "packaged").string());
         engine::Paths::SetWritableDataFolder((dir_.Path() / "data").string());
         tree_.Bundle("ui.ab", {{"Panel.prefab", R"({"name": "Panel"})"}, {"words.txt", "hello"}});
@@ -26,9 +26,7 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
-        FileTool::Reset();
-        engine::Paths::Reset();
-        engine::AssetLocator::Reset();
+        engine::ResetProcessState();
     }
     std::string Run(const std::string& code) {
         engine::lua::LuaRef r = lua_.DoString(code);

@@ -5,6 +5,7 @@
 #include "engine/asset/asset_locator.h"
 #include "engine/asset/sprite.h"
 #include "engine/asset/texture_2d.h"
+#include "engine/core/process_reset.h"
 #include "engine/paths/paths.h"
 #include "resload/file_tool.h"
 #include "support/bundle_tree.h"
@@ -20,7 +21,6 @@ using engine::LogType;
 class ResMgrTest : public testsupport::EngineTest {
 protected:
     void SetUp() override {
-        ResMgr::ResetForNewEngine();
         engine::Paths::SetPackagedFolder((dir_.Path() / "packaged").string());
         engine::Paths::SetWritableDataFolder((dir_.Path() / "data").string());
         tree_.Bundle("ui.ab", {{"Panel.prefab", R"({"name": "Panel", "children": [{"name": "Title"}]})"},
@@ -31,9 +31,7 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
-        FileTool::Reset();
-        engine::Paths::Reset();
-        engine::AssetLocator::Reset();
+        engine::ResetProcessState();
     }
 
     // A script function: records each call's argument.

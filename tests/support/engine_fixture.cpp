@@ -5,7 +5,6 @@
 namespace testsupport {
 
 LogCapture::LogCapture() {
-    engine::Log::Reset();
     id_ = engine::Log::AddListener([this](const std::string& text, const std::string&, engine::LogType type) {
         messages_.push_back({type, text});
     });

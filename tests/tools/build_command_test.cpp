@@ -7,6 +7,7 @@
 #include "engine/asset/material.h"
 #include "engine/asset/object_tree.h"
 #include "engine/asset/sprite.h"
+#include "engine/core/process_reset.h"
 #include "engine/core/transform.h"
 #include "engine/paths/builtin_resources.h"
 #include "engine/paths/paths.h"
@@ -31,10 +32,7 @@ class BuildCommandTest : public testsupport::EngineTest {
 protected:
     void TearDown() override {
         EngineTest::TearDown();
-        FileTool::Reset();
-        ResConfig::Reset();
-        engine::Paths::Reset();
-        engine::AssetLocator::Reset();
+        engine::ResetProcessState();
     }
 
     testtools::ToolRun Build() {
@@ -168,7 +166,7 @@ TEST_F(BuildCommandTest, BadInputIsRefusedWithTheFileAndLineAndNothingIsWritten)
         {"a template that does not parse", [&] { Put("UI/Bad.prefab", "{\"name\": \"Bad\",\n \"children\": [\n  {\"name\": }]}"); },
          "UI/Bad.prefab:3: not valid JSON"},
         {"an unknown component", [&] { Put("UI/Bad.prefab", "{\"name\": \"Bad\",\n \"components\": [{\"type\": \"Nope\"}]}"); },
-         "UI/Bad.prefab:2: unknown component type \"Nope\""},
+         "UI/Bad.prefab:2: the object 'Bad': unknown component type \"Nope\""},
         {"a sprite of a missing picture", [&] { Put("Art/lost.sprite", "{\n \"texture\": \"Art/none.png\"\n}"); },
          "Art/lost.sprite:2: the Texture2D \"Art/none.png\" it refers to is not in the content"},
         {"a material of a missing texture",

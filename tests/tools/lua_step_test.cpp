@@ -5,13 +5,13 @@
 #include <filesystem>
 
 #include "engine/asset/asset_locator.h"
+#include "engine/core/process_reset.h"
 #include "engine/paths/builtin_resources.h"
 #include "engine/paths/paths.h"
 #include "resload/file_tool.h"
 #include "resload/load_ab_mgr.h"
 #include "resload/load_lua_mgr.h"
 #include "resload/res_config.h"
-#include "support/content_state.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 #include "support/zip_file.h"
@@ -25,7 +25,7 @@ class ScriptStep : public testsupport::EngineTest {
 protected:
     void TearDown() override {
         EngineTest::TearDown();
-        testsupport::ResetContentState();
+        engine::ResetProcessState();
     }
     testtools::ToolRun Build() {
         return testtools::RunTool(testtools::Binary("tools/pack/torvane-pack"),

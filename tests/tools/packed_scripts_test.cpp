@@ -6,13 +6,14 @@
 #include <filesystem>
 
 #include "engine/asset/asset_locator.h"
+#include "engine/core/process_reset.h"
 #include "engine/paths/builtin_resources.h"
 #include "engine/paths/paths.h"
+#include "engine/ui/button.h"
 #include "lua/lua_mgr.h"
 #include "resload/file_tool.h"
 #include "resload/load_lua_mgr.h"
 #include "resload/res_config.h"
-#include "support/content_state.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 #include "tool_process.h"
@@ -26,7 +27,7 @@ class PackedScripts : public testsupport::EngineTest {
 protected:
     void TearDown() override {
         EngineTest::TearDown();
-        testsupport::ResetContentState();
+        engine::ResetProcessState();
     }
     testsupport::TempDir dir_;
 };
@@ -37,6 +38,7 @@ TEST_F(PackedScripts, TheDemoScriptsRunFromAPackedTree) {
     const fs::path content = dir_.Path() / "content";
     fs::create_directories(content);
     fs::copy(fs::path(source) / "content" / "Lua", content / "Lua", fs::copy_options::recursive);
+    fs::copy(fs::path(source) / "content" / "UI", content / "UI", fs::copy_options::recursive);
     dir_.Write("content/Resources/Config/packageConfig.json", R"({"luaKey": "Demo-Key-000015"})");
     const auto run = testtools::RunTool(testtools::Binary("tools/pack/torvane-pack"),
                                         {"build", content.string(), (dir_.Path() / "out").string(), "--version", "1.0.0",
@@ -46,20 +48,23 @@ TEST_F(PackedScripts, TheDemoScriptsRunFromAPackedTree) {
     engine::Paths::SetPackagedFolder((dir_.Path() / "out").string());
     engine::Paths::SetAppDataFolder((dir_.Path() / "out").string());
     engine::Paths::SetWritableDataFolder((dir_.Path() / "data").string());
-    LuaMgr::ResetForNewEngine();
-    EventDispatcher::ResetForNewEngine();
     LuaMgr& host = *LuaMgr::Instance();
     ASSERT_TRUE(Eng().RunUntil([&] { return host.Started(); }, 10)) << "Main did not return";
     EXPECT_EQ(log_.Count(engine::LogType::Log, "Game.Main: the scripts are running"), 1);
-    EXPECT_EQ(log_.Count(engine::LogType::Log, "GameMgr.Start: built    MainMenu    with    4    children"), 1);
-    EXPECT_TRUE(engine::SceneObject::Find("MainMenu/Title"));
+    // The menu comes from its template, and its script found the pieces the file made.
+    EXPECT_EQ(log_.Count(engine::LogType::Log, "MainMenu.MenuPanel:    Torvane    with    Play, Shop, Settings"), 1);
+    EXPECT_EQ(log_.Count(engine::LogType::Log, "GameMgr.Start: placed    MainMenu    with    4    children"), 1);
+    engine::SceneObject* shop = engine::SceneObject::Find("MainMenu/Shop");
+    ASSERT_TRUE(shop && shop->GetComponent<engine::Button>());
+    EXPECT_TRUE(shop->GetComponent<engine::Button>()->Press());
+    EXPECT_EQ(log_.Count(engine::LogType::Log, "MainMenu.IntoMain.OpenSystem    Shop"), 1);
 
     host.CallLuaFunc("GameMgr", "ExitClick");
     host.CallLuaFuncSaved("Login.SdkInterface", "OnLoginSuccess", std::string(R"({"uid":7})"));
-    host.CallLuaFuncSaved("MainMenu.IntoMain", "OpenSystem", std::string("Shop"));
+    host.CallLuaFuncSaved("MainMenu.IntoMain", "OpenSystem", std::string("Settings"));
     host.CallLuaNetFun("Net", "ReceiveMsg", 42, engine::lua::ByteReader({1, 2, 3}));
-    for (const char* line : {"GameMgr.ExitClick", R"(Login.SdkInterface.OnLoginSuccess    {"uid":7})",
-                             "MainMenu.IntoMain.OpenSystem    Shop", "Net.ReceiveMsg    42    3 bytes"}) {
+    for (const char* line : {"GameMgr.ExitClick", "MainMenu.IntoMain.OpenSystem    Settings", R"(Login.SdkInterface.OnLoginSuccess    {"uid":7})",
+                             "Net.ReceiveMsg    42    3 bytes"}) {
         EXPECT_EQ(log_.Count(engine::LogType::Log, line), 1) << line;
     }
     Eng().RunFrames(125);  // the greeting two seconds in

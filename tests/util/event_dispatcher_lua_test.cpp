@@ -9,10 +9,7 @@ namespace {
 
 class DispatcherFromLua : public testsupport::EngineTest {
 protected:
-    void SetUp() override {
-        EventDispatcher::ResetForNewEngine();
-        lua_.BindAll();
-    }
+    void SetUp() override { lua_.BindAll(); }
     engine::lua::LuaState lua_;
 };
 

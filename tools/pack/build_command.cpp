@@ -244,15 +244,15 @@ int RunBuild(const BuildArgs& args) {
 
 const PackCommand kBuild{
     "build", "Pack a content folder into a Res tree (bundles, manifest, resource list) and the built-in resources",
-    [](CLI::App& cmd) -> std::function<int()> {
+    [](CommandOptions& cmd) -> std::function<int()> {
         auto args = std::make_shared<BuildArgs>();
-        cmd.add_option("CONTENT_DIR", args->contentDir, "The content source folder")->required();
-        cmd.add_option("OUT_DIR", args->outDir, "Where Res/ and Resources/ are made")->required();
-        cmd.add_option("--version", args->info.version, "Content version, e.g. 1.0.3")->required();
-        cmd.add_option("--url", args->info.url, "Address of the version record the client fetches")->required();
-        auto* channel = cmd.add_option("--channel", args->info.channel, "Distribution channel");
-        return [args, channel] {
-            args->channelGiven = channel->count() > 0;
+        cmd.Text("CONTENT_DIR", args->contentDir, "The content source folder", Need::Required);
+        cmd.Text("OUT_DIR", args->outDir, "Where Res/ and Resources/ are made", Need::Required);
+        cmd.Text("--version", args->info.version, "Content version, e.g. 1.0.3", Need::Required);
+        cmd.Text("--url", args->info.url, "Address of the version record the client fetches", Need::Required);
+        auto channelGiven = cmd.Text("--channel", args->info.channel, "Distribution channel");
+        return [args, channelGiven] {
+            args->channelGiven = channelGiven();
             return RunBuild(*args);
         };
     }};

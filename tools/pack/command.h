@@ -2,18 +2,31 @@
 // A torvane-pack sub-command adds itself to the program from its own file:
 //
 //   static const PackCommand kReslist{"reslist", "Write res_list_all.txt for a Res tree",
-//       [](CLI::App& cmd) { ...add options...; return [&] { return Run(...); }; }};
+//       [](CommandOptions& cmd) { ...add options...; return [&] { return Run(...); }; }};
 //
-// so adding a command never means editing main.cpp.
-#include <CLI/CLI.hpp>
+// so adding a command never means editing main.cpp. Commands declare their options through
+// CommandOptions; only main.cpp sees the command-line parser, whose header is slow to compile.
 
 #include <functional>
 #include <string>
 #include <vector>
 
+enum class Need { Optional, Required, ExistingDirectory /* required, and a folder that exists */ };
+
+class CommandOptions {
+public:
+  virtual ~CommandOptions() = default;
+  // `name` without dashes is positional, "--name" an option. The returned query tells, once
+  // the command line was parsed, whether the argument was given.
+  virtual std::function<bool()> Text(const std::string& name, std::string& into, const std::string& description,
+                                     Need need = Need::Optional) = 0;
+  virtual std::function<bool()> Number(const std::string& name, int& into, const std::string& description,
+                                       Need need = Need::Optional) = 0;
+};
+
 struct PackCommand {
   // Adds the command's options to `cmd` and returns what runs it (its exit status).
-  using Setup = std::function<std::function<int()>(CLI::App& cmd)>;
+  using Setup = std::function<std::function<int()>(CommandOptions& cmd)>;
 
   PackCommand(std::string name, std::string description, Setup setup);
 

@@ -1,6 +1,8 @@
 // torvane-pack: content source -> packaged Res tree, resource lists and update releases.
 #include "command.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <iostream>
 
@@ -14,6 +16,37 @@ std::vector<const PackCommand*>& PackCommand::All() {
   return commands;
 }
 
+namespace {
+
+// The commands' options on CLI11.
+class CliOptions : public CommandOptions {
+public:
+  explicit CliOptions(CLI::App& app) : app_(app) {}
+
+  std::function<bool()> Text(const std::string& name, std::string& into, const std::string& description,
+                             Need need) override {
+    return Given(Apply(app_.add_option(name, into, description), need));
+  }
+  std::function<bool()> Number(const std::string& name, int& into, const std::string& description,
+                               Need need) override {
+    return Given(Apply(app_.add_option(name, into, description), need));
+  }
+
+private:
+  static CLI::Option* Apply(CLI::Option* option, Need need) {
+    if (need != Need::Optional) option->required();
+    if (need == Need::ExistingDirectory) option->check(CLI::ExistingDirectory);
+    return option;
+  }
+  static std::function<bool()> Given(CLI::Option* option) {
+    return [option] { return option->count() > 0; };
+  }
+
+  CLI::App& app_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   CLI::App app{"torvane-pack: builds packaged content and update releases"};
   app.require_subcommand(1);
@@ -24,7 +57,8 @@ int main(int argc, char** argv) {
   std::vector<std::pair<CLI::App*, std::function<int()>>> runners;
   for (const PackCommand* command : commands) {
     CLI::App* sub = app.add_subcommand(command->name, command->description);
-    runners.emplace_back(sub, command->setup(*sub));
+    CliOptions options(*sub);
+    runners.emplace_back(sub, command->setup(options));
   }
 
   CLI11_PARSE(app, argc, argv);

@@ -142,15 +142,13 @@ int RunRelease(ReleaseArgs args) {
 
 const PackCommand kRelease{
     "release", "Write a server folder for a Res tree: its files, their res_list_all.txt and the version record",
-    [](CLI::App& cmd) -> std::function<int()> {
+    [](CommandOptions& cmd) -> std::function<int()> {
         auto args = std::make_shared<ReleaseArgs>();
-        cmd.add_option("NEW_RES_DIR", args->resDir, "The new Res tree (with its res_list_all.txt)")
-            ->required()
-            ->check(CLI::ExistingDirectory);
-        cmd.add_option("OUT_DIR", args->outDir, "The server folder")->required();
-        cmd.add_option("--base-url", args->baseUrl, "Address at which OUT_DIR is served")->required();
-        cmd.add_option("--update-type", args->updateType, "1/11 update, 2/12 forced package, 3/13 optional package");
-        cmd.add_option("--page", args->page, "The package page (package types)");
+        cmd.Text("NEW_RES_DIR", args->resDir, "The new Res tree (with its res_list_all.txt)", Need::ExistingDirectory);
+        cmd.Text("OUT_DIR", args->outDir, "The server folder", Need::Required);
+        cmd.Text("--base-url", args->baseUrl, "Address at which OUT_DIR is served", Need::Required);
+        cmd.Number("--update-type", args->updateType, "1/11 update, 2/12 forced package, 3/13 optional package");
+        cmd.Text("--page", args->page, "The package page (package types)");
         return [args] { return RunRelease(*args); };
     }};
 

@@ -25,12 +25,12 @@ int RunReslist(const ReslistArgs& args) {
 
 const PackCommand kReslist{
     "reslist", "Write res_list_all.txt (path, name, MD5, length, time of every file) for a Res tree",
-    [](CLI::App& cmd) -> std::function<int()> {
+    [](CommandOptions& cmd) -> std::function<int()> {
         auto args = std::make_shared<ReslistArgs>();
-        cmd.add_option("RES_DIR", args->resDir, "The Res folder to list")->required()->check(CLI::ExistingDirectory);
-        cmd.add_option("--version", args->info.version, "Content version, e.g. 1.0.3")->required();
-        cmd.add_option("--url", args->info.url, "Address of the version record the client fetches")->required();
-        cmd.add_option("--channel", args->info.channel, "Distribution channel");
+        cmd.Text("RES_DIR", args->resDir, "The Res folder to list", Need::ExistingDirectory);
+        cmd.Text("--version", args->info.version, "Content version, e.g. 1.0.3", Need::Required);
+        cmd.Text("--url", args->info.url, "Address of the version record the client fetches", Need::Required);
+        cmd.Text("--channel", args->info.channel, "Distribution channel");
         return [args] { return RunReslist(*args); };
     }};
 

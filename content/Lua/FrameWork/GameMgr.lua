@@ -3,16 +3,13 @@
 GameMgr = {}
 
 function GameMgr.Start()
-    -- A small screen made by the script: a root with a title and a button row.
-    local root = SceneObject.New("MainMenu")
-    local title = SceneObject.New("Title", root)
-    title.transform.localPosition = Vector3.New(0, 200, 0)
-    for i, name in ipairs({ "Play", "Shop", "Settings" }) do
-        local button = SceneObject.New(name, root)
-        button.transform.localPosition = Vector3.New((i - 2) * 160, -100, 0)
-        button.tag = "MenuButton"
+    -- The main menu comes from content: a template with its script, texts, images and buttons.
+    local root = LoadABMgr.Instance:LoadGameObjectSync("UI/MainMenu/MainMenu")
+    if root then
+        print("GameMgr.Start: placed", root.name, "with", root.childCount, "children")
+    else
+        print("GameMgr.Start: the content has no main menu")
     end
-    print("GameMgr.Start: built", root.name, "with", root.childCount, "children")
 
     -- Frame-waiting: a greeting two seconds of game time later.
     coroutine.start(function()

@@ -1,5 +1,7 @@
 #include "engine/asset/asset_locator.h"
 
+#include "engine/core/process_reset.h"
+
 namespace engine {
 
 namespace {
@@ -19,3 +21,7 @@ std::shared_ptr<Asset> AssetLocator::Find(const std::string& assetPath, AssetKin
 }
 
 }  // namespace engine
+
+namespace {
+const engine::ProcessReset kAssetLocatorReset{&engine::AssetLocator::Reset};
+}  // namespace

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <deque>
 
+#include "engine/core/registrar.h"
+
 namespace engine {
 
 namespace {
@@ -16,9 +18,19 @@ std::deque<ComponentType>& Entries() {
 }  // namespace
 
 const FieldInfo* ComponentType::FindField(std::string_view name) const {
-    for (const FieldInfo& f : fields_)
-        if (f.name == name) return &f;
+    // Bounded, so that a base cycle (a registration mistake) cannot loop.
+    int depth = 0;
+    for (const ComponentType* t = this; t && depth < 64; t = t->Base(), ++depth) {
+        for (const FieldInfo& f : t->fields_)
+            if (f.name == name) return &f;
+    }
     return nullptr;
+}
+
+const ComponentType* ComponentType::Base() const {
+    if (!base_) return nullptr;
+    const ComponentType* base = ComponentRegistry::FindFor(*base_);
+    return base == this ? nullptr : base;
 }
 
 ComponentType& ComponentRegistry::Add(std::string name, std::type_index type, std::function<Component*(SceneObject&)> add) {
@@ -35,18 +47,21 @@ ComponentType& ComponentRegistry::Add(std::string name, std::type_index type, st
 }
 
 const ComponentType* ComponentRegistry::Find(std::string_view name) {
+    RunRegistrations();
     for (const ComponentType& e : Entries())
         if (e.Name() == name) return &e;
     return nullptr;
 }
 
 const ComponentType* ComponentRegistry::FindFor(std::type_index type) {
+    RunRegistrations();
     for (const ComponentType& e : Entries())
         if (e.Type() == type) return &e;
     return nullptr;
 }
 
 std::vector<const ComponentType*> ComponentRegistry::All() {
+    RunRegistrations();
     std::vector<const ComponentType*> out;
     for (const ComponentType& e : Entries()) out.push_back(&e);
     return out;

@@ -2,13 +2,15 @@
 // FieldCodec<V>: how a component field of type V is read from a template file, put into a new
 // copy and written back. Supported:
 //   bool, integers, enums (as their number), float, double, std::string
-//   Vector2 [x, y], Vector3 [x, y, z], Color [r, g, b] or [r, g, b, a], AnimationCurve
+//   Vector2 [x, y], Vector3 [x, y, z], Rect [x, y, width, height],
+//     Color [r, g, b] or [r, g, b, a], AnimationCurve
 //     [[time, value], [time, value, inTangent, outTangent], ...]
 //   std::vector<V> of any of these, as an array
 //   Ref<SceneObject> / SceneObject*     {"object": "Body/Head"} or null
 //   Ref<C> / C* for a component type C  {"object": "Body", "component": "Collider", "index": 0};
 //                                       "component" defaults to C's registered name
 //   std::shared_ptr<A> for an asset type A   {"asset": "UI/Icons/rabbit.png"} or null
+//   Json                                      any JSON object, kept as written
 // Object and component references are resolved anew in every copy, so they point into the copy.
 
 #include <cmath>
@@ -24,6 +26,7 @@
 #include "engine/asset/asset_kind.h"
 #include "engine/asset/tree_links.h"
 #include "engine/core/color.h"
+#include "engine/core/rect.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
@@ -173,6 +176,33 @@ struct FieldCodec<Vector3> : detail::PlainCodec<Vector3> {
 };
 
 template <>
+struct FieldCodec<Rect> : detail::PlainCodec<Rect> {
+    static std::string Name() { return "Rect"; }
+    static bool Parse(const Json& j, FieldParser& p, Rect& out) {
+        float v[4];
+        if (!detail::NumberArray(j, 4, 4, v, p, "[x, y, width, height]")) return false;
+        out = {v[0], v[1], v[2], v[3]};
+        return true;
+    }
+    static OrderedJson Write(const Rect& v, FieldWriter&) { return OrderedJson::array({v.x, v.y, v.width, v.height}); }
+};
+
+// Values whose shape only their component knows (a script's table fields).
+template <>
+struct FieldCodec<Json> : detail::PlainCodec<Json> {
+    static std::string Name() { return "JSON object"; }
+    static bool Parse(const Json& j, FieldParser& p, Json& out) {
+        if (!j.is_object()) {
+            p.Fail("expects {\"name\": value, ...}");
+            return false;
+        }
+        out = j;
+        return true;
+    }
+    static OrderedJson Write(const Json& v, FieldWriter&) { return OrderedJson::parse(v.dump()); }
+};
+
+template <>
 struct FieldCodec<Color> : detail::PlainCodec<Color> {
     static std::string Name() { return "Color"; }
     static bool Parse(const Json& j, FieldParser& p, Color& out) {
@@ -314,7 +344,7 @@ bool ParseAssetRef(const Json& j, FieldParser& p, int& index) {
         p.Fail("expects {\"asset\": \"Folder/file\"} or null");
         return false;
     }
-    index = p.AddAssetRef(path->get<std::string>(), KindOf<A>());
+    index = p.AddAssetRef(path->get<std::string>(), KindOf<std::remove_const_t<A>>());
     return index >= 0;
 }
 
@@ -364,7 +394,7 @@ struct FieldCodec<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset, 
     static std::string Name() { return "asset reference"; }
     static bool Parse(const Json& j, FieldParser& p, int& out) { return detail::ParseAssetRef<A>(j, p, out); }
     static std::shared_ptr<A> Resolve(int index, const InstanceLinks& links) {
-        return std::dynamic_pointer_cast<A>(links.AssetAt(index));
+        return std::dynamic_pointer_cast<std::remove_const_t<A>>(links.AssetAt(index));
     }
     static OrderedJson Write(const std::shared_ptr<A>& a, FieldWriter& w) {
         if (!a) return nullptr;

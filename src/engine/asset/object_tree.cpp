@@ -15,7 +15,7 @@ class ObjectTree::Reader final : public FieldParser {
 public:
     Reader(ObjectTree& tree, std::vector<ContentIssue>& issues) : tree_(tree), issues_(issues) {}
 
-    void Fail(std::string message) override { issues_.push_back({pointer_, std::move(message)}); }
+    void Fail(std::string message) override { issues_.push_back({pointer_, context_ + std::move(message)}); }
 
     void Problem(const std::string& pointer, std::string message) { issues_.push_back({pointer, std::move(message)}); }
 
@@ -28,6 +28,8 @@ public:
         const int index = static_cast<int>(tree_.nodes_.size());
         tree_.nodes_.emplace_back();
         tree_.nodes_[index].parent = parent;
+        // The name first, whatever the key order: problems below name the object by its path.
+        if (auto name = j.find("name"); name != j.end() && name->is_string()) tree_.nodes_[index].name = name->get<std::string>();
         if (parent >= 0) {
             tree_.nodes_[parent].children.push_back(index);
         } else {
@@ -73,15 +75,18 @@ public:
                 pointer_ = pf.pointer + "/" + JsonPointerToken(it.key());
                 const FieldInfo* info = part.type->FindField(it.key());
                 if (!info) {
-                    Fail(part.type->Name() + " has no field \"" + it.key() + "\"");
+                    context_.clear();
+                    Fail(ObjectText(pf.node) + part.type->Name() + " has no field \"" + it.key() + "\"");
                     continue;
                 }
+                context_ = ObjectText(pf.node) + part.type->Name() + " field \"" + it.key() + "\": ";
                 std::unique_ptr<FieldSlot> slot = info->parse(it.value(), *this);
                 if (!slot) continue;
                 part.fields.push_back({info, std::move(slot)});
             }
         }
         pointer_.clear();
+        context_.clear();
     }
 
     int FindObject(std::string_view path) override {
@@ -154,6 +159,14 @@ private:
         return -1;
     }
 
+    // "the object 'Menu/Title': ", naming the object as someone reading the file finds it.
+    std::string ObjectText(int node) const {
+        std::string path;
+        for (int n = node; n >= 0; n = tree_.nodes_[n].parent)
+            path = path.empty() ? tree_.nodes_[n].name : tree_.nodes_[n].name + "/" + path;
+        return "the object '" + path + "': ";
+    }
+
     std::string NodePath(int node) const {
         std::string path;
         for (int n = node; n >= 0; n = tree_.nodes_[n].parent) {
@@ -207,7 +220,12 @@ private:
             }
             const ComponentType* entry = ComponentRegistry::Find(type->get<std::string>());
             if (!entry) {
-                Problem(at + "/type", "unknown component type \"" + type->get<std::string>() + "\"");
+                Problem(at + "/type", ObjectText(index) + "unknown component type \"" + type->get<std::string>() + "\"");
+                continue;
+            }
+            if (!entry->CanCreate()) {
+                Problem(at + "/type", ObjectText(index) + "the component type \"" + entry->Name() +
+                                          "\" is a base of others and cannot be created itself");
                 continue;
             }
             Part part{entry, true, {}};
@@ -234,10 +252,12 @@ private:
     ObjectTree& tree_;
     std::vector<ContentIssue>& issues_;
     std::string pointer_;
+    std::string context_;  // the object and field being read, for Fail
     std::vector<PendingFields> pendingFields_;
 };
 
 std::unique_ptr<ObjectTree> ObjectTree::Read(const Json& value, Form form, std::vector<ContentIssue>& issues) {
+    const std::size_t issuesBefore = issues.size();
     auto tree = std::unique_ptr<ObjectTree>(new ObjectTree());
     tree->form_ = form;
     Reader reader(*tree, issues);
@@ -260,6 +280,9 @@ std::unique_ptr<ObjectTree> ObjectTree::Read(const Json& value, Form form, std::
             reader.ReadNode((*objects)[i], "/objects/" + std::to_string(i), -1);
     }
     reader.ReadFields();
+    // A tree with any problem is refused whole: placing what could be read would give objects
+    // that look right and behave wrongly (a component left out, a field at its default).
+    if (issues.size() > issuesBefore) return nullptr;
     for (Node& n : tree->nodes_) {
         n.firstComponent = static_cast<int>(tree->componentCount_);
         tree->firstComponent_.push_back(n.firstComponent);

@@ -13,9 +13,10 @@
 // paths (template: from its root, "" being the root; scene: starting with a root's name), and
 // are resolved anew in each copy. Every key is optional; an unknown key is a problem.
 //
-// Reading keeps what it can: an unknown component type is left out, a field with a bad value
-// keeps its default, and each problem is reported with its JSON pointer. The packer refuses a
-// tree with any problem; the client logs them and goes on.
+// Reading reports every problem it finds (an unknown component type, an unknown field, a field
+// value of the wrong JSON type, ...) with its JSON pointer and a message naming the object by
+// its path and the field, and refuses the tree when there was any. The packer refuses such a
+// file; the client logs the problems and the load fails.
 
 #include <memory>
 #include <string>
@@ -36,7 +37,7 @@ class ObjectTree {
 public:
     enum class Form { Template, Scene };
 
-    // Null when the value is not a tree at all (the reason is in `issues`).
+    // Null when the value is not a tree or has any problem (the reasons are in `issues`).
     static std::unique_ptr<ObjectTree> Read(const Json& value, Form form, std::vector<ContentIssue>& issues);
     // The same from a JSON text; a syntax error is an issue with its line.
     static std::unique_ptr<ObjectTree> ReadText(std::string_view text, Form form, std::vector<ContentIssue>& issues);

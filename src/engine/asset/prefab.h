@@ -17,7 +17,8 @@ public:
 
     explicit Prefab(std::unique_ptr<ObjectTree> tree) : tree_(std::move(tree)) {}
 
-    // A template text read; null when it is not JSON or not one object. Problems go to `issues`.
+    // A template text read; null when it is not JSON, not one object or has any problem (each
+    // goes to `issues`).
     static std::shared_ptr<Prefab> Read(std::string_view text, std::vector<ContentIssue>& issues);
 
     ObjectTree& Tree() { return *tree_; }

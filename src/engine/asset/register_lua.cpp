@@ -15,7 +15,7 @@ TORVANE_REGISTER_FILE();
 namespace engine {
 namespace {
 
-const lua::LuaRegistrar kRegistration([] {
+const Registrar kRegistration([] {
     using lua::Class;
     Class<Asset>("Asset")
         .Base<Object>()

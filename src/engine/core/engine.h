@@ -195,8 +195,6 @@ private:
     void UnloadScene(Scene* scene);
     void CompleteLoad(PendingLoad& load);
     const SceneEntry* FindScene(std::string_view name) const;
-    template <typename Fn>
-    void Guard(Component* c, const char* hook, Fn&& fn);
 
     EngineOptions options_;
     // time

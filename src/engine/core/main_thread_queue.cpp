@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "engine/core/process_reset.h"
 #include "engine/log/log.h"
 
 namespace engine {
@@ -38,3 +39,7 @@ void MainThreadQueue::Clear() {
 }
 
 }  // namespace engine
+
+namespace {
+const engine::ProcessReset kMainThreadQueueReset{[] { engine::MainThreadQueue::Shared().Clear(); }};
+}  // namespace

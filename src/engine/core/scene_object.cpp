@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/core/engine.h"
+#include "engine/core/ref.h"
 #include "engine/core/transform.h"
 #include "engine/log/log.h"
 
@@ -69,11 +70,18 @@ SceneObject* SceneObject::FindChild(std::string_view path) const {
 }
 
 bool SceneObject::SendMessage(std::string_view method, std::string_view argument) {
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i].get();
-        if (c->Alive() && c->HandleMessage(method, argument)) return true;
+    // Every component that has the method gets it, in component order: two script components
+    // on one object both hear OnSpawn. The receivers are fixed before the first is called, so a
+    // handler adding or destroying components neither adds receivers nor skips one.
+    std::vector<Ref<Component>> receivers;
+    receivers.reserve(components_.size());
+    for (const auto& c : components_) receivers.emplace_back(c.get());
+    bool handled = false;
+    for (const Ref<Component>& r : receivers) {
+        Component* c = r.Get();
+        if (c && c->Alive() && c->HandleMessage(method, argument)) handled = true;
     }
-    return false;
+    return handled;
 }
 
 SceneObject* SceneObject::Find(std::string_view nameOrPath) {

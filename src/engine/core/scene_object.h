@@ -64,7 +64,7 @@ public:
     T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
-    // Calls HandleMessage on each component until one handles it.
+    // Calls HandleMessage on each component, in order; true when any of them handled it.
     bool SendMessage(std::string_view method, std::string_view argument = {});
 
     // Active objects of every loaded scene: by name, or by '/'-path from a root.

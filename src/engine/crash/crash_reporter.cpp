@@ -17,6 +17,7 @@
 #include <optional>
 #include <typeinfo>
 
+#include "engine/core/process_reset.h"
 #include "engine/crash/crash_writer.h"
 #include "engine/log/log.h"
 #include "engine/paths/paths.h"
@@ -281,3 +282,7 @@ void CrashReporter::Reset() {
 }
 
 }  // namespace engine
+
+namespace {
+const engine::ProcessReset kCrashReporterReset{&engine::CrashReporter::Reset};
+}  // namespace

@@ -1,5 +1,7 @@
 #include "engine/gui/gui_style.h"
 
+#include "engine/core/process_reset.h"
+
 namespace engine {
 
 GuiStyle& GuiStyle::Current() {
@@ -8,3 +10,7 @@ GuiStyle& GuiStyle::Current() {
 }
 
 }  // namespace engine
+
+namespace {
+const engine::ProcessReset kGuiStyleReset{&engine::GuiStyle::Reset};
+}  // namespace

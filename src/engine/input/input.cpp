@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/core/engine.h"
+#include "engine/core/process_reset.h"
 
 namespace engine {
 namespace {
@@ -130,3 +131,7 @@ void Input::Reset() {
 }
 
 }  // namespace engine
+
+namespace {
+const engine::ProcessReset kInputReset{&engine::Input::Reset};
+}  // namespace

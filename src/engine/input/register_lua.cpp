@@ -8,7 +8,7 @@ TORVANE_REGISTER_FILE();
 namespace engine {
 namespace {
 
-const lua::LuaRegistrar kRegistration([] {
+const Registrar kRegistration([] {
     // KeyCode: every named key as a number.
     struct KeyCodes {};
     auto codes = lua::Class<KeyCodes>("KeyCode");

@@ -1,5 +1,7 @@
 #include "engine/log/log.h"
 
+#include "engine/core/process_reset.h"
+
 #include <execinfo.h>
 
 #include <atomic>
@@ -101,3 +103,7 @@ void Log::Reset() {
 }
 
 }  // namespace engine
+
+namespace {
+const engine::ProcessReset kLogReset{&engine::Log::Reset};
+}  // namespace

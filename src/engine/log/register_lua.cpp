@@ -10,7 +10,7 @@ TORVANE_REGISTER_FILE();
 namespace engine {
 namespace {
 
-const lua::LuaRegistrar kRegistration([] {
+const Registrar kRegistration([] {
     lua::Class<Log>("Log")
         .Function("Info", [](std::string_view text) { Log::Info(text); })
         .Function("Warning", [](std::string_view text) { Log::Warning(text); })

@@ -52,9 +52,6 @@ public:
                 for (T* c : o->GetComponents<T>()) out.push_back(c);
                 return out;
             };
-            if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
-                info_.addComponent = [](SceneObject* o) -> Component* { return o->AddComponent<T>(); };
-            }
         }
     }
 

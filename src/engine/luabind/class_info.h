@@ -74,9 +74,10 @@ struct ClassInfo {
     // Engine objects: identity and liveness come from engine::Object.
     bool isObject = false;
     void* (*fromObject)(Object*) = nullptr;            // dynamic_cast, null when not this class
+    // Components: finding them on an object. Creating them goes through the component
+    // registry (engine/luabind/component_class.h), shared with prefabs.
     Component* (*findComponent)(const SceneObject*) = nullptr;
     std::vector<Component*> (*findComponents)(const SceneObject*) = nullptr;
-    Component* (*addComponent)(SceneObject*) = nullptr;
 
     // Members declared on this class.
     std::map<std::string, Overloads> methods;    // instance operations, called with self

@@ -10,13 +10,6 @@
 
 namespace engine::lua {
 
-std::vector<void (*)()>& PendingRegistrations() {
-    static std::vector<void (*)()> pending;
-    return pending;
-}
-
-LuaRegistrar::LuaRegistrar(void (*fn)()) { PendingRegistrations().push_back(fn); }
-
 ClassRegistry& ClassRegistry::Global() {
     static ClassRegistry registry;
     return registry;
@@ -24,16 +17,10 @@ ClassRegistry& ClassRegistry::Global() {
 
 void ClassRegistry::EnsureBuilt() {
     if (building_) return;
-    auto& pending = PendingRegistrations();
-    if (built_ && pending.empty()) return;
+    // Declaring a class after the build (a late registration function) clears built_.
+    RunRegistrations();
+    if (built_) return;
     building_ = true;
-    // A registration function may itself be the first to touch a class of another area; run
-    // until nothing new was queued.
-    while (!pending.empty()) {
-        auto fns = std::move(pending);
-        pending.clear();
-        for (auto fn : fns) fn();
-    }
     Resolve();
     building_ = false;
     built_ = true;

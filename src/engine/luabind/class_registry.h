@@ -1,16 +1,16 @@
 #pragma once
 // The process-wide set of exposed classes. Each area exposes its classes from its own
-// register_lua.cpp with a registration function:
+// register_*.cpp with a registration function (engine/core/registrar.h):
 //
 //   #include "engine/core/register_file.h"
 //   #include "engine/luabind/class_builder.h"
 //   TORVANE_REGISTER_FILE();
-//   static const engine::lua::LuaRegistrar kLua([] {
+//   static const engine::Registrar kRegistration([] {
 //       engine::lua::Class<Foo>("Foo").Method("Bar", &Foo::Bar);
 //   });
 //
-// The functions run once, the first time a Lua state binds its classes, so the order of static
-// initialisation across files does not matter.
+// Component types are declared with engine::ComponentClass (engine/luabind/component_class.h),
+// which gives prefabs and scripts the same type from one declaration.
 
 #include <memory>
 #include <string_view>
@@ -18,13 +18,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/registrar.h"
 #include "engine/luabind/class_info.h"
 
 namespace engine::lua {
 
-struct LuaRegistrar {
-    explicit LuaRegistrar(void (*fn)());
-};
+// The registration functions are shared with the component registry.
+using LuaRegistrar = engine::Registrar;
 
 class ClassRegistry {
 public:
@@ -57,8 +57,6 @@ private:
     std::unordered_map<std::type_index, const ClassInfo*> dynamicCache_;
     std::vector<std::unique_ptr<Callable>> callables_;
 };
-
-std::vector<void (*)()>& PendingRegistrations();
 
 // The class with this ClassInfo::index.
 inline const ClassInfo* ClassAt(std::uint16_t index) { return ClassRegistry::Global().Classes()[index]; }

@@ -175,7 +175,14 @@ LuaState::LuaState() {
     waiter_->Install();
 }
 
+namespace {
+LuaState* current = nullptr;
+}
+
+LuaState* LuaState::Current() { return current; }
+
 LuaState::~LuaState() {
+    if (current == this) current = nullptr;
     if (Component* driver = driver_.Get(); driver && driverRoutine_ && Engine::Current()) driver->StopRoutine(driverRoutine_);
     waiter_->Clear();
     // Listeners added by scripts would call into a closed state; take them off what is left.
@@ -242,6 +249,7 @@ bool LuaState::Unsubscribe(const EventHandle& h, const LuaFunction& fn) {
 void LuaState::Start() {
     InstallLoaders();
     started_ = true;
+    current = this;
 }
 
 void LuaState::InstallLoaders() {

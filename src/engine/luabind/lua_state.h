@@ -52,6 +52,9 @@ public:
     // The LuaState a lua_State (or one of its coroutines) belongs to; null for foreign states.
     static LuaState* From(lua_State* L);
     lua_State* L() const { return L_; }
+    // The state started last, while it is open: the one content placed from files (a prefab's
+    // script components) runs in. Null before any start and once that state is closed.
+    static LuaState* Current();
     const std::shared_ptr<detail::StateLife>& Life() const { return life_; }
 
     void OpenNativeModules();

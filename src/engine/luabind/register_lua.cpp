@@ -2,6 +2,7 @@
 #include "engine/core/register_file.h"
 #include "engine/luabind/byte_reader.h"
 #include "engine/luabind/class_builder.h"
+#include "engine/luabind/component_class.h"
 #include "engine/luabind/frame_loop.h"
 #include "engine/luabind/lua_state.h"
 
@@ -16,7 +17,7 @@ LuaState& StateOf(const LuaFunction& fn) {
     return *state;
 }
 
-const LuaRegistrar kRegistration([] {
+const Registrar kRegistration([] {
     Class<EventHandle>("LuaEvent")
         .Hidden()
         .Method("Add",
@@ -47,7 +48,7 @@ const LuaRegistrar kRegistration([] {
         .Property("Position", &ByteReader::Position)
         .Property("Remaining", &ByteReader::Remaining);
 
-    Class<LuaFrameLoop>("LuaFrameLoop")
+    ComponentClass<LuaFrameLoop>("LuaFrameLoop")
         .Base<Component>()
         .Event("OnUpdate", &LuaFrameLoop::OnUpdate)
         .Event("OnLateUpdate", &LuaFrameLoop::OnLateUpdate)

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/core/process_reset.h"
 #include "engine/log/log.h"
 
 extern char** environ;
@@ -126,3 +127,7 @@ void UrlOpener::Reset() {
 }
 
 }  // namespace engine
+
+namespace {
+const engine::ProcessReset kUrlOpenerReset{&engine::UrlOpener::Reset};
+}  // namespace

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "engine/core/process_reset.h"
 #include "engine/log/log.h"
 #include "engine/paths/paths.h"
 
@@ -119,3 +120,7 @@ void BuiltinResources::Reset() {
 }
 
 }  // namespace engine
+
+namespace {
+const engine::ProcessReset kBuiltinResourcesReset{&engine::BuiltinResources::Reset};
+}  // namespace

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 
+#include "engine/core/process_reset.h"
 #include "engine/log/log.h"
 
 namespace engine {
@@ -15,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct State {
+struct RootState {
     std::mutex mutex;
     std::optional<std::string> writable;  // empty optional = the default
     std::optional<std::string> packaged;
@@ -24,8 +25,8 @@ struct State {
     std::string failedWritable;           // the one we already complained about
 };
 
-State& S() {
-    static State state;
+RootState& Roots() {
+    static RootState state;
     return state;
 }
 
@@ -70,7 +71,7 @@ std::string Join(const std::string& base, const char* name) {
     return out;
 }
 
-std::string AppDataLocked(State& s) { return s.appData ? *s.appData : DefaultAppData(); }
+std::string AppDataLocked(RootState& s) { return s.appData ? *s.appData : DefaultAppData(); }
 
 std::optional<std::string> Normalised(std::string path) {
     if (path.empty()) return std::nullopt;  // empty means "back to the default"
@@ -80,25 +81,25 @@ std::optional<std::string> Normalised(std::string path) {
 }  // namespace
 
 void Paths::SetWritableDataFolder(std::string path) {
-    State& s = S();
+    RootState& s = Roots();
     std::lock_guard lock(s.mutex);
     s.writable = Normalised(std::move(path));
 }
 
 void Paths::SetPackagedFolder(std::string path) {
-    State& s = S();
+    RootState& s = Roots();
     std::lock_guard lock(s.mutex);
     s.packaged = Normalised(std::move(path));
 }
 
 void Paths::SetAppDataFolder(std::string path) {
-    State& s = S();
+    RootState& s = Roots();
     std::lock_guard lock(s.mutex);
     s.appData = Normalised(std::move(path));
 }
 
 std::string Paths::WritableDataFolder() {
-    State& s = S();
+    RootState& s = Roots();
     std::string folder;
     std::string error;
     {
@@ -122,26 +123,26 @@ std::string Paths::WritableDataFolder() {
 }
 
 std::string Paths::PackagedFolder() {
-    State& s = S();
+    RootState& s = Roots();
     std::lock_guard lock(s.mutex);
     if (s.packaged) return *s.packaged;
     return Join(AppDataLocked(s), "packaged");
 }
 
 std::string Paths::AppDataFolder() {
-    State& s = S();
+    RootState& s = Roots();
     std::lock_guard lock(s.mutex);
     return AppDataLocked(s);
 }
 
 std::string Paths::BuiltinFolder() {
-    State& s = S();
+    RootState& s = Roots();
     std::lock_guard lock(s.mutex);
     return Join(AppDataLocked(s), "Resources");
 }
 
 void Paths::Reset() {
-    State& s = S();
+    RootState& s = Roots();
     std::lock_guard lock(s.mutex);
     s.writable.reset();
     s.packaged.reset();
@@ -151,3 +152,7 @@ void Paths::Reset() {
 }
 
 }  // namespace engine
+
+namespace {
+const engine::ProcessReset kPathsReset{&engine::Paths::Reset};
+}  // namespace

@@ -8,7 +8,7 @@ TORVANE_REGISTER_FILE();
 namespace engine {
 namespace {
 
-const lua::LuaRegistrar kRegistration([] {
+const Registrar kRegistration([] {
     lua::Class<Paths>("Paths")
         .Function("WritableDataFolder", &Paths::WritableDataFolder)
         .Function("PackagedFolder", &Paths::PackagedFolder)

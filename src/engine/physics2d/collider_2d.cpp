@@ -53,6 +53,16 @@ void Collider2D::SetOffset(Vector2 o) {
     Rebuild();
 }
 
+void Collider2D::SetFriction(float f) {
+    friction = f;
+    Rebuild();
+}
+
+void Collider2D::SetBounciness(float b) {
+    bounciness = b;
+    Rebuild();
+}
+
 void Collider2D::Rebuild() {
     if (IsActiveAndEnabled()) Build();
 }

@@ -33,6 +33,10 @@ public:
     void SetIsTrigger(bool trigger);
     Vector2 Offset() const { return offset; }
     void SetOffset(Vector2 o);
+    float Friction() const { return friction; }
+    void SetFriction(float f);
+    float Bounciness() const { return bounciness; }
+    void SetBounciness(float b);
     // The body this collider belongs to; nullptr for a static collider of its own.
     RigidBody2D* AttachedRigidbody() const { return attached_; }
     // Whether `point` (world) is inside the shape.
@@ -99,6 +103,7 @@ protected:
 class PolygonCollider2D : public Collider2D {
 public:
     std::vector<Vector2> points{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    const std::vector<Vector2>& Points() const { return points; }
     void SetPoints(std::vector<Vector2> p) {
         points = std::move(p);
         Rebuild();
@@ -112,6 +117,7 @@ protected:
 class EdgeCollider2D : public Collider2D {
 public:
     std::vector<Vector2> points{{-0.5f, 0}, {0.5f, 0}};
+    const std::vector<Vector2>& Points() const { return points; }
     void SetPoints(std::vector<Vector2> p) {
         points = std::move(p);
         Rebuild();

@@ -3,10 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/asset/component_registry.h"
 #include "engine/core/register_file.h"
 #include "engine/core/transform.h"
-#include "engine/luabind/class_builder.h"
+#include "engine/luabind/component_class.h"
 #include "engine/physics2d/collider_2d.h"
 #include "engine/physics2d/collision_2d.h"
 #include "engine/physics2d/layers.h"
@@ -17,30 +16,6 @@ TORVANE_REGISTER_FILE();
 
 namespace engine {
 namespace {
-
-template <typename C>
-ComponentType& ColliderFields(ComponentType& t) {
-    return t.Field("offset", &C::offset).Field("isTrigger", &C::isTrigger).Field("friction", &C::friction).Field(
-        "bounciness", &C::bounciness);
-}
-
-const bool kComponents = [] {
-    ComponentRegistry::Register<RigidBody2D>("RigidBody2D")
-        .Field("bodyType", &RigidBody2D::bodyType)
-        .Field("mass", &RigidBody2D::mass)
-        .Field("gravityScale", &RigidBody2D::gravityScale)
-        .Field("drag", &RigidBody2D::drag)
-        .Field("angularDrag", &RigidBody2D::angularDrag)
-        .Field("freezeRotation", &RigidBody2D::freezeRotation);
-    ColliderFields<Collider2D>(ComponentRegistry::Register<BoxCollider2D>("BoxCollider2D")).Field("size", &BoxCollider2D::size);
-    ColliderFields<Collider2D>(ComponentRegistry::Register<CircleCollider2D>("CircleCollider2D"))
-        .Field("radius", &CircleCollider2D::radius);
-    ColliderFields<Collider2D>(ComponentRegistry::Register<PolygonCollider2D>("PolygonCollider2D"))
-        .Field("points", &PolygonCollider2D::points);
-    ColliderFields<Collider2D>(ComponentRegistry::Register<EdgeCollider2D>("EdgeCollider2D"))
-        .Field("points", &EdgeCollider2D::points);
-    return true;
-}();
 
 // LayerMask.GetMask("Ground", "Rabbit", ...): the names as separate arguments.
 int GetMask(lua_State* L) {
@@ -53,7 +28,7 @@ int GetMask(lua_State* L) {
     return 1;
 }
 
-const lua::LuaRegistrar kRegistration([] {
+const Registrar kRegistration([] {
     using lua::Class;
     lua::Enum<RigidbodyType2D>("RigidbodyType2D")
         .Value("Dynamic", RigidbodyType2D::Dynamic)
@@ -61,15 +36,17 @@ const lua::LuaRegistrar kRegistration([] {
         .Value("Static", RigidbodyType2D::Static);
     lua::Enum<ForceMode2D>("ForceMode2D").Value("Force", ForceMode2D::Force).Value("Impulse", ForceMode2D::Impulse);
 
-    Class<RigidBody2D>("RigidBody2D")
+    // Settings are fields of templates and scripts alike; both go through the setters, which
+    // reach the live body when there is one.
+    ComponentClass<RigidBody2D>("RigidBody2D")
         .Base<Component>()
-        .Property("bodyType", &RigidBody2D::BodyType, &RigidBody2D::SetBodyType)
+        .Field("bodyType", &RigidBody2D::BodyType, &RigidBody2D::SetBodyType)
+        .Field("mass", &RigidBody2D::Mass, &RigidBody2D::SetMass)
+        .Field("gravityScale", &RigidBody2D::GravityScale, &RigidBody2D::SetGravityScale)
+        .Field("drag", &RigidBody2D::Drag, &RigidBody2D::SetDrag)
+        .Field("angularDrag", &RigidBody2D::AngularDrag, &RigidBody2D::SetAngularDrag)
+        .Field("freezeRotation", &RigidBody2D::FreezeRotation, &RigidBody2D::SetFreezeRotation)
         .Property("isKinematic", &RigidBody2D::IsKinematic, &RigidBody2D::SetIsKinematic)
-        .Property("mass", &RigidBody2D::Mass, &RigidBody2D::SetMass)
-        .Property("gravityScale", &RigidBody2D::GravityScale, &RigidBody2D::SetGravityScale)
-        .Property("drag", &RigidBody2D::Drag, &RigidBody2D::SetDrag)
-        .Property("angularDrag", &RigidBody2D::AngularDrag, &RigidBody2D::SetAngularDrag)
-        .Property("freezeRotation", &RigidBody2D::FreezeRotation, &RigidBody2D::SetFreezeRotation)
         .Property("velocity", &RigidBody2D::Velocity, &RigidBody2D::SetVelocity)
         .Property("angularVelocity", &RigidBody2D::AngularVelocity, &RigidBody2D::SetAngularVelocity)
         .Property("position", &RigidBody2D::Position, &RigidBody2D::SetPosition)
@@ -84,24 +61,26 @@ const lua::LuaRegistrar kRegistration([] {
         .Method("IsSleeping", &RigidBody2D::IsSleeping)
         .Method("WakeUp", &RigidBody2D::WakeUp);
 
-    Class<Collider2D>("Collider2D")
+    ComponentClass<Collider2D>("Collider2D")
         .Base<Component>()
-        .Property("isTrigger", &Collider2D::IsTrigger, &Collider2D::SetIsTrigger)
-        .Property("offset", &Collider2D::Offset, &Collider2D::SetOffset)
+        .Field("isTrigger", &Collider2D::IsTrigger, &Collider2D::SetIsTrigger)
+        .Field("offset", &Collider2D::Offset, &Collider2D::SetOffset)
+        .Field("friction", &Collider2D::Friction, &Collider2D::SetFriction)
+        .Field("bounciness", &Collider2D::Bounciness, &Collider2D::SetBounciness)
         .Property("attachedRigidbody", &Collider2D::AttachedRigidbody)
         .Method("OverlapPoint", &Collider2D::OverlapPoint);
-    Class<BoxCollider2D>("BoxCollider2D").Base<Collider2D>().Property("size", &BoxCollider2D::Size, &BoxCollider2D::SetSize);
-    Class<CircleCollider2D>("CircleCollider2D")
+    ComponentClass<BoxCollider2D>("BoxCollider2D")
         .Base<Collider2D>()
-        .Property("radius", &CircleCollider2D::Radius, &CircleCollider2D::SetRadius);
-    Class<PolygonCollider2D>("PolygonCollider2D")
+        .Field("size", &BoxCollider2D::Size, &BoxCollider2D::SetSize);
+    ComponentClass<CircleCollider2D>("CircleCollider2D")
         .Base<Collider2D>()
-        .Property("points", [](const PolygonCollider2D& c) { return c.points; },
-                  [](PolygonCollider2D& c, std::vector<Vector2> p) { c.SetPoints(std::move(p)); });
-    Class<EdgeCollider2D>("EdgeCollider2D")
+        .Field("radius", &CircleCollider2D::Radius, &CircleCollider2D::SetRadius);
+    ComponentClass<PolygonCollider2D>("PolygonCollider2D")
         .Base<Collider2D>()
-        .Property("points", [](const EdgeCollider2D& c) { return c.points; },
-                  [](EdgeCollider2D& c, std::vector<Vector2> p) { c.SetPoints(std::move(p)); });
+        .Field("points", &PolygonCollider2D::Points, &PolygonCollider2D::SetPoints);
+    ComponentClass<EdgeCollider2D>("EdgeCollider2D")
+        .Base<Collider2D>()
+        .Field("points", &EdgeCollider2D::Points, &EdgeCollider2D::SetPoints);
 
     Class<Collision2D>("Collision2D")
         .Hidden()

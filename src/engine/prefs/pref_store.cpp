@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "engine/core/process_reset.h"
 #include "engine/log/log.h"
 #include "engine/paths/paths.h"
 
@@ -255,3 +256,7 @@ void PrefStore::DeleteAll() {
 void PrefStore::Save() {}
 
 }  // namespace engine
+
+namespace {
+const engine::ProcessReset kPrefStoreReset{&engine::PrefStore::ResetShared};
+}  // namespace

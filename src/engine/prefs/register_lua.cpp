@@ -13,7 +13,7 @@ namespace {
 
 PrefStore& Store() { return PrefStore::Shared(); }
 
-const lua::LuaRegistrar kRegistration([] {
+const Registrar kRegistration([] {
     lua::Class<PrefStore>("PrefStore")
         .Function("GetInt", [](std::string_view key) { return Store().GetInt(key); })
         .Function("GetInt", [](std::string_view key, int def) { return Store().GetInt(key, def); })

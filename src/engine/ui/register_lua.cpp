@@ -1,10 +1,12 @@
-// The UI widgets for script-built screens: colour and alpha of every graphic, texts, fill of
-// images, raw images' UV rectangles, buttons with their click notification.
+// The UI widgets for script-built and file-built screens: colour and alpha of every graphic,
+// texts, fill and sprite of images, raw images' texture and UV rectangle, buttons with their
+// click notification.
 #include "engine/asset/sprite.h"
 #include "engine/asset/texture_2d.h"
 #include "engine/core/rect.h"
 #include "engine/core/register_file.h"
 #include "engine/luabind/class_builder.h"
+#include "engine/luabind/component_class.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
@@ -16,7 +18,7 @@ TORVANE_REGISTER_FILE();
 namespace engine {
 namespace {
 
-const lua::LuaRegistrar kRegistration([] {
+const Registrar kRegistration([] {
     using lua::Class;
     Class<Rect>("Rect")
         .Function("New", [](float x, float y, float width, float height) { return Rect{x, y, width, height}; })
@@ -28,24 +30,28 @@ const lua::LuaRegistrar kRegistration([] {
         .Property("yMax", &Rect::YMax)
         .Method("Contains", &Rect::Contains);
 
-    Class<Graphic>("Graphic")
+    ComponentClass<Graphic>("Graphic")
         .Base<Component>()
-        .Property("color", &Graphic::GetColor, &Graphic::SetColor)
+        .Field("color", &Graphic::GetColor, &Graphic::SetColor)
         .Property("alpha", &Graphic::Alpha, &Graphic::SetAlpha)
         .Property("visible", &Graphic::Visible);
-    Class<Text>("Text").Base<Graphic>().Property("text", &Text::GetText, [](Text& t, std::string s) { t.SetText(std::move(s)); });
-    Class<Image>("Image")
+    ComponentClass<Text>("Text")
         .Base<Graphic>()
-        .Property("fillAmount", &Image::FillAmount, &Image::SetFillAmount)
+        .Field("text", &Text::GetText, [](Text& t, std::string s) { t.SetText(std::move(s)); });
+    ComponentClass<Image>("Image")
+        .Base<Graphic>()
+        .Field("fillAmount", &Image::FillAmount, &Image::SetFillAmount)
+        .ContentField("sprite", &Image::GetSprite, &Image::SetSprite)
         .Property("sprite", [](const Image& i) { return i.GetSprite().get(); });
-    Class<RawImage>("RawImage")
+    ComponentClass<RawImage>("RawImage")
         .Base<Graphic>()
-        .Property("uvRect", &RawImage::UvRect, &RawImage::SetUvRect)
+        .Field("uvRect", &RawImage::UvRect, &RawImage::SetUvRect)
+        .ContentField("texture", &RawImage::GetTexture, &RawImage::SetTexture)
         .Property("texture", [](const RawImage& r) { return r.GetTexture().get(); });
-    Class<Button>("Button")
+    ComponentClass<Button>("Button")
         .Base<Component>()
+        .Field("interactable", &Button::Interactable, &Button::SetInteractable)
         .Event("onClick", &Button::OnClick)
-        .Property("interactable", &Button::Interactable, &Button::SetInteractable)
         .Method("Press", &Button::Press);
 });
 

@@ -6,6 +6,7 @@
 #include "engine/asset/prefab.h"
 #include "engine/asset/scene_asset.h"
 #include "engine/core/transform.h"
+#include "engine/luabind/component_class.h"
 #include "support/engine_fixture.h"
 
 #include <gtest/gtest.h>
@@ -44,22 +45,23 @@ public:
 
 class Plain : public engine::Component {};
 
-const bool kRegistered = [] {
-    engine::ComponentRegistry::Register<Probe>("Probe")
-        .Field("speed", &Probe::speed)
-        .Field("count", &Probe::count)
-        .Field("label", &Probe::label)
-        .Field("mode", &Probe::mode)
-        .Field("target", &Probe::target)
-        .Field("buddy", &Probe::buddy)
-        .Field("anchor", &Probe::anchor)
-        .Field("points", &Probe::points)
-        .Field("tint", &Probe::tint)
-        .Field("curve", &Probe::curve)
-        .Field("crowd", &Probe::crowd);
-    engine::ComponentRegistry::Register<Plain>("Plain");
-    return true;
-}();
+const engine::Registrar kRegistration([] {
+    // Files only: these tests are about what templates hold.
+    engine::ComponentClass<Probe>("Probe")
+        .Base<engine::Component>()
+        .ContentField("speed", &Probe::speed)
+        .ContentField("count", &Probe::count)
+        .ContentField("label", &Probe::label)
+        .ContentField("mode", &Probe::mode)
+        .ContentField("target", &Probe::target)
+        .ContentField("buddy", &Probe::buddy)
+        .ContentField("anchor", &Probe::anchor)
+        .ContentField("points", &Probe::points)
+        .ContentField("tint", &Probe::tint)
+        .ContentField("curve", &Probe::curve)
+        .ContentField("crowd", &Probe::crowd);
+    engine::ComponentClass<Plain>("Plain").Base<engine::Component>();
+});
 
 const char* kRabbit = R"({
   "name": "Rabbit", "tag": "Player", "layer": 8,
@@ -163,7 +165,7 @@ TEST_F(ObjectTreeTest, TheLifecycleRunsOnceEverythingIsInPlaceParentsFirst) {
     EXPECT_EQ(Events().size(), 4u);
 }
 
-TEST_F(ObjectTreeTest, ProblemsAreReportedAtTheirLineAndTheRestIsKept) {
+TEST_F(ObjectTreeTest, ProblemsAreReportedAtTheirLineAndTheTreeIsRefused) {
     struct Case {
         std::string text;
         int line;
@@ -192,15 +194,34 @@ TEST_F(ObjectTreeTest, ProblemsAreReportedAtTheirLineAndTheRestIsKept) {
         EXPECT_NE(message.find("a.prefab:" + std::to_string(c.line) + ": "), std::string::npos) << message;
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
     }
-    // What could be read still places: a bad field keeps its default.
+}
+
+TEST_F(ObjectTreeTest, ARefusalNamesTheObjectPathTheTypeAndTheField) {
+    struct Case {
+        const char* fields;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"speed": "fast"})", "the object 'Menu/Row/Cell': Probe field \"speed\": expects a number"},
+        {R"({"count": [1]})", "the object 'Menu/Row/Cell': Probe field \"count\": expects a whole number"},
+        {R"({"sped": 1})", "the object 'Menu/Row/Cell': Probe has no field \"sped\""},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string(R"({"children": [{"children": [{"components": [{"fields": )") + c.fields +
+                                 R"(, "type": "Probe"}], "name": "Cell"}], "name": "Row"}], "name": "Menu"})";
+        std::vector<engine::ContentIssue> issues;
+        EXPECT_FALSE(engine::Prefab::Read(text, issues)) << c.fields;
+        ASSERT_EQ(issues.size(), 1u) << c.fields;
+        EXPECT_NE(engine::FormatContentIssue("ui/menu.prefab", text, issues[0]).find(std::string("ui/menu.prefab:1: ") + c.message),
+                  std::string::npos)
+            << engine::FormatContentIssue("ui/menu.prefab", text, issues[0]);
+    }
     std::vector<engine::ContentIssue> issues;
-    auto p = engine::Prefab::Read(R"({"name": "A", "components": [{"type": "Probe", "fields": {"speed": "fast", "count": 4}}]})",
-                                  issues);
-    ASSERT_TRUE(p);
-    EXPECT_EQ(issues.size(), 1u);
-    auto* probe = p->Instantiate()->GetComponent<Probe>();
-    EXPECT_EQ(probe->speed, 1);
-    EXPECT_EQ(probe->count, 4);
+    const std::string text = R"({"name": "Menu", "components": [{"type": "Gone"}]})";
+    EXPECT_FALSE(engine::Prefab::Read(text, issues));
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_EQ(engine::FormatContentIssue("ui/menu.prefab", text, issues[0]),
+              "ui/menu.prefab:1: the object 'Menu': unknown component type \"Gone\"");
 }
 
 TEST_F(ObjectTreeTest, LiveObjectsWrittenOutReadBackTheSame) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/process_reset.h"
 #include "engine/crash/crash_reporter.h"
 #include "engine/log/log.h"
 #include "engine/paths/paths.h"
@@ -25,15 +26,7 @@ using engine::CrashReporter;
 
 class CrashHandlerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        engine::Log::Reset();
-        engine::Paths::Reset();
-        CrashReporter::Reset();
-    }
-    void TearDown() override {
-        CrashReporter::Reset();
-        engine::Paths::Reset();
-    }
+    void TearDown() override { engine::ResetProcessState(); }
 
     // Runs `crash` in a child set up like a game session; returns the child's pid and
     // wait status.

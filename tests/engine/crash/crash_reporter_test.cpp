@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/process_reset.h"
 #include "engine/log/log.h"
 #include "engine/paths/paths.h"
 #include "support/temp_dir.h"
@@ -20,19 +21,13 @@ using engine::LogType;
 class CrashReporterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Log::Reset();
-        engine::Paths::Reset();
-        CrashReporter::Reset();
         engine::Paths::SetWritableDataFolder(tmp.Str());
         engine::Log::AddListener([this](const std::string& text, const std::string&, LogType type) {
             if (type == LogType::Warning) warnings.push_back(text);
         });
     }
-    void TearDown() override {
-        CrashReporter::Reset();
-        engine::Paths::Reset();
-        engine::Log::Reset();
-    }
+    // Before the members go: the log listener above writes to them.
+    void TearDown() override { engine::ResetProcessState(); }
     std::string Reports() const { return testsupport::ReadFile(CrashReporter::ReportFilePath()); }
 
     testsupport::TempDir tmp;

@@ -9,13 +9,7 @@ namespace {
 using engine::Input;
 using engine::KeyCode;
 
-class InputTest : public testsupport::EngineTest {
-protected:
-    void TearDown() override {
-        Input::Reset();
-        EngineTest::TearDown();
-    }
-};
+class InputTest : public testsupport::EngineTest {};
 
 TEST_F(InputTest, AKeyIsDownForOneFrameAndHeldUntilReleased) {
     Input::PressKey(KeyCode::Escape);

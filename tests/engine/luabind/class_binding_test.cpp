@@ -5,6 +5,7 @@
 #include "engine/core/transform.h"
 #include "engine/luabind/class_builder.h"
 #include "engine/luabind/class_registry.h"
+#include "engine/luabind/component_class.h"
 #include "lua_fixture.h"
 
 namespace {
@@ -34,9 +35,9 @@ public:
 
 struct Deep {};
 
-const engine::lua::LuaRegistrar kClasses([] {
+const engine::Registrar kClasses([] {
     using engine::lua::Class;
-    Class<Gauge>("Gauge")
+    engine::ComponentClass<Gauge>("Gauge")
         .Base<engine::Component>()
         .Method("Kind", static_cast<std::string (Gauge::*)(int) const>(&Gauge::Kind))
         .Method("Kind", static_cast<std::string (Gauge::*)(const std::string&) const>(&Gauge::Kind))
@@ -47,7 +48,7 @@ const engine::lua::LuaRegistrar kClasses([] {
         .Field("mfSpeed", &Gauge::mfSpeed)
         .Field("limit", &Gauge::limit)
         .StaticField("created", &Gauge::created);
-    Class<BigGauge>("BigGauge").Base<Gauge>().Method("Extra", &BigGauge::Extra);
+    engine::ComponentClass<BigGauge>("BigGauge").Base<Gauge>().Method("Extra", &BigGauge::Extra);
     engine::lua::Enum<Mood>("Mood").Value("Calm", Mood::Calm).Value("Angry", Mood::Angry);
     Class<Deep>("Outer.Inner.Deep").Function("Answer", []() { return 42; }).Constant("Name", std::string("deep"));
 });
@@ -98,7 +99,17 @@ TEST_F(LuaTest, ComponentsByTypeNameComeBackAsTheirOwnClass) {
                tostring(go:GetComponent("Transform") == go.transform) .. " " .. #go:GetComponents("Component")
     )"),
               "true 100 3 true 2");
-    ExpectError("SceneObject.New('x'):GetComponent('NoSuchThing')", "'NoSuchThing' is not a component type");
+    // The class itself serves as well as its name.
+    EXPECT_EQ(Eval<std::string>(R"(
+        local go = SceneObject.New("H")
+        local added = go:AddComponent(BigGauge)
+        return tostring(rawequal(added, go:GetComponent(Gauge))) .. " " .. #go:GetComponents(Gauge) .. " " ..
+               tostring(go:GetComponent(BigGauge).transform == go.transform)
+    )"),
+              "true 1 true");
+    ExpectError("SceneObject.New('x'):GetComponent('NoSuchThing')", "no class named 'NoSuchThing'");
+    ExpectError("SceneObject.New('x'):GetComponent(Vector3)", "'Vector3' is not a component type");
+    ExpectError("SceneObject.New('x'):AddComponent('Transform')", "'Transform' cannot be added to an object");
 }
 
 TEST_F(LuaTest, MembersOverloadsAndBaseClasses) {

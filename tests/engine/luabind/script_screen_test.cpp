@@ -1,6 +1,7 @@
 // A screen made by a script with the engine API: objects, widgets, clicks, input, preferences.
 #include <string>
 
+#include "engine/core/process_reset.h"
 #include "engine/input/input.h"
 #include "engine/luabind/frame_loop.h"
 #include "engine/paths/paths.h"
@@ -16,10 +17,8 @@ class ScriptScreen : public testsupport::LuaTest {
 protected:
     void SetUp() override { engine::Paths::SetWritableDataFolder(dir_.Str()); }
     void TearDown() override {
-        engine::Input::Reset();
-        engine::PrefStore::ResetShared();
-        engine::Paths::Reset();
         LuaTest::TearDown();
+        engine::ResetProcessState();
     }
     testsupport::TempDir dir_;
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/process_reset.h"
 #include "engine/log/log.h"
 #include "engine/paths/paths.h"
 #include "support/temp_dir.h"
@@ -17,9 +18,6 @@ using engine::BuiltinResources;
 class BuiltinResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Paths::Reset();
-        BuiltinResources::Reset();
-        engine::Log::Reset();
         engine::Log::AddListener([this](const std::string& text, const std::string&, engine::LogType type) {
             if (type == engine::LogType::Error) errors.push_back(text);
         });
@@ -34,11 +32,7 @@ protected:
         tmp.Write("Resources/top.txt", "top");
         tmp.Write("Outside.txt", "secret");
     }
-    void TearDown() override {
-        engine::Paths::Reset();
-        BuiltinResources::Reset();
-        engine::Log::Reset();
-    }
+    void TearDown() override { engine::ResetProcessState(); }
     testsupport::TempDir tmp;
     std::vector<std::string> errors;
 };

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/process_reset.h"
 #include "engine/log/log.h"
 #include "support/temp_dir.h"
 
@@ -20,16 +21,11 @@ using engine::Paths;
 class PathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Paths::Reset();
-        engine::Log::Reset();
         engine::Log::AddListener([this](const std::string& text, const std::string&, engine::LogType type) {
             if (type == engine::LogType::Error) errors.push_back(text);
         });
     }
-    void TearDown() override {
-        Paths::Reset();
-        engine::Log::Reset();
-    }
+    void TearDown() override { engine::ResetProcessState(); }
     testsupport::TempDir tmp;
     std::vector<std::string> errors;
 };

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/process_reset.h"
 #include "engine/log/log.h"
 #include "engine/paths/paths.h"
 #include "support/temp_dir.h"
@@ -29,18 +30,13 @@ std::string WorkerKey(int worker, int i) {
 class PrefStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Log::Reset();
-        engine::Paths::Reset();
-        PrefStore::ResetShared();
         engine::Log::AddListener([this](const std::string& text, const std::string&, engine::LogType type) {
             if (type == engine::LogType::Error) errors.push_back(text);
         });
     }
-    void TearDown() override {
-        PrefStore::ResetShared();
-        engine::Paths::Reset();
-        engine::Log::Reset();
-    }
+    // Before the members go: the store is closed while its folder is there, and the log
+    // listener above writes to them.
+    void TearDown() override { engine::ResetProcessState(); }
     std::string DbPath() const { return tmp.Str() + "/prefs.sqlite"; }
 
     testsupport::TempDir tmp;

@@ -1,10 +1,11 @@
-// The networking classes for scripts: NetMgr, MsgUtil, IPv6Util.
+// The networking classes for scripts: NetMgr (a component type), MsgUtil, IPv6Util.
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/core/register_file.h"
 #include "engine/luabind/class_builder.h"
+#include "engine/luabind/component_class.h"
 #include "net/ipv6_util.h"
 #include "net/msg_util.h"
 #include "net/net_mgr.h"
@@ -20,11 +21,11 @@ void Require(bool ok, const std::string& what) {
     if (!ok) throw std::runtime_error(what + " failed (see the log)");
 }
 
-const engine::lua::LuaRegistrar kRegistration([] {
+const engine::Registrar kRegistration([] {
     using engine::lua::Class;
     using engine::lua::LuaFunction;
 
-    Class<NetMgr>("NetMgr")
+    engine::ComponentClass<NetMgr>("NetMgr")
         .Base<engine::Component>()
         .StaticProperty("Instance", &NetMgr::Instance)
         .Method("Init", [](NetMgr& m, const std::string& host, int port) { Require(m.Init(host, port), "NetMgr.Init"); })

@@ -1,0 +1,61 @@
+#pragma once
+// SdlMixerAudio: the player's audio output over SDL_mixer: the music on SDL_mixer's music
+// stream, effects on its mixing channels. Clips are decoded from their bytes once and kept
+// while the clip lives. If the audio device cannot be opened the output stays silent (logged),
+// the game goes on.
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/audio/audio_output.h"
+
+struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
+
+namespace engine {
+
+class SdlMixerAudio : public AudioOutput {
+public:
+    SdlMixerAudio();
+    ~SdlMixerAudio() override;
+    SdlMixerAudio(const SdlMixerAudio&) = delete;
+    SdlMixerAudio& operator=(const SdlMixerAudio&) = delete;
+
+    bool Opened() const { return opened_; }
+
+    void PlayMusic(std::shared_ptr<const AudioClip> clip, bool loop) override;
+    void StopMusic() override;
+    void PauseMusic() override;
+    void ResumeMusic() override;
+    bool MusicPlaying() const override;
+    bool PlayEffect(std::shared_ptr<const AudioClip> clip, float volume) override;
+    void StopEffects() override;
+    void PauseEffects() override;
+    void ResumeEffects() override;
+
+    void SetMusicVolume(float volume) override;
+    float MusicVolume() const override { return musicVolume_; }
+    void SetEffectsVolume(float volume) override;
+    float EffectsVolume() const override { return effectsVolume_; }
+    void SetMuted(bool muted) override;
+    bool Muted() const override { return muted_; }
+
+private:
+    struct Effect {
+        std::weak_ptr<const AudioClip> clip;
+        Mix_Chunk* chunk = nullptr;
+    };
+    void ApplyVolumes();
+    void FreeMusic();
+    void DropGoneEffects();
+
+    bool opened_ = false;
+    std::shared_ptr<const AudioClip> musicClip_;
+    Mix_Music* music_ = nullptr;
+    std::unordered_map<const AudioClip*, Effect> effects_;
+    float musicVolume_ = 1, effectsVolume_ = 1;
+    bool muted_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+#pragma once
+// FrameRenderer: builds what a frame draws. In the engine's render phase it clears the draw
+// lists, lets every enabled camera (lowest depth first) clear its rectangle and draw the
+// sprites it sees into its target's list (the screen's, or its render texture's), then runs
+// the render passes (the UI) on the screen's list. The player's back-end submits the lists;
+// headless, tests read them. At most one frame renderer is attached at a time.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/event.h"
+#include "engine/render/draw_list.h"
+
+namespace engine {
+
+class Camera;
+class Engine;
+class RenderTexture;
+class SpriteRenderer;
+class Texture2D;
+
+class FrameRenderer {
+public:
+    // Attached to the engine's render phase until destroyed.
+    explicit FrameRenderer(Engine& engine);
+    ~FrameRenderer();
+    FrameRenderer(const FrameRenderer&) = delete;
+    FrameRenderer& operator=(const FrameRenderer&) = delete;
+
+    static FrameRenderer* Current();
+
+    // Builds the frame now (what the render phase does).
+    void Build();
+
+    const DrawList& ScreenList() const { return screen_; }
+    // The render textures drawn into this frame, in the order they were first drawn (a texture
+    // another one shows comes first when its camera has the lower depth).
+    const std::vector<std::shared_ptr<RenderTexture>>& Targets() const { return targets_; }
+
+private:
+    // What sorting looks at, small so the sort moves little; `item` indexes items_.
+    struct SortKey {
+        int layerRank;
+        int order;
+        float distance;
+        std::uint32_t item;
+        std::uint64_t id;
+    };
+    // What drawing needs, so that it never goes back to the renderers (scattered in memory).
+    struct Item {
+        const Texture2D* texture;
+        const std::vector<std::uint16_t>* mesh;  // triangles; null for the plain quad
+        BlendMode blend;
+        std::uint32_t firstVertex;
+        std::uint32_t vertexCount;
+    };
+
+    void DrawCamera(Camera& camera, DrawList& out);
+
+    Engine& engine_;
+    ListenerId hook_ = 0;
+    DrawList screen_;
+    std::vector<std::shared_ptr<RenderTexture>> targets_;
+    // Scratch reused from frame to frame, so a steady scene allocates nothing.
+    std::vector<SortKey> keys_;
+    std::vector<Item> items_;
+    std::vector<DrawVertex> corners_;
+    std::vector<std::uint32_t> meshIndices_;
+};
+
+}  // namespace engine
