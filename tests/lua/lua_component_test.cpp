@@ -156,11 +156,22 @@ TEST_F(LuaComponentTest, AMessageReachesEveryScriptComponentInOrder) {
         function Second.OnDespawn(self) note("second gone"); Object.DestroyImmediate(go:GetComponents(LuaComponent)[2]) end
         LuaComponent.Add(go, Second)
         LuaComponent.Add(go, Window)
+        function Window.OnAnimationEvent(self, e) note("Window " .. e.stringParameter) end
         trace = {}
     )");
-    for (const char* message : {"OnSpawn", "OnDespawn", "OnAnimationEvent"}) EXPECT_TRUE(go->SendMessage(message, "hop"));
-    EXPECT_EQ(Trace(), "OnSpawn:Two second OnDespawn:Two second gone OnDisable:Two OnDestroy:Two Anim hop");
+    for (const char* message : {"OnSpawn", "OnDespawn"}) EXPECT_TRUE(go->SendMessage(message, "hop"));
+    EXPECT_EQ(Trace(), "OnSpawn:Two second OnDespawn:Two second gone OnDisable:Two OnDestroy:Two");
     EXPECT_EQ(go->GetComponents<LuaComponent>().size(), 2u);
+    // Animation events come from the state machine, to the components that are left, in order.
+    std::vector<engine::ContentIssue> issues;
+    auto clip = engine::AnimationData::Read(R"({"length": 1, "events": [{"time": 0.5, "function": "OnAnimationEvent", "argument": "hop"}]})", issues);
+    auto controller = engine::AnimatorController::Read(R"({"layers": [{"states": [{"name": "Hop", "clip": {"asset": "hop.anim"}}]}]})", issues);
+    ASSERT_TRUE(clip && controller && issues.empty());
+    controller->SetClip("hop.anim", clip);
+    auto* machine = go->AddComponent<engine::AnimStateMachine>();
+    machine->SetController(controller);
+    machine->Advance(1);
+    EXPECT_EQ(Trace(), "Anim OnAnimationEvent hop 0 0 Hop nil Window hop");
 }
 
 TEST_F(LuaComponentTest, DestroyCallsOnDestroyAndLetsTheTableGo) {

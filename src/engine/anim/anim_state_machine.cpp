@@ -593,7 +593,7 @@ void AnimStateMachine::Fire(const std::vector<Fired>& fired) {
         bool handled = false;
         for (const Ref<Component>& r : receivers) {
             Component* c = r.Get();
-            if (!c) continue;
+            if (!c || !c->Alive()) continue;
             Guarded(("animation event " + ev.functionName).c_str(), Owner()->Name(),
                     [&] { handled = c->HandleAnimationEvent(ev.functionName, ev) || handled; });
         }
