@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/process_reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics2d/collider_2d.h"
 #include "engine/physics2d/physics_world_2d.h"
@@ -17,6 +18,7 @@ using physics2d::ToB2;
 namespace {
 
 bool gQueriesHitTriggers = true;
+const ProcessReset kQueriesReset{[] { gQueriesHitTriggers = true; }};
 
 Collider2D* Usable(b2Fixture* f, std::int32_t mask) {
     auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
