@@ -80,17 +80,17 @@ void AnimStateMachine::Update() { Advance(Engine::Get().DeltaTime()); }
 void AnimStateMachine::SetController(std::shared_ptr<AnimatorController> c) {
     controller = c;
     overrideController.reset();
-    Start(c);
+    StartOver(c);
 }
 
 void AnimStateMachine::SetOverrideController(std::shared_ptr<AnimatorOverrideController> o) {
     overrideController = o;
     controller = o ? o->Controller() : nullptr;
     if (o && !controller) Log::Error("AnimStateMachine on '" + Owner()->Name() + "': the override set has no controller");
-    Start(controller);
+    StartOver(controller);
 }
 
-void AnimStateMachine::Start(const std::shared_ptr<AnimatorController>& c) {
+void AnimStateMachine::StartOver(const std::shared_ptr<AnimatorController>& c) {
     running_ = c;
     ++generation_;
     params_.clear();

@@ -147,7 +147,7 @@ private:
         int layer, state;
     };
 
-    void Start(const std::shared_ptr<AnimatorController>& c);
+    void StartOver(const std::shared_ptr<AnimatorController>& c);
     void Restart();
     void Bind();
     void BindClip(const AnimatorStateData& s, Clip& out);

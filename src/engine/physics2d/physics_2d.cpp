@@ -12,6 +12,7 @@
 
 namespace engine {
 
+using physics2d::Finite;
 using physics2d::FromB2;
 using physics2d::ToB2;
 
@@ -64,8 +65,6 @@ std::vector<Collider2D*> PointAll(Vector2 point, std::int32_t mask) {
               [](const Collider2D* a, const Collider2D* b) { return a->InstanceId() < b->InstanceId(); });
     return q.found;
 }
-
-bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 }  // namespace
 
