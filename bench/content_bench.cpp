@@ -255,7 +255,7 @@ BENCHMARK(BuildByHand)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 int main(int argc, char** argv) {
     return bench::RunAndCompare(
         argc, argv,
-        {{"bundles: every asset of 200 x 50 through LoadABMgr vs libzip directly", "LoadABMgrEveryAsset", "LibzipDirect",
+        {{"bundles: every asset of 200 x 50 through LoadABMgr vs libzip directly", "LoadABMgrEveryAsset", {"LibzipDirect"},
           1.2},
-         {"templates: placing a 1,000-object template vs building it by hand", "InstantiateTemplate", "BuildByHand", 2.0}});
+         {"templates: placing a 1,000-object template vs building it by hand", "InstantiateTemplate", {"BuildByHand"}, 2.0}});
 }

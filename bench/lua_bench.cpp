@@ -1,5 +1,8 @@
 // The Lua host's costs, each against a hand-written baseline in the same run:
 //   1. LuaMgr::CallLuaNetFun(id, byte reader) vs the plain C API (cached reference, push, pcall)
+//      giving the script the same guarantee for the reader: a userdata that points at the
+//      caller's reader for the call only (no finalizer, unusable afterwards), and a traceback
+//      on error; both check that the script function ran once per call
 //   2. a Lua loop calling a bound instance method vs the same method as a hand-written C function
 // Both baselines run on a machine with every class bound, as the host's is.
 //   3. DecodeLuaFile over 1 MiB vs memcpy of it (a rate: the goal is at least a quarter of memcpy's)
@@ -43,6 +46,16 @@ const std::vector<std::uint8_t> kBody = {7, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 
 
 const char kReceive[] = "received = 0; Net = { ReceiveMsg = function(id, bb) received = received + id end }";
 
+// The script's count of calls against the benchmark's: a call path that skipped the function
+// would otherwise look fast.
+void CheckReceived(benchmark::State& state, lua_State* L) {
+    lua_getglobal(L, "received");
+    const auto received = static_cast<std::int64_t>(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    if (received != static_cast<std::int64_t>(state.iterations()))
+        state.SkipWithError("Net.ReceiveMsg did not run once per call");
+}
+
 void NetCallForm(benchmark::State& state) {
     engine::Engine engine;
     LuaMgr::ResetForNewEngine();
@@ -51,14 +64,17 @@ void NetCallForm(benchmark::State& state) {
     mgr.lua->BindAll();
     mgr.lua->DoString(kReceive);
     const std::string module = "Net", func = "ReceiveMsg";
-    for (auto _ : state) mgr.CallLuaNetFun(module, func, 1, ByteReader(kBody));
+    ByteReader reader(kBody);
+    for (auto _ : state) mgr.CallLuaNetFun(module, func, 1, reader);
+    CheckReceived(state, mgr.lua->L());
     mgr.lua.reset();
 }
 
-int HandReaderGc(lua_State* L) {
-    static_cast<ByteReader*>(lua_touserdata(L, 1))->~ByteReader();
-    return 0;
-}
+// The reader's box as the script sees it: a pointer, cleared after the call so that a script
+// that kept it holds nothing.
+struct HandLent {
+    ByteReader* reader;
+};
 
 // The same machine as the host's (every class bound), so that both sides pay the same for the
 // collector walking the heap; only the call path differs.
@@ -71,18 +87,28 @@ void NetCallHandWritten(benchmark::State& state) {
     lua_getfield(L, -1, "ReceiveMsg");
     const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
     lua_pop(L, 1);
-    luaL_newmetatable(L, "HandReader");
-    lua_pushcfunction(L, HandReaderGc);
-    lua_setfield(L, -2, "__gc");
+    lua_getglobal(L, "debug");
+    lua_getfield(L, -1, "traceback");
+    const int traceback = luaL_ref(L, LUA_REGISTRYINDEX);
     lua_pop(L, 1);
+    luaL_newmetatable(L, "HandLentReader");  // no __gc: nothing to destroy
+    const int meta = luaL_ref(L, LUA_REGISTRYINDEX);
+    ByteReader reader(kBody);
     for (auto _ : state) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-        lua_pushnumber(L, 1);
-        new (lua_newuserdata(L, sizeof(ByteReader))) ByteReader(kBody);
-        luaL_getmetatable(L, "HandReader");
+        const int top = lua_gettop(L);
+        auto* box = static_cast<HandLent*>(lua_newuserdata(L, sizeof(HandLent)));
+        box->reader = &reader;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, meta);
         lua_setmetatable(L, -2);
-        if (lua_pcall(L, 2, 0, 0) != 0) lua_pop(L, 1);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, traceback);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        lua_pushinteger(L, 1);
+        lua_pushvalue(L, top + 1);
+        lua_pcall(L, 2, 0, top + 2);
+        box->reader = nullptr;
+        lua_settop(L, top);
     }
+    CheckReceived(state, L);
 }
 
 // --- 2. a bound instance method ----------------------------------------------------------------
@@ -249,36 +275,23 @@ void StartUp200Scripts(benchmark::State& state) {
     fs::remove_all(root);
 }
 
-// Short repetitions, interleaved with the other benchmarks (see main), and the fastest one
-// reported: what other work on the machine adds to a run is not the code's cost.
-benchmark::internal::Benchmark* Repeated(benchmark::internal::Benchmark* b) {
-    return b->MinTime(0.1)
-        ->Repetitions(15)
-        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-        ->ReportAggregatesOnly(true);
-}
-
-BENCHMARK(NetCallForm)->Apply([](auto* b) { Repeated(b); });
-BENCHMARK(NetCallHandWritten)->Apply([](auto* b) { Repeated(b); });
-BENCHMARK(BoundMethod)->Apply([](auto* b) { Repeated(b); });
-BENCHMARK(HandWrittenMethod)->Apply([](auto* b) { Repeated(b); });
-BENCHMARK(DecodeLuaFile1MiB)->Apply([](auto* b) { Repeated(b); });
-BENCHMARK(Memcpy1MiB)->Apply([](auto* b) { Repeated(b); });
-BENCHMARK(StartUp200Scripts)->Unit(benchmark::kMillisecond)->Apply([](auto* b) { Repeated(b)->MinTime(0.3); });
+BENCHMARK(NetCallForm)->MinTime(0.2);
+BENCHMARK(NetCallHandWritten)->MinTime(0.2);
+BENCHMARK(BoundMethod)->MinTime(0.2);
+BENCHMARK(HandWrittenMethod)->MinTime(0.2);
+BENCHMARK(DecodeLuaFile1MiB)->MinTime(0.2);
+BENCHMARK(Memcpy1MiB)->MinTime(0.2);
+BENCHMARK(StartUp200Scripts)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The repetitions of all benchmarks run in random order, so that a busy spell on the machine
-    // does not fall on one side of a comparison only.
-    std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    argc = static_cast<int>(args.size());
-    argv = args.data();
     return bench::RunAndCompare(
         argc, argv,
-        {{"CallLuaNetFun(id, byte reader) vs hand-written C API call", "NetCallForm", "NetCallHandWritten", 1.3},
-         {"bound instance method from a Lua loop vs hand-written lua_CFunction", "BoundMethod", "HandWrittenMethod", 1.3},
-         {"DecodeLuaFile rate / memcpy rate on 1 MiB", "Memcpy1MiB", "DecodeLuaFile1MiB", 0.25, true}});
+        {{"CallLuaNetFun(id, byte reader) vs hand-written C API call lending the reader", "NetCallForm",
+          {"NetCallHandWritten"}, 1.3},
+         {"bound instance method from a Lua loop vs hand-written lua_CFunction", "BoundMethod", {"HandWrittenMethod"},
+          1.3},
+         {"DecodeLuaFile rate / memcpy rate on 1 MiB", "DecodeLuaFile1MiB", {"Memcpy1MiB"}, 0.25, true},
+         {"start-up with 200 required scripts", "StartUp200Scripts", {}, 0, false, "ms", 1e3}});
 }

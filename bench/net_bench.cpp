@@ -294,10 +294,10 @@ int main(int argc, char** argv) {
     return bench::RunAndCompare(
         argc, argv,
         {{"streaming 1,000,000 frames to Lua Net.ReceiveMsg: network manager rate / plain asio client rate",
-          "PlainAsioStream", "NetMgrLuaStream", 0.5, true},
+          "NetMgrLuaStream", {"PlainAsioStream"}, 0.5, true},
          {"streaming 1,000,000 frames to an in-process listener: network manager rate / plain asio client rate",
-          "PlainAsioStream", "NetMgrListenerStream", 0.5, true},
-         {"frame cutter over 256 MiB: cutter rate / memcpy rate", "MemcpyBuffer", "FrameCutterBuffer", 0.3, true},
+          "NetMgrListenerStream", {"PlainAsioStream"}, 0.5, true},
+         {"frame cutter over 256 MiB: cutter rate / memcpy rate", "FrameCutterBuffer", {"MemcpyBuffer"}, 0.3, true},
          {"1,000,000 request frames: building / EVP encrypt with a fresh key", "BuildRequestFrames",
-          "EvpEncryptFreshKey", 1.2}});
+          {"EvpEncryptFreshKey"}, 1.2}});
 }

@@ -210,8 +210,8 @@ int main(int argc, char** argv) {
     }
     const int status = bench::RunAndCompare(
         argc, argv,
-        {{"(a) 2000 x 16 KiB, client / curl --parallel-max 3", "ClientSmallFiles", "CurlSmallFiles", 1.25},
-         {"(b) 16 x 16 MiB, client / curl --parallel-max 3", "ClientLargeFiles", "CurlLargeFiles", 1.10}});
+        {{"(a) 2000 x 16 KiB, client / curl --parallel-max 3", "ClientSmallFiles", {"CurlSmallFiles"}, 1.25},
+         {"(b) 16 x 16 MiB, client / curl --parallel-max 3", "ClientLargeFiles", {"CurlLargeFiles"}, 1.10}});
     if (gPeakLarge > 0) {
         const double mib = static_cast<double>(gPeakLarge) / (1024.0 * 1024.0);
         std::printf("(b) client peak memory: %.1f MiB (goal <= 64.0 MiB) %s\n", mib, mib <= 64.0 ? "met" : "NOT MET");
