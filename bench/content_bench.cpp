@@ -59,6 +59,7 @@ void WriteZip(const fs::path& file, const std::vector<std::pair<std::string, std
 struct Tree {
     fs::path root;
     std::vector<std::string> assetPaths;  // "Folder017/item23.txt"
+    std::size_t assetBytes = 0;           // of all of them
     std::vector<std::pair<fs::path, std::vector<std::string>>> files;  // bundle file -> entry names
 
     Tree() {
@@ -75,6 +76,7 @@ struct Tree {
                 const std::string name = "item" + Num(a, 2) + ".txt";
                 entries.emplace_back(name, "asset " + std::to_string(a) + " of bundle " + std::to_string(b) +
                                                std::string(40, 'x'));
+                assetBytes += entries.back().second.size();
                 names.push_back(name);
                 assetPaths.push_back(folder + "/" + name);
             }
@@ -100,9 +102,10 @@ Tree& Content() {
     return tree;
 }
 
+// Both sides read every entry whole, check that they read all of it, and end with nothing of
+// the archives left open: teardown is timed on both.
 void LoadABMgrEveryAsset(benchmark::State& state) {
     Tree& tree = Content();
-    std::size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto engine = std::make_unique<engine::Engine>();
@@ -111,40 +114,60 @@ void LoadABMgrEveryAsset(benchmark::State& state) {
         FileTool::Reset();
         state.ResumeTiming();
 
+        std::size_t bytes = 0;
         LoadABMgr& mgr = *LoadABMgr::Instance();
         mgr.InitSync();
-        for (const std::string& path : tree.assetPaths) bytes += mgr.LoadAssetFormABSync<engine::TextAsset>(path)->Text().size();
+        for (const std::string& path : tree.assetPaths) {
+            const auto text = mgr.LoadAssetFormABSync<engine::TextAsset>(path);
+            if (text) bytes += text->Text().size();
+        }
+        std::weak_ptr<engine::AssetBundle> probe =
+            mgr.loadBundles.empty() ? nullptr : mgr.loadBundles.begin()->second;
+        engine::DestroyImmediate(mgr.Owner());  // the bundle layer, and every bundle with it
 
         state.PauseTiming();
-        engine.reset();  // every bundle goes with the bundle layer
+        const bool released = probe.expired();
+        engine.reset();
         engine::AssetLocator::Reset();
+        if (bytes != tree.assetBytes || !released) {
+            state.SkipWithError(bytes != tree.assetBytes ? "LoadABMgr did not read every asset whole"
+                                                         : "the bundles outlived the bundle layer");
+            break;
+        }
         state.ResumeTiming();
     }
-    benchmark::DoNotOptimize(bytes);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(tree.assetPaths.size()));
 }
 
 void LibzipDirect(benchmark::State& state) {
     Tree& tree = Content();
-    std::size_t bytes = 0;
     for (auto _ : state) {
+        std::size_t bytes = 0;
         for (const auto& [file, names] : tree.files) {
+            // The manifest is read too, as LoadABMgr reads it; its bytes are not an asset's.
+            const bool manifest = file.filename() == "ab";
             int error = 0;
             zip_t* z = zip_open(file.c_str(), ZIP_RDONLY, &error);
+            if (!z) break;
             for (const std::string& name : names) {
                 const zip_int64_t i = zip_name_locate(z, name.c_str(), 0);
                 zip_stat_t st;
-                zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+                if (i < 0 || zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
                 std::string data(st.size, '\0');
                 zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
-                zip_fread(f, data.data(), st.size);
+                if (!f) continue;
+                const zip_int64_t got = zip_fread(f, data.data(), st.size);
                 zip_fclose(f);
-                bytes += data.size();
+                if (got == static_cast<zip_int64_t>(st.size) && !manifest) bytes += data.size();
+                benchmark::DoNotOptimize(data.data());
             }
             zip_discard(z);
         }
+        if (bytes != tree.assetBytes) {
+            state.SkipWithError("libzip did not read every asset whole");
+            break;
+        }
     }
-    benchmark::DoNotOptimize(bytes);
     state.SetItemsProcessed(state.iterations() * kBundles * kAssetsPerBundle);
 }
 

@@ -206,7 +206,7 @@ BENCHMARK(CurlLargeFiles)->UseManualTime()->Iterations(3)->Unit(benchmark::kMill
 int main(int argc, char** argv) {
     if (!testsupport::NginxServer::Available()) {
         std::printf("update_bench: nginx is not installed (/usr/sbin/nginx); nothing measured\n");
-        return 0;
+        return bench::kNotMeasured;
     }
     const int status = bench::RunAndCompare(
         argc, argv,
