@@ -191,18 +191,20 @@ const engine::Registrar kRegistration([] {
 });
 
 std::string TemplateText() {
-    auto part = [](int slot, const std::string& up) {
-        return R"({"type": "BenchPart", "fields": {"weight": 1.5, "slot": )" + std::to_string(slot) + R"(, "up": {"object": ")" +
-               up + R"("}}})";
+    // `up` is a path from the root ("" is the root itself); the root's own is empty.
+    auto part = [](int slot, const char* up) {
+        const std::string link = up ? R"({"object": ")" + std::string(up) + R"("})" : "null";
+        return R"({"type": "BenchPart", "fields": {"weight": 1.5, "slot": )" + std::to_string(slot) + R"(, "up": )" +
+               link + "}}";
     };
-    std::string text = R"({"name": "Root", "components": [)" + part(0, "") + R"(], "children": [)";
+    std::string text = R"({"name": "Root", "components": [)" + part(0, nullptr) + R"(], "children": [)";
     for (int b = 0; b < kBranches; ++b) {
         const std::string branch = "Branch" + std::to_string(b);
         text += (b ? "," : "") + std::string(R"({"name": ")") + branch + R"(", "components": [)" + part(b, "") +
                 R"(], "children": [)";
         for (int l = 0; l < kLeaves; ++l)
             text += (l ? "," : "") + std::string(R"({"name": "Leaf)") + std::to_string(l) + R"(", "components": [)" +
-                    part(l, branch) + "]}";
+                    part(l, branch.c_str()) + "]}";
         text += "]}";
     }
     return text + "]}";
@@ -216,6 +218,51 @@ void PerObjectCounter(benchmark::State& state, double timedSeconds) {
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+engine::SceneObject* BuildTree() {
+    engine::SceneObject* root = engine::SceneObject::Create("Root");
+    auto* rp = root->AddComponent<Part>();
+    rp->weight = 1.5f;
+    for (int b = 0; b < kBranches; ++b) {
+        engine::SceneObject* branch = engine::SceneObject::Create("Branch" + std::to_string(b), root);
+        auto* bp = branch->AddComponent<Part>();
+        bp->weight = 1.5f;
+        bp->slot = b;
+        bp->up = root;
+        for (int l = 0; l < kLeaves; ++l) {
+            engine::SceneObject* leaf = engine::SceneObject::Create("Leaf" + std::to_string(l), branch);
+            auto* lp = leaf->AddComponent<Part>();
+            lp->weight = 1.5f;
+            lp->slot = l;
+            lp->up = branch;
+        }
+    }
+    return root;
+}
+
+// Whether the trees below a and b are the same: names, shape, the parts' numbers, and each
+// `up` pointing at the object in the same place of its own tree.
+bool SameTree(const engine::SceneObject* a, const engine::SceneObject* b, const engine::SceneObject* rootA,
+              const engine::SceneObject* rootB, std::string& where) {
+    auto place = [](const engine::SceneObject* o, const engine::SceneObject* root) {
+        std::string path;
+        for (; o && o != root; o = o->Parent()) path = "/" + o->Name() + path;
+        return o ? path : std::string("(outside)");
+    };
+    const Part* pa = a->GetComponent<Part>();
+    const Part* pb = b->GetComponent<Part>();
+    const bool same = a->Name() == b->Name() && a->ChildCount() == b->ChildCount() && pa && pb &&
+                      a->Components().size() == b->Components().size() && pa->weight == pb->weight &&
+                      pa->slot == pb->slot && !pa->up == !pb->up &&
+                      (!pa->up || place(pa->up.Get(), rootA) == place(pb->up.Get(), rootB));
+    if (!same) {
+        where = place(a, rootA);
+        return false;
+    }
+    for (std::size_t i = 0; i < a->ChildCount(); ++i)
+        if (!SameTree(a->Child(i), b->Child(i), rootA, rootB, where)) return false;
+    return true;
+}
+
 void InstantiateTemplate(benchmark::State& state) {
     engine::Engine engine;
     std::vector<engine::ContentIssue> issues;
@@ -223,6 +270,19 @@ void InstantiateTemplate(benchmark::State& state) {
     if (!prefab || !issues.empty() || prefab->Tree().ObjectCount() != kObjects) {
         state.SkipWithError("the template did not read");
         return;
+    }
+    // The placed tree must be the one the baseline builds, or the comparison means nothing.
+    {
+        engine::SceneObject* copy = prefab->Instantiate();
+        engine::SceneObject* hand = BuildTree();
+        std::string where;
+        const bool same = SameTree(copy, hand, copy, hand, where);
+        engine::DestroyImmediate(copy);
+        engine::DestroyImmediate(hand);
+        if (!same) {
+            state.SkipWithError(("the placed template differs from the hand-built tree at " + where).c_str());
+            return;
+        }
     }
     double timed = 0;
     for (auto _ : state) {
@@ -242,23 +302,7 @@ void BuildByHand(benchmark::State& state) {
     double timed = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        engine::SceneObject* root = engine::SceneObject::Create("Root");
-        auto* rp = root->AddComponent<Part>();
-        rp->weight = 1.5f;
-        for (int b = 0; b < kBranches; ++b) {
-            engine::SceneObject* branch = engine::SceneObject::Create("Branch" + std::to_string(b), root);
-            auto* bp = branch->AddComponent<Part>();
-            bp->weight = 1.5f;
-            bp->slot = b;
-            bp->up = root;
-            for (int l = 0; l < kLeaves; ++l) {
-                engine::SceneObject* leaf = engine::SceneObject::Create("Leaf" + std::to_string(l), branch);
-                auto* lp = leaf->AddComponent<Part>();
-                lp->weight = 1.5f;
-                lp->slot = l;
-                lp->up = branch;
-            }
-        }
+        engine::SceneObject* root = BuildTree();
         benchmark::DoNotOptimize(root);
         timed += Seconds(std::chrono::steady_clock::now() - start);
         state.PauseTiming();

@@ -7,6 +7,7 @@
 // Both baselines run on a machine with every class bound, as the host's is.
 //   3. DecodeLuaFile over 1 MiB vs memcpy of it (a rate: the goal is at least a quarter of memcpy's)
 //   4. start-up from LuaMgr's start to Main returning, with 200 required scripts (reported in ms)
+#include "support/packaged_scripts.h"
 #include "support/ratio_reporter.h"
 
 #include <zip.h>
@@ -177,7 +178,7 @@ void HandWrittenMethod(benchmark::State& state) {
 // --- 3. unscrambling ---------------------------------------------------------------------------
 
 constexpr std::size_t kMiB = 1024 * 1024;
-const std::string kKey = "Bench-Key-00015";
+const std::string& kKey = bench::kLuaKey;
 
 void DecodeLuaFile1MiB(benchmark::State& state) {
     std::vector<std::uint8_t> bytes(kMiB, 0x5a);
@@ -203,47 +204,24 @@ void Memcpy1MiB(benchmark::State& state) {
 
 constexpr int kModules = 200;
 
-void WriteZip(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& entries) {
-    fs::create_directories(file.parent_path());
-    int error = 0;
-    zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    for (const auto& [name, bytes] : entries) {
-        zip_source_t* src = zip_source_buffer(z, bytes.data(), bytes.size(), 0);
-        zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE);
-    }
-    zip_close(z);
-}
-
-void WriteScript(const fs::path& res, const std::string& path, const std::string& text) {
-    std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    LoadLuaMgr::EncodeLuaFile(bytes, kKey);
-    fs::create_directories((res / path).parent_path());
-    std::ofstream(res / path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                      static_cast<std::streamsize>(bytes.size()));
-}
-
 // A packaged tree: Game requires Mod000..Mod199, each a small module with a few functions.
 fs::path MakeTree() {
     const fs::path root = fs::temp_directory_path() / ("torvane-lua-bench-" + std::to_string(getpid()));
     fs::remove_all(root);
-    const fs::path res = root / "packaged" / "Res";
-    std::string manifest, game;
+    std::vector<std::pair<std::string, std::string>> scripts;
+    std::string game;
     for (int i = 0; i < kModules; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "Mod%03d", i);
-        const std::string path = std::string("Lua/UI/Mods/") + name + ".lua";
-        WriteScript(res, path,
-                    std::string("local M = {}\nlocal count = 0\nfunction M.Touch() count = count + 1 return count end\n"
-                                "function M.Name() return '") + name + "' end\nfor i = 1, 10 do M['f' .. i] = function() return i end end\n"
-                                "return M\n");
-        manifest += path + "\n";
+        scripts.emplace_back(std::string("Lua/UI/Mods/") + name + ".lua",
+                             std::string("local M = {}\nlocal count = 0\nfunction M.Touch() count = count + 1 return count end\n"
+                                         "function M.Name() return '") +
+                                 name + "' end\nfor i = 1, 10 do M['f' .. i] = function() return i end end\n"
+                                        "return M\n");
         game += std::string("mods[#mods + 1] = require 'Mods.") + name + "'\n";
     }
-    WriteScript(res, "Lua/FrameWork/Game.lua", "mods = {}\n" + game + "function Main() return #mods end\n");
-    manifest += "Lua/FrameWork/Game.lua\n";
-    WriteZip(res / "ab" / "lua_list.ab", {{"lua_manifest.txt", manifest}});
-    const engine::AssetBundleManifest index({{"lua_list.ab", {}}}, {});
-    WriteZip(res / "ab" / "ab", {{"assetbundlemanifest", index.Write()}});
+    scripts.emplace_back("Lua/FrameWork/Game.lua", "mods = {}\n" + game + "function Main() return #mods end\n");
+    bench::WritePackagedScripts(root / "packaged" / "Res", scripts);
     return root;
 }
 
