@@ -1,7 +1,7 @@
 // The Lua host's costs, each against a hand-written baseline in the same run:
 //   1. LuaMgr::CallLuaNetFun(id, byte reader) vs the plain C API (cached reference, push, pcall)
-//      giving the script the same guarantee for the reader: a userdata that points at the
-//      caller's reader for the call only (no finalizer, unusable afterwards), and a traceback
+//      giving the script the same guarantee for the reader: a userdata that owns its bytes
+//      (collected with a finalizer), so a script may keep it and read on later, and a traceback
 //      on error; both check that the script function ran once per call
 //   2. a Lua loop calling a bound instance method vs the same method as a hand-written C function
 // Both baselines run on a machine with every class bound, as the host's is.
@@ -65,17 +65,20 @@ void NetCallForm(benchmark::State& state) {
     mgr.lua->BindAll();
     mgr.lua->DoString(kReceive);
     const std::string module = "Net", func = "ReceiveMsg";
-    ByteReader reader(kBody);
-    for (auto _ : state) mgr.CallLuaNetFun(module, func, 1, reader);
+    // The reader moves to the script with its bytes: each call gets a fresh one, as each
+    // message does.
+    for (auto _ : state) {
+        ByteReader reader(kBody);
+        mgr.CallLuaNetFun(module, func, 1, reader);
+    }
     CheckReceived(state, mgr.lua->L());
     mgr.lua.reset();
 }
 
-// The reader's box as the script sees it: a pointer, cleared after the call so that a script
-// that kept it holds nothing.
-struct HandLent {
-    ByteReader* reader;
-};
+int HandReaderGc(lua_State* L) {
+    static_cast<ByteReader*>(lua_touserdata(L, 1))->~ByteReader();
+    return 0;
+}
 
 // The same machine as the host's (every class bound), so that both sides pay the same for the
 // collector walking the heap; only the call path differs.
@@ -92,21 +95,20 @@ void NetCallHandWritten(benchmark::State& state) {
     lua_getfield(L, -1, "traceback");
     const int traceback = luaL_ref(L, LUA_REGISTRYINDEX);
     lua_pop(L, 1);
-    luaL_newmetatable(L, "HandLentReader");  // no __gc: nothing to destroy
+    luaL_newmetatable(L, "HandReader");
+    lua_pushcfunction(L, HandReaderGc);
+    lua_setfield(L, -2, "__gc");
     const int meta = luaL_ref(L, LUA_REGISTRYINDEX);
-    ByteReader reader(kBody);
     for (auto _ : state) {
         const int top = lua_gettop(L);
-        auto* box = static_cast<HandLent*>(lua_newuserdata(L, sizeof(HandLent)));
-        box->reader = &reader;
-        lua_rawgeti(L, LUA_REGISTRYINDEX, meta);
-        lua_setmetatable(L, -2);
         lua_rawgeti(L, LUA_REGISTRYINDEX, traceback);
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
         lua_pushinteger(L, 1);
-        lua_pushvalue(L, top + 1);
-        lua_pcall(L, 2, 0, top + 2);
-        box->reader = nullptr;
+        ByteReader reader(kBody);
+        new (lua_newuserdata(L, sizeof(ByteReader))) ByteReader(std::move(reader));
+        lua_rawgeti(L, LUA_REGISTRYINDEX, meta);
+        lua_setmetatable(L, -2);
+        lua_pcall(L, 2, 0, top + 1);
         lua_settop(L, top);
     }
     CheckReceived(state, L);
@@ -266,7 +268,7 @@ BENCHMARK(StartUp200Scripts)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 int main(int argc, char** argv) {
     return bench::RunAndCompare(
         argc, argv,
-        {{"CallLuaNetFun(id, byte reader) vs hand-written C API call lending the reader", "NetCallForm",
+        {{"CallLuaNetFun(id, byte reader) vs hand-written C API call handing over the reader", "NetCallForm",
           {"NetCallHandWritten"}, 1.3},
          {"bound instance method from a Lua loop vs hand-written lua_CFunction", "BoundMethod", {"HandWrittenMethod"},
           1.3},

@@ -91,12 +91,20 @@ int RunClient(const AppOptions& o) {
         });
     }
 
-    RegisterLaunchScene(engine);
+    RegisterLaunchScene(engine, o.skipIntro);
     // The game scene is the scripts' world: entering it starts the Lua host, which runs the main
     // script and hands the game to it.
     if (!o.main.empty()) LuaMgr::SetMainScriptOverride(o.main);
     engine.RegisterScene("GameScene", [](engine::Scene&) { LuaMgr::Instance(); });
-    if (o.exitOn == "main") LuaMgr::MainReturned.Add([&engine] { engine.Quit(0); });
+    if (o.exitOn == "main") {
+        LuaMgr::MainReturned.Add([&engine] { engine.Quit(0); });
+        // Main will never return: waiting for it would hang the run, and it is no success.
+        LuaMgr::StartFailed.Add([&engine](const std::string& why) {
+            std::fprintf(stderr, "torvane: the scripts did not start: %s\n", why.c_str());
+            std::fflush(stderr);
+            engine.Quit(1);
+        });
+    }
 
     engine.SceneLoaded().Add([&engine, &screen, target = o.exitOn](engine::Scene& scene, engine::LoadSceneMode) {
         screen.Frame();  // what the screen showed last comes before the scene change
