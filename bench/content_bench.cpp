@@ -157,8 +157,12 @@ void LibzipDirect(benchmark::State& state) {
                 zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
                 if (!f) continue;
                 const zip_int64_t got = zip_fread(f, data.data(), st.size);
+                // Reading on to the end makes libzip check the entry's CRC, as LoadABMgr has it
+                // checked: neither side hands out bytes it has not verified.
+                char probe;
+                const zip_int64_t extra = got == static_cast<zip_int64_t>(st.size) ? zip_fread(f, &probe, 1) : -1;
                 zip_fclose(f);
-                if (got == static_cast<zip_int64_t>(st.size) && !manifest) bytes += data.size();
+                if (got == static_cast<zip_int64_t>(st.size) && extra == 0 && !manifest) bytes += data.size();
                 benchmark::DoNotOptimize(data.data());
             }
             zip_discard(z);

@@ -46,10 +46,13 @@ void EntryIndex::Add(std::string_view name) {
 void EntryIndex::Sort() const {
     for (int form = 0; form < kForms; ++form) {
         const bool caseless = Caseless(form);
-        // Stable: entries of the same key stay in the order they were added.
-        std::stable_sort(byKey_[form].begin(), byKey_[form].end(), [&](std::uint32_t a, std::uint32_t b) {
+        const auto before = [&](std::uint32_t a, std::uint32_t b) {
             return Compare(Key(a, form), Key(b, form), caseless) < 0;
-        });
+        };
+        // Archives mostly list their entries in order already: a check is cheaper than a sort
+        // (which takes a buffer). Stable: entries of the same key stay in the order they were added.
+        if (!std::is_sorted(byKey_[form].begin(), byKey_[form].end(), before))
+            std::stable_sort(byKey_[form].begin(), byKey_[form].end(), before);
     }
     sorted_ = true;
 }
