@@ -25,6 +25,7 @@ struct Finger {
     double startTime = 0;
     bool moved = false;
     bool pinching = false;  // the mouse with the pinch key
+    bool multi = false;     // two fingers were down since the press: no tap, no one-finger move
     float lastSpread = 0;
     Ref<SceneObject> picked;
 };
@@ -43,6 +44,8 @@ struct GestureState {
     Ref<Camera> pickCamera;
     bool pickCameraSet = false;
     Finger finger;
+    bool twoFingers = false;  // of the touch screen, down in the last frame
+    float touchSpread = 0;
 };
 
 GestureState& G() {
@@ -92,6 +95,47 @@ float Hit(const Camera& camera, const SpriteRenderer& r, Vector2 screen) {
     return k;
 }
 
+// Two or more fingers on the touch screen: a pinch as the first two move apart or together, and
+// a swipe of that many fingers as they move together.
+void TrackTouches() {
+    GestureState& s = G();
+    std::vector<Touch> down;
+    for (const Touch& t : Input::Touches())
+        if (t.phase != TouchPhase::Ended) down.push_back(t);
+    if (down.size() < 2) {
+        s.twoFingers = false;
+        return;
+    }
+    s.finger.multi = true;
+    const Vector2 mid = (down[0].position + down[1].position) * 0.5f;
+    const float spread = Vector2::Distance(down[0].position, down[1].position);
+    if (!s.twoFingers) {  // the second finger just came: nothing has changed yet
+        s.twoFingers = true;
+        s.touchSpread = spread;
+        return;
+    }
+    Gesture g;
+    g.touchCount = static_cast<int>(down.size());
+    g.position = mid;
+    g.startPosition = s.finger.start;
+    g.actionTime = static_cast<float>(Engine::Get().GameTime() - s.finger.startTime);
+    if (spread != s.touchSpread) {
+        g.kind = GestureKind::Pinch;
+        g.deltaPinch = spread - s.touchSpread;
+        s.touchSpread = spread;
+        Raise(g);
+    }
+    Vector2 moved{};
+    for (const Touch& t : down) moved += t.deltaPosition;
+    moved = moved * (1.f / static_cast<float>(down.size()));
+    if (moved != Vector2{}) {
+        g.kind = GestureKind::Swipe;
+        g.deltaPinch = 0;
+        g.deltaPosition = moved;
+        Raise(g);
+    }
+}
+
 void Track() {
     GestureState& s = G();
     Finger& f = s.finger;
@@ -106,6 +150,7 @@ void Track() {
         f.picked = Gestures::Pick(pos);
         f.pinching = Input::GetKey(s.pinchKey);
     }
+    TrackTouches();
     if (!f.down) return;
 
     const auto make = [&](GestureKind kind, int touches) {
@@ -122,7 +167,9 @@ void Track() {
 
     if (Input::GetPointer()) {
         if (!f.moved && Vector2::Distance(pos, f.start) > Gestures::moveThreshold) f.moved = true;
-        if (f.pinching) {
+        if (f.multi) {
+            // the fingers are followed above
+        } else if (f.pinching) {
             // The second finger mirrors the pointer about the start: the spread is twice the
             // pointer's distance from it.
             const float spread = 2 * Vector2::Distance(pos, f.start);
@@ -139,7 +186,7 @@ void Track() {
         f.last = pos;
     }
     if (Input::GetPointerUp()) {
-        const bool tap = !f.moved && !f.pinching && now - f.startTime <= Gestures::tapTime;
+        const bool tap = !f.moved && !f.pinching && !f.multi && now - f.startTime <= Gestures::tapTime;
         f.down = false;
         if (tap) {
             Gesture g = make(GestureKind::SimpleTap, 1);

@@ -7,7 +7,9 @@
 //   Pinch      two fingers move apart or together (each frame the distance changed)
 // With the mouse the pointer is the one finger; holding the pinch key (left Alt unless set
 // otherwise) while dragging pinches instead, as if a second finger mirrored the pointer about
-// the point where the press began.
+// the point where the press began. On a touch screen the first finger is the pointer; with two
+// or more down, the first two pinch and all of them together swipe (touchCount says how many),
+// and the press ends as no tap.
 //
 // Objects are picked by the picking camera (the main camera unless one is set): the nearest
 // sprite under the finger that the camera sees, whatever the angle it lies at.

@@ -11,9 +11,10 @@ namespace engine {
 namespace {
 
 struct Report {
-    enum Kind { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp } kind;
+    enum Kind { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, TouchDown, TouchMove, TouchUp } kind;
     KeyCode key = KeyCode::None;
     Vector2 position{};
+    int finger = 0;
 };
 
 struct State {
@@ -26,7 +27,15 @@ struct State {
     std::vector<KeyEvent> events;
     bool pointerHeld = false, pointerDown = false, pointerUp = false;
     Vector2 pointer{};
+    std::vector<Touch> touches;
+    bool multiTouch = true;
 };
+
+Touch* FindTouch(State& s, int finger) {
+    for (Touch& t : s.touches)
+        if (t.fingerId == finger && t.phase != TouchPhase::Ended) return &t;
+    return nullptr;
+}
 
 State& S() {
     static State state;
@@ -44,6 +53,11 @@ void BeginFrame() {
     s.up.clear();
     s.events.clear();
     s.pointerDown = s.pointerUp = false;
+    std::erase_if(s.touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
+    for (Touch& t : s.touches) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = {};
+    }
     for (const Report& r : reports) {
         switch (r.kind) {
             case Report::KeyDown:
@@ -68,6 +82,20 @@ void BeginFrame() {
                 if (s.pointerHeld) s.pointerUp = true;
                 s.pointerHeld = false;
                 break;
+            case Report::TouchDown:
+                if (FindTouch(s, r.finger) || (!s.multiTouch && !s.touches.empty())) break;
+                s.touches.push_back({r.finger, r.position, {}, TouchPhase::Began});
+                break;
+            case Report::TouchMove:
+                if (Touch* t = FindTouch(s, r.finger)) {
+                    t->deltaPosition += r.position - t->position;
+                    t->position = r.position;
+                    if (t->phase == TouchPhase::Stationary) t->phase = TouchPhase::Moved;
+                }
+                break;
+            case Report::TouchUp:
+                if (Touch* t = FindTouch(s, r.finger)) t->phase = TouchPhase::Ended;
+                break;
         }
     }
 }
@@ -84,6 +112,7 @@ State& Frame() {
         s.up.clear();
         s.events.clear();
         s.pointerHeld = s.pointerDown = s.pointerUp = false;
+        s.touches.clear();
     }
     return s;
 }
@@ -109,11 +138,19 @@ bool Input::GetPointer() { return Frame().pointerHeld; }
 bool Input::GetPointerUp() { return Frame().pointerUp; }
 Vector2 Input::PointerPosition() { return Frame().pointer; }
 
+int Input::TouchCount() { return static_cast<int>(Frame().touches.size()); }
+std::vector<Touch> Input::Touches() { return Frame().touches; }
+bool Input::MultiTouchEnabled() { return S().multiTouch; }
+void Input::SetMultiTouchEnabled(bool enabled) { S().multiTouch = enabled; }
+
 void Input::PressKey(KeyCode key) { Queue({Report::KeyDown, key, {}}); }
 void Input::ReleaseKey(KeyCode key) { Queue({Report::KeyUp, key, {}}); }
 void Input::PressPointer(Vector2 position) { Queue({Report::PointerDown, KeyCode::None, position}); }
 void Input::MovePointer(Vector2 position) { Queue({Report::PointerMove, KeyCode::None, position}); }
 void Input::ReleasePointer() { Queue({Report::PointerUp, KeyCode::None, {}}); }
+void Input::PressTouch(int fingerId, Vector2 position) { Queue({Report::TouchDown, KeyCode::None, position, fingerId}); }
+void Input::MoveTouch(int fingerId, Vector2 position) { Queue({Report::TouchMove, KeyCode::None, position, fingerId}); }
+void Input::ReleaseTouch(int fingerId) { Queue({Report::TouchUp, KeyCode::None, {}, fingerId}); }
 
 void Input::Reset() {
     State& s = S();
@@ -128,6 +165,8 @@ void Input::Reset() {
     s.up.clear();
     s.events.clear();
     s.pointerHeld = s.pointerDown = s.pointerUp = false;
+    s.touches.clear();
+    s.multiTouch = true;
 }
 
 }  // namespace engine

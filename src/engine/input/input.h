@@ -8,6 +8,11 @@
 //   GetKey       it is held (down at the frame's end of reports)
 //   KeyEvents    this frame's key changes in order, for the GUI pass (one per press and release)
 // A press and a release reported within one frame give both a down and an up that frame.
+//
+// Touches are the fingers on a touch screen, each with the id the platform gave it, kept apart
+// from the primary pointer (which the first finger also drives). With multiTouchEnabled off
+// only the first finger down counts, as on a game that wants one finger at a time. A finger
+// lifted this frame is still listed this frame, with the phase Ended.
 // Main thread only (the first report or query attaches input to the running engine).
 
 #include <vector>
@@ -16,6 +21,15 @@
 #include "engine/input/key_code.h"
 
 namespace engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended };
+
+struct Touch {
+    int fingerId = 0;
+    Vector2 position{};
+    Vector2 deltaPosition{};  // since the last frame
+    TouchPhase phase = TouchPhase::Began;
+};
 
 struct KeyEvent {
     KeyCode key = KeyCode::None;
@@ -37,12 +51,21 @@ public:
     static bool GetPointerUp();
     static Vector2 PointerPosition();
 
+    // The fingers of this frame, in the order they went down.
+    static int TouchCount();
+    static std::vector<Touch> Touches();
+    static bool MultiTouchEnabled();
+    static void SetMultiTouchEnabled(bool enabled);
+
     // Reporting; takes effect at the next frame.
     static void PressKey(KeyCode key);
     static void ReleaseKey(KeyCode key);
     static void PressPointer(Vector2 position);
     static void MovePointer(Vector2 position);
     static void ReleasePointer();
+    static void PressTouch(int fingerId, Vector2 position);
+    static void MoveTouch(int fingerId, Vector2 position);
+    static void ReleaseTouch(int fingerId);
 
     // Nothing held, nothing reported (a new engine, a new test).
     static void Reset();

@@ -64,6 +64,12 @@ KeyCode ToKey(SDL_Keycode k) {
 // A pixel of the logical (design) frame, top-left origin, as a screen point (bottom-left).
 Vector2 ScreenPoint(int x, int y) { return {static_cast<float>(x), static_cast<float>(Screen::Height() - y)}; }
 
+// A finger, given as fractions of the window, as a design screen point.
+Vector2 FingerPoint(const SDL_TouchFingerEvent& f) {
+    const ScreenInfo& s = Screen::Info();
+    return s.WindowToScreenPoint({f.x * static_cast<float>(s.windowWidth), f.y * static_cast<float>(s.windowHeight)});
+}
+
 }  // namespace
 
 struct PlayerWindow::State {
@@ -320,6 +326,11 @@ void PlayerWindow::State::PumpEvents() {
                 if (e.button.button == SDL_BUTTON_LEFT) Input::ReleasePointer();
                 break;
             case SDL_MOUSEMOTION: Input::MovePointer(ScreenPoint(e.motion.x, e.motion.y)); break;
+            // Fingers come as fractions of the window; the first one also drives the pointer
+            // through the mouse events SDL makes of it.
+            case SDL_FINGERDOWN: Input::PressTouch(static_cast<int>(e.tfinger.fingerId), FingerPoint(e.tfinger)); break;
+            case SDL_FINGERMOTION: Input::MoveTouch(static_cast<int>(e.tfinger.fingerId), FingerPoint(e.tfinger)); break;
+            case SDL_FINGERUP: Input::ReleaseTouch(static_cast<int>(e.tfinger.fingerId)); break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_FOCUS_GAINED: engine->SetFocus(true); break;
