@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/gestures/gestures.h"
+#include "engine/render/camera.h"
 #include "engine/log/log.h"
 #include "lua/lua_mgr.h"
 
@@ -22,6 +26,19 @@ bool IsInRectArea(const std::vector<Vector3>& rect, Vector3 p) {
 Vector3 Lerp(Vector3 a, Vector3 b, float t) { return a + (b - a) * std::clamp(t, 0.f, 1.f); }
 
 bool IsZero(Vector3 v) { return v == Vector3{0, 0, 0}; }
+
+namespace {
+engine::Camera* CameraOn(engine::Transform* t) { return t ? t->Owner()->GetComponent<engine::Camera>() : nullptr; }
+}  // namespace
+
+void PickWith(engine::Transform* cameraTran) {
+    if (engine::Camera* c = CameraOn(cameraTran)) engine::Gestures::SetPickCamera(c);
+}
+
+void ReleasePick(engine::Transform* cameraTran) {
+    engine::Camera* c = CameraOn(cameraTran);
+    if (c && engine::Gestures::PickCamera() == c) engine::Gestures::SetPickCamera(nullptr);
+}
 
 LuaMgr* Host(const std::string& what) {
     const auto found = engine::FindObjectsOfType<LuaMgr>();

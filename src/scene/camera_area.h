@@ -12,6 +12,10 @@
 
 #include "engine/core/vector.h"
 
+namespace engine {
+class Transform;
+}  // namespace engine
+
 class LuaMgr;
 
 namespace scene_camera {
@@ -22,6 +26,12 @@ bool IsInRectArea(const std::vector<engine::Vector3>& rect, engine::Vector3 pos)
 engine::Vector3 Lerp(engine::Vector3 a, engine::Vector3 b, float t);
 
 bool IsZero(engine::Vector3 v);
+
+// Taps are picked through the camera on `cameraTran`'s object, when it carries one (a scene
+// placed after the fallback main camera still picks what it shows); Release gives picking back
+// to the main camera if this camera still has it.
+void PickWith(engine::Transform* cameraTran);
+void ReleasePick(engine::Transform* cameraTran);
 
 // The running Lua host (never started here), or null with a logged warning naming the call.
 LuaMgr* Host(const std::string& what);

@@ -19,6 +19,7 @@ void MainSceneMgr::Start() {
 }
 
 void MainSceneMgr::OnEnable() {
+    scene_camera::PickWith(CameraTran.Get());
     ResetCameraPos();
     const auto swipe = [this](const engine::Gesture& g) { On_Swipe(g); };
     swipe_ = Gestures::Subscribe(GestureKind::Swipe, swipe);
@@ -28,6 +29,7 @@ void MainSceneMgr::OnEnable() {
 }
 
 void MainSceneMgr::OnDisable() {
+    scene_camera::ReleasePick(CameraTran.Get());
     Gestures::Unsubscribe(GestureKind::Swipe, swipe_);
     Gestures::Unsubscribe(GestureKind::Drag, drag_);
     Gestures::Unsubscribe(GestureKind::SimpleTap, tap_);

@@ -21,12 +21,14 @@ void SceneMgr::Awake() {
 }
 
 void SceneMgr::OnEnable() {
+    scene_camera::PickWith(CameraTran.Get());
     ResetCamaraPos();
     SubscribeDrags();
     if (!tap_) tap_ = Gestures::Subscribe(GestureKind::SimpleTap, [this](const engine::Gesture& g) { On_SimpleTap(g); });
 }
 
 void SceneMgr::OnDisable() {
+    scene_camera::ReleasePick(CameraTran.Get());
     UnsubscribeDrags();
     if (tap_) Gestures::Unsubscribe(GestureKind::SimpleTap, tap_);
     tap_ = 0;

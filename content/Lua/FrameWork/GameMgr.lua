@@ -11,6 +11,16 @@ function GameMgr.Start()
         print("GameMgr.Start: the content has no main menu")
     end
 
+    -- The main scene under the menu: its camera is dragged and pinched, its buildings tapped,
+    -- and its audio controller plays the menu theme.
+    local scene = LoadABMgr.Instance:LoadGameObjectSync("UI/MainScene/MainScene")
+    if scene then
+        AudioMgr.Instance:PlayMusic("menu_theme")
+        print("GameMgr.Start: main scene placed, music", AudioMgr.Instance.curMusicName)
+    else
+        print("GameMgr.Start: the content has no main scene")
+    end
+
     -- Frame-waiting: a greeting two seconds of game time later.
     coroutine.start(function()
         coroutine.wait(2)

@@ -42,7 +42,6 @@ struct GestureState {
     Ref<GestureRunner> runner;
     KeyCode pinchKey = KeyCode::LeftAlt;
     Ref<Camera> pickCamera;
-    bool pickCameraSet = false;
     Finger finger;
     bool twoFingers = false;  // of the touch screen, down in the last frame
     float touchSpread = 0;
@@ -68,8 +67,8 @@ void Raise(const Gesture& g) {
 }
 
 Camera* PickingCamera() {
-    GestureState& s = G();
-    if (s.pickCameraSet) return s.pickCamera.Get();
+    // One that was set and has gone leaves picking to the main camera.
+    if (Camera* set = G().pickCamera.Get()) return set;
     return Camera::Main();
 }
 
@@ -224,8 +223,9 @@ void Gestures::SetPinchKey(KeyCode key) { G().pinchKey = key; }
 
 void Gestures::SetPickCamera(Camera* camera) {
     G().pickCamera = camera;
-    G().pickCameraSet = camera != nullptr;
 }
+
+Camera* Gestures::PickCamera() { return G().pickCamera.Get(); }
 
 SceneObject* Gestures::Pick(Vector2 screenPoint) {
     Camera* camera = PickingCamera();

@@ -55,7 +55,8 @@ public:
     // Movement in pixels before a finger counts as moving.
     static inline float moveThreshold = 8.f;
     static void SetPinchKey(KeyCode key);
-    static void SetPickCamera(Camera* camera);
+    static void SetPickCamera(Camera* camera);  // null: the main camera again
+    static Camera* PickCamera();                 // the one set, or null
 
     // The object the picking camera shows at a screen point, or null.
     static SceneObject* Pick(Vector2 screenPoint);
