@@ -154,6 +154,7 @@ TEST_F(PackedScripts, TheDemoMainSceneDragsPinchesPlaysAndLogsIn) {
     Eng().Frame();
     EXPECT_EQ(log_.Count(engine::LogType::Log, "MainMenu.IntoMain.OpenSystem    Arena"), 1);
     EXPECT_EQ(log_.Count(engine::LogType::Error), 0);
+    EXPECT_EQ(log_.Count(engine::LogType::Warning), 0) << "the audio controller is a root, kept across scenes";
     engine::Audio::Silent().Reset();
 }
 

@@ -13,6 +13,8 @@ function GameMgr.Start()
 
     -- The main scene under the menu: its camera is dragged and pinched, its buildings tapped,
     -- and its audio controller plays the menu theme.
+    -- The audio library's controller is kept across scenes, so it is a template of its own.
+    LoadABMgr.Instance:LoadGameObjectSync("UI/MainScene/AudioController")
     local scene = LoadABMgr.Instance:LoadGameObjectSync("UI/MainScene/MainScene")
     if scene then
         AudioMgr.Instance:PlayMusic("menu_theme")
