@@ -5,6 +5,8 @@
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/log/log.h"
+#include "engine/native/desktop_activity.h"
+#include "engine/native/native_bridge.h"
 #include "engine/native/url_opener.h"
 #include "engine/paths/paths.h"
 #include "engine/player/player_window.h"
@@ -95,6 +97,9 @@ int RunClient(const AppOptions& o) {
         });
     }
 
+    // The desktop has no phone SDK: its stand-in answers as the content's Config/nativeSdk says.
+    engine::NativeBridge::SetCurrentActivity(engine::DesktopActivity::FromBuiltin());
+
     RegisterLaunchScene(engine, o.skipIntro);
     // The game scene is the scripts' world: entering it starts the Lua host, which runs the main
     // script and hands the game to it.
@@ -128,6 +133,7 @@ int RunClient(const AppOptions& o) {
     engine.Shutdown();
     window.Close();
     engine::UrlOpener::Reset();
+    engine::NativeBridge::Reset();
     if (!o.screenshot.empty() && !window.ScreenshotWritten()) {
         std::fprintf(stderr, "torvane: no screenshot written to %s (no frame was drawn, or writing failed)\n",
                      o.screenshot.c_str());
