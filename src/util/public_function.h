@@ -1,8 +1,7 @@
 #pragma once
 // PublicFunction: how the runner components find their collaborators, by a path below their
 // own object or a number of levels up. A lookup that finds nothing writes one debug line naming
-// the calling source file, the object and the data passed. The caller's file comes from
-// __builtin_FILE() (gcc and clang), as the standard source_location is not in every library.
+// the calling source file, the object and the data passed.
 
 #include <stdexcept>
 #include <string>
@@ -11,15 +10,16 @@
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
 
+// The calling source file, taken where a default argument is evaluated (clang 14's library
+// has no CallerSite).
+struct CallerSite {
+    const char* file;
+    static CallerSite current(const char* file = __builtin_FILE()) { return {file}; }
+    const char* file_name() const { return file; }
+};
+
 class PublicFunction {
 public:
-    // The calling code's source file, filled in by the default argument at each call. Explicit,
-    // so that a text argument never binds to it in place of a path.
-    struct CallerFile {
-        explicit CallerFile(const char* file) : name(file) {}
-        const char* name;
-    };
-
     // "/" and the names from the root down to `obj`, joined by "/".
     static std::string GetHierarchy(const engine::SceneObject* obj) {
         std::string path;
@@ -29,7 +29,7 @@ public:
 
     template <typename T>
     static T* GetComponentByLocalPath(engine::SceneObject* go, std::string_view localPath,
-                                      CallerFile where = CallerFile(__builtin_FILE())) {
+                                      CallerSite where = CallerSite::current()) {
         engine::SceneObject* target = engine::SceneObject::Find(GetHierarchy(go) + "/" + std::string(localPath));
         if (!target) {
             WrongCall(where, go, std::string(localPath));
@@ -42,7 +42,7 @@ public:
     // many levels: callers pass depths that exist.
     template <typename T>
     static T* GetComponentByInt(engine::SceneObject* go, int father,
-                                CallerFile where = CallerFile(__builtin_FILE())) {
+                                CallerSite where = CallerSite::current()) {
         if (father <= 0) {
             WrongCall(where, go, std::to_string(father));
             return nullptr;
@@ -52,13 +52,13 @@ public:
 
     template <typename T>
     static T* GetComponentByInt(engine::SceneObject* go, int father, std::string_view path,
-                                CallerFile where = CallerFile(__builtin_FILE())) {
+                                CallerSite where = CallerSite::current()) {
         engine::SceneObject* base = father > 0 ? Up(go, father) : go;
         return GetComponentByLocalPath<T>(base, path, where);
     }
 
-    static void WrongCall(CallerFile where, const engine::SceneObject* go, const std::string& data) {
-        std::string file = where.name ? where.name : "";
+    static void WrongCall(const CallerSite& where, const engine::SceneObject* go, const std::string& data) {
+        std::string file = where.file_name();
         if (const auto slash = file.find_last_of('/'); slash != std::string::npos) file.erase(0, slash + 1);
         const std::string object = go ? go->Name() + " (SceneObject)" : "null";
         engine::Log::Info("错误调用类名称:" + file + "传入参数" + object + "传入数据" + data);
