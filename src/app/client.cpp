@@ -9,6 +9,7 @@
 #include "engine/paths/paths.h"
 #include "engine/player/player_window.h"
 #include "engine/render/camera.h"
+#include "engine/ui/event_system.h"
 #include "launch/launch_scene.h"
 #include "logsystem/log_debug.h"
 #include "logsystem/logger_manager.h"
@@ -103,7 +104,12 @@ int RunClient(const AppOptions& o) {
     // The game scene is the scripts' world: entering it starts the Lua host, which runs the main
     // script and hands the game to it.
     if (!o.main.empty()) LuaMgr::SetMainScriptOverride(o.main);
-    engine.RegisterScene("GameScene", [](engine::Scene&) { LuaMgr::Instance(); });
+    engine.RegisterScene("GameScene", [](engine::Scene&) {
+        // The launch screen came along over the change of scene; the game's scene lets it go.
+        ReleaseLaunchScreen();
+        engine::SceneObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
+        LuaMgr::Instance();
+    });
     if (o.exitOn == "main") {
         LuaMgr::MainReturned.Add([&engine] { engine.Quit(0); });
         // Main will never return: waiting for it would hang the run, and it is no success.

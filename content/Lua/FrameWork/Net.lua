@@ -32,8 +32,13 @@ function Net.ReceiveMsg(id, reader)
     print("Net.ReceiveMsg", id, reader.Remaining .. " bytes")
     if Net.connected and id == HELLO_ID then
         print("Net: the game server answered:", reader:ReadRemaining())
-        -- The demo ends here: update, game scene, scripts and the server round trip are done.
-        Engine.Quit()
+        -- The demo's work is done here: update, game scene, scripts and the server round trip.
+        -- Headless it ends; in a window the game scene stays up until the window is closed.
+        if Screen.hasWindow then
+            print("Net: the demo is done; close the window to end it")
+        else
+            Engine.Quit()
+        end
     end
 end
 
