@@ -14,6 +14,8 @@
 #include "engine/ui/event_system.h"
 #include "launch/launch_scene.h"
 #include "launch/res_install.h"
+#include "logsystem/log_debug.h"
+#include "logsystem/logger_manager.h"
 #include "lua/lua_mgr.h"
 
 #include <curl/curl.h>
@@ -64,6 +66,12 @@ int RunClient(const AppOptions& o) {
     engineOptions.clock = engine::ClockMode::Real;
     engineOptions.targetFrameRate = o.fps;
     engine::Engine engine(engineOptions);
+
+    // The file log from the first frame on; the scripts' print writes through it. A run that
+    // echoes the log to the terminal sends the logger's lines there too (and from there into
+    // the file, through the logger's listener).
+    LogSystem::LoggerManager::isDebug = engine::Log::StdoutEcho();
+    LogSystem::LogDebug::Init();
 
     // Ctrl-C or a kill ends the run like a quit: quit hooks run, stores are flushed.
     engine.AddPhaseHook(engine::Phase::Input, [&engine] {
