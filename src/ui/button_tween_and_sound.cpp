@@ -3,6 +3,7 @@
 #include "engine/core/transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/toggle.h"
+#include "scene/audio_mgr.h"
 
 namespace UIUtil {
 namespace {
@@ -81,7 +82,10 @@ engine::Routine ButtonTweenAndSound::TweenRoutine() {
 }
 
 void ButtonTweenAndSound::OnPointerClick(engine::PointerEventData&) {
-    if (!SoundName.empty() && Player()) Player()(SoundName);
+    if (!SoundName.empty()) {
+        if (Player()) Player()(SoundName);
+        else if (AudioMgr* audio = AudioMgr::Instance()) audio->PlaySound(SoundName);
+    }
     if (DelayEnabled && button_ && button_->Enabled()) {
         button_->SetEnabled(false);
         Invoke("DoDelayEnabled", 1.2f, [this] { DoDelayEnabled(); });

@@ -2,7 +2,7 @@
 // ButtonTweenAndSound: on a button or toggle, grows the object to ScaleRate × its rest scale
 // while it is pressed (over tweenDuration seconds, in fixed 1/60 s steps per frame) and back
 // on release, and plays SoundName on a click. With DelayEnabled a clicked button is disabled
-// for 1.2 s. Sounds go to the process's sound player (SetSoundPlayer), the audio facade's.
+// for 1.2 s. Sounds go to the audio facade (AudioMgr), or to a player set with SetSoundPlayer.
 
 #include <functional>
 #include <string>

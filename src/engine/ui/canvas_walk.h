@@ -5,17 +5,16 @@
 
 #include <algorithm>
 #include <optional>
-#include <typeinfo>
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/core/exact_type.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_mask_2d.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_kind.h"
 
 namespace engine {
 
@@ -37,22 +36,22 @@ void WalkCanvas(Canvas& canvas, Fn&& fn) {
         Fn& fn;
         void Visit(SceneObject* o, const UiFrame& parent, std::optional<Rect> clip, bool root) {
             if (!o->ActiveInHierarchy() || o->DestroyPending()) return;
-            // One look at each component, by exact type where that settles it: the walk runs
-            // over every UI object every frame, and failed casts are what it would spend on.
+            // One look at each component, its kind known from its type.
             const RectTransform* rt = nullptr;
             bool masked = false;
             Graphic* graphics[4];
             int graphicCount = 0;
             std::vector<Graphic*> more;  // objects with more graphics than that are rare
             for (const auto& c : o->Components()) {
-                const Component& component = *c;
-                const std::type_info& type = typeid(component);
-                if (IsExactType(type, typeid(Transform))) continue;
-                if (IsExactType(type, typeid(RectTransform))) {
+                const unsigned kind = UiKindOf(*c);
+                if (kind == kUiOther || kind == kUiTransform) continue;
+                if (kind & kUiRectTransform) {
                     if (!rt && c->Alive()) rt = static_cast<const RectTransform*>(c.get());
-                } else if (IsExactType(type, typeid(RectMask2D))) {
-                    masked = masked || (c->Alive() && c->Enabled());
-                } else if (auto* g = CachedCast<Graphic>(c.get()); g && c->Alive() && g->IsActiveAndEnabled()) {
+                }
+                if (kind & kUiRectMask) masked = masked || (c->Alive() && c->Enabled());
+                if (kind & kUiGraphic) {
+                    auto* g = static_cast<Graphic*>(c.get());
+                    if (!c->Alive() || !g->IsActiveAndEnabled()) continue;
                     if (graphicCount < 4) graphics[graphicCount++] = g;
                     else more.push_back(g);
                 }

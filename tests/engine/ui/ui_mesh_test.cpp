@@ -2,6 +2,7 @@
 // frame's draw list.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -300,6 +301,48 @@ TEST_F(UiMeshTest, DrawUiAddsCanvasesInSortingOrderAndClipsToMasks) {
     EXPECT_FLOAT_EQ(tl.y, 160);
     EXPECT_EQ(tl.color, (engine::Color32{0, 255, 0, 255}));
     EXPECT_EQ(front.indexCount, 6u) << "the transparent image is not drawn";
+}
+
+TEST_F(UiMeshTest, CanvasesOfOneOrderDrawInHierarchyOrderWhileTheyAreEnabled) {
+    const engine::Color32 red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    Place(SceneObject::Create("red", canvasObject), {0, 0, 10, 10})->AddComponent<engine::Image>()->SetColor({1, 0, 0, 1});
+    SceneObject* other = SceneObject::Create("other");
+    auto* otherCanvas = other->AddComponent<engine::Canvas>();
+    Place(SceneObject::Create("blue", other), {0, 0, 10, 10})->AddComponent<engine::Image>()->SetColor({0, 0, 1, 1});
+    // The first canvas is enabled again after the second: the hierarchy decides, not that.
+    canvas->SetEnabled(false);
+    canvas->SetEnabled(true);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<engine::Color32> drawn;  // each image's colour, in drawing order
+    };
+    const Case cases[] = {
+        {"both, in hierarchy order", [] {}, {red, blue}},
+        {"the second's object inactive", [&] { other->SetActive(false); }, {red}},
+        {"active again, moved first among the roots",
+         [&] {
+             other->SetActive(true);
+             other->GetTransform()->SetAsFirstSibling();
+         },
+         {blue, red}},
+        {"the second canvas disabled", [&] { otherCanvas->SetEnabled(false); }, {red}},
+        {"a higher sorting order draws last whatever the hierarchy",
+         [&] {
+             otherCanvas->SetEnabled(true);
+             canvas->sortingOrder = 5;
+         },
+         {blue, red}},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        engine::DrawList list;
+        engine::DrawUi(Eng(), list, {400, 200});
+        std::vector<engine::Color32> drawn;
+        for (std::size_t v = 0; v < list.Vertices().size(); v += 4) drawn.push_back(list.Vertices()[v].color);
+        EXPECT_EQ(drawn, c.drawn) << c.what;
+    }
 }
 
 }  // namespace
