@@ -6,6 +6,7 @@
 
 #include "engine/asset/component_registry.h"
 #include "engine/core/engine.h"
+#include "engine/core/transform.h"
 #include "engine/core/type_name.h"
 #include "engine/gui/gui.h"
 #include "engine/gui/gui_style.h"
@@ -175,7 +176,7 @@ std::vector<std::string> DebugConsole::TreeLines() {
         line += " [";
         bool first = true;
         for (const auto& c : o->Components()) {
-            if (!c->Alive()) continue;
+            if (!c->Alive() || dynamic_cast<const engine::Transform*>(c.get())) continue;  // every object has one
             line += (first ? "" : ", ") + ComponentName(*c);
             first = false;
         }

@@ -76,7 +76,7 @@ public:
     std::vector<Entry> VisibleEntries() const;
     void ClearEntries();
     // One line per object of the loaded scenes, depth-first: two spaces per level, the name,
-    // " (inactive)" when not active itself, and " [Component, ...]".
+    // " (inactive)" when not active itself, and " [Component, ...]" (the transform left out).
     static std::vector<std::string> TreeLines();
 
     void Awake() override;
