@@ -72,6 +72,14 @@ DebugConsole* DebugConsole::Place() {
     return o->AddComponent<DebugConsole>();
 }
 
+void DebugConsole::OfferKey(engine::Engine& engine, engine::KeyCode key) {
+    // After the frame's updates: the console placed now sees its first key press next frame,
+    // so it does not hide itself at once.
+    engine.AddPhaseHook(engine::Phase::EndOfFrame, [key] {
+        if (engine::Input::GetKeyDown(key) && !Existing()) Place();
+    });
+}
+
 void DebugConsole::Awake() {
     listener_ = engine::Log::AddListener(
         [this](const std::string& text, const std::string& stack, engine::LogType type) { OnLog(text, stack, type); });

@@ -26,6 +26,9 @@
 #include "engine/input/key_code.h"
 #include "engine/log/log.h"
 
+namespace engine {
+class Engine;
+}
 namespace engine::lua {
 class LuaState;
 }
@@ -61,6 +64,9 @@ public:
     // The console in the scene: the one there, or a new one on a new persistent object.
     static DebugConsole* Place();
     static DebugConsole* Existing();
+    // Lets `key` place the console when none is there yet (once placed, the console's own key
+    // shows and hides it). For the player, which has a keyboard.
+    static void OfferKey(engine::Engine& engine, engine::KeyCode key = engine::KeyCode::F12);
 
     // A command of that name replaces the earlier one.
     void RegisterCommand(std::string name, std::string description, std::string method, engine::SceneObject* target);

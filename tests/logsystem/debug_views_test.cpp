@@ -447,7 +447,16 @@ TEST_F(DebugViewsTest, TheConsoleRunsCommandsAndLuaFromItsLines) {
 }
 
 TEST_F(DebugViewsTest, TheConsoleShowsTheSceneTreeAndItsKeyTogglesIt) {
-    DebugConsole* console = DebugConsole::Place();
+    DebugConsole::OfferKey(Eng());
+    Frame();
+    EXPECT_EQ(DebugConsole::Existing(), nullptr);
+    engine::Input::PressKey(engine::KeyCode::F12);  // the key places it, shown
+    Frame();
+    engine::Input::ReleaseKey(engine::KeyCode::F12);
+    DebugConsole* console = DebugConsole::Existing();
+    ASSERT_NE(console, nullptr);
+    Frame();
+    EXPECT_TRUE(console->visible);
     SceneObject* root = SceneObject::Create("Stage");
     SceneObject* child = SceneObject::Create("Rabbit", root);
     child->AddComponent<ShowFPS>();
