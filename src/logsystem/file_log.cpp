@@ -5,6 +5,7 @@
 
 #include "engine/core/engine_version.h"
 #include "engine/core/process_reset.h"
+#include "engine/log/log.h"
 #include "engine/paths/paths.h"
 #include "logsystem/log_type.h"
 #include "logsystem/system_info.h"
@@ -123,7 +124,8 @@ void FileLog::WriteFile(std::string_view fileContext) {
         CurrentFilePath = next;
         if (!Put(OutputSystemInfo())) return;
     }
-    Put(fileContext);
+    // Lines that did not come through the engine log (the logger's own) are masked here.
+    Put(engine::Log::Redact(fileContext));
 }
 
 void FileLog::FlushAndCloseLogWriter() {

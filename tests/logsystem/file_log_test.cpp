@@ -186,6 +186,20 @@ TEST_F(FileLogTest, TheEngineLogListenerAndIsDebug) {
     EXPECT_TRUE(std::regex_match(lines[5], std::regex(R"(\[LOG_ERROR\]\[.*\]bad)")));
 }
 
+TEST_F(FileLogTest, SecretsAreMaskedInTheFileAndInTheEngineLog) {
+    LogDebug::Init();
+    engine::Log::AddSecret("0123456789abcdef");
+    engine::Log::AddSecret("0123456789abcdef-long");  // holds the first: masked whole
+    engine::Log::AddSecret("abc");                    // too short to be a key: not taken
+    LogDebug::Print("key=0123456789abcdef, again 0123456789abcdef-long abc");
+    engine::Log::Error("net key 0123456789abcdef0123456789abcdef");
+    const auto lines = Lines(0);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"(\[LOG_NORMAL\]\[.*\]key=\*\*\*, again \*\*\* abc)"))) << lines[2];
+    EXPECT_EQ(lines[3], "net key ******");
+    EXPECT_EQ(log_.Messages().back().text, "net key ******");
+}
+
 TEST_F(FileLogTest, IsWriteLogOffWritesNothingAndLinesBeforeInitAreDropped) {
     LogDebug::Print("before init");
     LoggerManager::isWriteLog = false;
