@@ -4,6 +4,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/log/log.h"
@@ -198,6 +199,26 @@ TEST_F(FileLogTest, SecretsAreMaskedInTheFileAndInTheEngineLog) {
     EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"(\[LOG_NORMAL\]\[.*\]key=\*\*\*, again \*\*\* abc)"))) << lines[2];
     EXPECT_EQ(lines[3], "net key ******");
     EXPECT_EQ(log_.Messages().back().text, "net key ******");
+}
+
+TEST_F(FileLogTest, LinesFromOtherThreadsThroughTheListenerAreWrittenWhole) {
+    LogDebug::Init();
+    constexpr int kThreads = 4, kLines = 300;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i) engine::Log::Info("worker " + std::to_string(t) + " line " + std::to_string(i));
+        });
+    }
+    for (int i = 0; i < kLines; ++i) LogDebug::Print("main line " + std::to_string(i));
+    for (auto& th : threads) th.join();
+    int workers = 0, mains = 0;
+    for (const std::string& line : Lines(0)) {
+        if (std::regex_match(line, std::regex(R"(worker \d line \d+)"))) ++workers;
+        if (std::regex_match(line, std::regex(R"(\[LOG_NORMAL\]\[.*\]main line \d+)"))) ++mains;
+    }
+    EXPECT_EQ(workers, kThreads * kLines);
+    EXPECT_EQ(mains, kLines);
 }
 
 TEST_F(FileLogTest, IsWriteLogOffWritesNothingAndLinesBeforeInitAreDropped) {

@@ -94,6 +94,8 @@ void Log::AddSecret(std::string_view secret) {
     gHasSecrets = true;
 }
 
+bool Log::HasSecrets() { return gHasSecrets.load(std::memory_order_relaxed); }
+
 std::string Log::Redact(std::string_view text) {
     std::string out(text);
     if (!gHasSecrets.load(std::memory_order_relaxed)) return out;

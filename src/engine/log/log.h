@@ -36,6 +36,7 @@ public:
     // characters are not taken (they would blank ordinary words).
     static void AddSecret(std::string_view secret);
     static std::string Redact(std::string_view text);
+    static bool HasSecrets();
 
     static void SetEnabled(bool on);
     static bool Enabled();
