@@ -64,5 +64,5 @@ BENCHMARK(PlainWriteFlush)->Unit(benchmark::kNanosecond)->MinTime(1.0);
 int main(int argc, char** argv) {
     return bench::RunAndCompare(argc, argv,
                                 {{"file log: LogDebug.Print vs fwrite + fflush per line", "LogDebugPrint",
-                                  "PlainWriteFlush", 1.3}});
+                                  {"PlainWriteFlush"}, 1.3}});
 }

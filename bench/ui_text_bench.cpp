@@ -121,5 +121,5 @@ BENCHMARK(GlyphPlacementByHand)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 int main(int argc, char** argv) {
     return bench::RunAndCompare(argc, argv,
                                 {{"UI text: 200 labels re-laid each frame vs glyph placement on the font's metrics",
-                                  "TextLabelsRelaid", "GlyphPlacementByHand", 1.5}});
+                                  "TextLabelsRelaid", {"GlyphPlacementByHand"}, 1.5}});
 }

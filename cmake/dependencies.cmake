@@ -6,6 +6,8 @@ find_package(SQLite3 REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 find_package(CLI11 REQUIRED)
+# 2D physics: bodies, colliders, contacts and casts run on Box2D 2.4.
+find_package(box2d 2.4 REQUIRED)
 find_package(ZLIB)
 if(TORVANE_TESTS)
   find_package(GTest REQUIRED)

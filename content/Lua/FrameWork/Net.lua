@@ -32,13 +32,10 @@ function Net.ReceiveMsg(id, reader)
     print("Net.ReceiveMsg", id, reader.Remaining .. " bytes")
     if Net.connected and id == HELLO_ID then
         print("Net: the game server answered:", reader:ReadRemaining())
-        -- The demo's work is done here: update, game scene, scripts and the server round trip.
-        -- Headless it ends; in a window the game scene stays up until the window is closed.
-        if Screen.hasWindow then
-            print("Net: the demo is done; close the window to end it")
-        else
-            Engine.Quit()
-        end
+        -- The demo ends once the SDK login is done too: update, game scene, scripts, the server
+        -- and the SDK round trips.
+        Net.answered = true
+        Game.TryEnd()
     end
 end
 
