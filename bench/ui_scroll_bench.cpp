@@ -129,5 +129,7 @@ BENCHMARK(PlainVertexLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 int main(int argc, char** argv) {
     return bench::RunAndCompare(argc, argv,
                                 {{"UI scroll: 10,000 recycled cells over 600 frames vs the same quads in one plain loop",
-                                  "RecycledListScrolled", "PlainVertexLoop", 1.5}});
+                                  "RecycledListScrolled", {"PlainVertexLoop"}, 1.5},
+                                 {"UI scroll: most cells alive (32 visible rows + 2)", "RecycledListScrolled.cells_alive", {}, 34,
+                                  false, " cells"}});
 }
