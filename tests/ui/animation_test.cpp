@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/asset/prefab.h"
 #include "engine/asset/sprite.h"
 #include "engine/asset/texture_2d.h"
 #include "engine/core/transform.h"
@@ -122,6 +123,26 @@ TEST_F(AnimationTest, AnAttackPlaysOnceThenTheFigureRuns) {
     EXPECT_TRUE(figure->GetCurrent(0)->loop);
     lua_.DoString("SceneObject.Find('hero'):GetComponent('TurnAnimMono'):TurnAnim(1)");
     EXPECT_EQ(figure->CurrentName(0), "attack1");
+
+    // With an effect template for attack 3: made under the parent, gone DelTime later, and
+    // replaced by the next attack's.
+    std::vector<engine::ContentIssue> issues;
+    turn->EffectPrefab[2] = engine::Prefab::Read(R"({"name": "slash"})", issues);
+    SceneObject* parent = SceneObject::Create("effects");
+    turn->EffectParent = parent->GetTransform();
+    turn->DelTime = 0.5f;
+    turn->TurnAnim(3);
+    ASSERT_TRUE(turn->eff);
+    EXPECT_EQ(turn->eff->Parent(), parent);
+    Eng().RunFrames(32);
+    EXPECT_FALSE(turn->eff);
+    EXPECT_EQ(parent->ChildCount(), 0u);
+    turn->TurnAnim(3);
+    SceneObject* first = turn->eff.Get();
+    turn->TurnAnim(3);
+    Eng().Frame();
+    EXPECT_NE(turn->eff.Get(), first);
+    EXPECT_EQ(parent->ChildCount(), 1u);
 }
 
 TEST_F(AnimationTest, PathFlightsEndAtTheLastWaypointFacingAlongThePath) {

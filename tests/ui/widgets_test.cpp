@@ -279,6 +279,34 @@ TEST_F(WidgetsTest, TextureScrollsMoveTheUvRectangle) {
     EXPECT_NEAR(raw->UvRect().x, -0.25f, 1e-3f);
 }
 
+TEST_F(WidgetsTest, WindowsDropInAndFittersRunAgainAfterTheFirstFrame) {
+    SceneObject* o = Make("window", {0, 0, 300, 200});
+    o->SetActive(false);
+    o->AddComponent<WindowAnimScript>();
+    o->SetActive(true);
+    auto* rt = o->GetComponent<engine::RectTransform>();
+    EXPECT_EQ(rt->anchoredPosition, (Vector2{0, 100}));
+    EXPECT_FLOAT_EQ(o->GetTransform()->LocalScale().y, 0.3f);
+    Eng().RunFrames(9);
+    EXPECT_GT(rt->anchoredPosition.y, 0);
+    EXPECT_LT(rt->anchoredPosition.y, 100);
+    Eng().RunFrames(12);
+    EXPECT_EQ(rt->anchoredPosition, (Vector2{0, 0}));
+    EXPECT_FLOAT_EQ(o->GetTransform()->LocalScale().y, 1);
+
+    SceneObject* f = Make("list", {0, 0, 100, 10});
+    auto* fitter = f->AddComponent<engine::ContentSizeFitter>();
+    fitter->SetEnabled(false);
+    auto* re = f->AddComponent<ReSetContentSizeFitter>();
+    EXPECT_TRUE(fitter->Enabled());  // enabled at once
+    EXPECT_TRUE(re->IsInvoking("ReSet"));
+    Eng().RunFrames(5);
+    EXPECT_TRUE(re->IsInvoking("ReSet"));
+    Eng().RunFrames(2);  // 0.1 s: switched off and on again, so it lays out once more
+    EXPECT_FALSE(re->IsInvoking("ReSet"));
+    EXPECT_TRUE(fitter->Enabled());
+}
+
 TEST_F(WidgetsTest, HorizontalViewAngleStaysFixed) {
     EXPECT_NEAR(HorizontalFOVLock::VerticalFov(60, 1), 60, 1e-3f);
     EXPECT_NEAR(HorizontalFOVLock::VerticalFov(90, 2), 2 * std::atan(0.5f) * 180 / 3.14159265f, 1e-3f);
