@@ -247,6 +247,10 @@ const engine::Registrar kRegistration([] {
     engine::lua::Class<UIExtend>("UIExtend").Function("SetGray", [](engine::Graphic* img, bool isGray, std::string path) {
         UIExtend::SetGray(img, isGray, path);
     });
+    // The same as an operation of every graphic: image:SetGray(true, "") in a script.
+    engine::lua::Class<engine::Graphic>("Graphic").Method("SetGray", [](engine::Graphic& img, bool isGray, std::string path) {
+        UIExtend::SetGray(&img, isGray, path);
+    });
     ComponentClass<UI3DModel>("UI3DModel")
         .Base<engine::Component>()
         .Field("ModelName", &UI3DModel::ModelName, &UI3DModel::SetModelName)

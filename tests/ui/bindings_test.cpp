@@ -57,6 +57,8 @@ TEST_F(BindingsTest, ScriptsSetTheSettingsAndMisuseNamesTheMember) {
         uv = go2:AddComponent('RawImageUVGo')
         uv.IsStop = true
         uv.Speed = 2
+        go2:GetComponent('RawImage'):SetGray(false, '')
+        UIExtend.SetGray(go2:GetComponent('RawImage'), false, '')
     )");
     EXPECT_EQ(Eval<double>("return sides"), 6);
     EXPECT_EQ(Eval<double>("return rotation"), 30);
@@ -65,6 +67,8 @@ TEST_F(BindingsTest, ScriptsSetTheSettingsAndMisuseNamesTheMember) {
     EXPECT_TRUE(Eval<bool>("return emoji"));
     EXPECT_EQ(Eval<double>("return top"), 1);
     EXPECT_EQ(Eval<double>("return uv.Speed"), 2);
+    EXPECT_EQ(log_.Count(engine::LogType::Error), 0);  // Graphic's second declaration added to it quietly
+    EXPECT_EQ(Eval<double>("return SceneObject.Find('shape'):GetComponent('UIPolygon').alpha"), 1);
     ExpectError("poly.sides = 'many'", "sides");
     ExpectError("uv.IsStop = {}", "IsStop");
     ExpectError("poly:DrawPolygon('six')", "DrawPolygon");
