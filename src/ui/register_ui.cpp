@@ -205,7 +205,17 @@ const engine::Registrar kRegistration([] {
         .Method("PlayAnimationName", &SliceAnimation::PlayAnimationName)
         .Method("PlayAnimationNamePass", &SliceAnimation::PlayAnimationNamePass)
         .Method("GetPlayAnimationName", &SliceAnimation::GetPlayAnimationName)
-        .Method("SetAnimationEven", &SliceAnimation::SetAnimationEven);
+        .Method("SetAnimationEven", &SliceAnimation::SetAnimationEven)
+        // An animation from a script: name, next name ("" none), loop, seconds per sprite, sprites.
+        .Method("AddAnimation", [](SliceAnimation& a, std::string name, std::string next, bool loop, float speed,
+                                   std::vector<engine::Sprite*> sprites) {
+            AnimationAssets anim{std::move(name), std::move(next), loop, speed, {}, std::nullopt};
+            for (engine::Sprite* s : sprites) {
+                if (s) anim.UISpriteList.push_back(std::static_pointer_cast<engine::Sprite>(s->shared_from_this()));
+            }
+            a.AnimationEditor.push_back(std::move(anim));
+        })
+        .Property("animationCount", [](const SliceAnimation& a) { return static_cast<int>(a.AnimationEditor.size()); });
     ComponentClass<SkeletonFigure>("SkeletonFigure")
         .Base<engine::Component>()
         .Field("timeScale", &SkeletonFigure::timeScale)

@@ -58,6 +58,9 @@ TEST_F(BindingsTest, ScriptsSetTheSettingsAndMisuseNamesTheMember) {
         uv.IsStop = true
         uv.Speed = 2
         go2:GetComponent('RawImage'):SetGray(false, '')
+        anim = SceneObject.New('bird', canvas):AddComponent('SliceAnimation')
+        anim:AddAnimation('fly', '', true, 0.1, {})
+        anim:AddAnimation('land', 'fly', false, 0.2, {})
         UIExtend.SetGray(go2:GetComponent('RawImage'), false, '')
     )");
     EXPECT_EQ(Eval<double>("return sides"), 6);
@@ -67,6 +70,9 @@ TEST_F(BindingsTest, ScriptsSetTheSettingsAndMisuseNamesTheMember) {
     EXPECT_TRUE(Eval<bool>("return emoji"));
     EXPECT_EQ(Eval<double>("return top"), 1);
     EXPECT_EQ(Eval<double>("return uv.Speed"), 2);
+    EXPECT_EQ(Eval<double>("return anim.animationCount"), 2);
+    lua_.DoString("anim:PlayAnimationNamePass('land')");
+    EXPECT_EQ(Eval<std::string>("return anim:GetPlayAnimationName()"), "land");
     EXPECT_EQ(log_.Count(engine::LogType::Error), 0);  // Graphic's second declaration added to it quietly
     EXPECT_EQ(Eval<double>("return SceneObject.Find('shape'):GetComponent('UIPolygon').alpha"), 1);
     ExpectError("poly.sides = 'many'", "sides");
