@@ -1,4 +1,5 @@
-// Input for scripts: Input.GetKeyDown(KeyCode.Escape), Input.GetPointerDown(), ...
+// Input for scripts: Input.GetKeyDown(KeyCode.Escape), Input.GetPointerDown(), Input.touchCount,
+// Input.multiTouchEnabled = false, ...
 #include "engine/core/register_file.h"
 #include "engine/input/input.h"
 #include "engine/luabind/class_builder.h"
@@ -26,7 +27,9 @@ const Registrar kRegistration([] {
         .Function("KeyName", [](KeyCode key) { return std::string(KeyName(key)); })
         .StaticProperty("anyKeyDown", &Input::AnyKeyDown)
         .StaticProperty("anyKey", &Input::AnyKey)
-        .StaticProperty("pointerPosition", &Input::PointerPosition);
+        .StaticProperty("pointerPosition", &Input::PointerPosition)
+        .StaticProperty("touchCount", &Input::TouchCount)
+        .StaticProperty("multiTouchEnabled", &Input::MultiTouchEnabled, &Input::SetMultiTouchEnabled);
 });
 
 }  // namespace
