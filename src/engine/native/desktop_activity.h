@@ -3,11 +3,10 @@
 // content (the built-in resource "Config/nativeSdk"):
 //
 //   {
+//     "replyTo": { "object": "Receiver", "method": "OnMessage" },
 //     "methods": {
-//       "InitSDK": { "replies": [ { "delay": 0.5,
-//                                   "message": { "functionName": "OnInitSuccess" } } ] },
-//       "Login":   { "replies": [ { "message": { "functionName": "OnLoginSuccess",
-//                                                "platform": "${arg}" } } ] },
+//       "Start":   { "replies": [ { "delay": 0.5, "message": { "event": "started" } } ] },
+//       "Login":   { "replies": [ { "message": { "event": "loggedIn", "platform": "${arg}" } } ] },
 //       "getPackageName": { "result": "com.torvane.demo" },
 //       "Pay":     { "error": "payment is not available on the desktop" }
 //     }
@@ -15,11 +14,11 @@
 //
 // A method listed with "result" answers that text to calls with a result (null when absent);
 // "replies" are messages the native side sends back after the call, each "delay" seconds later
-// (default 0) to "object" (default "SDKInterface"), method "method" (default "OnMessage"),
-// "message" being a JSON value sent as its compact text (a string is sent as it stands). The
-// text "${arg}" in a reply's strings (or in "result") stands for the call's argument. A method
-// with "error" fails with that text. A method not listed does nothing and answers null, as the
-// desktop has no SDK to do it: the call is written to the debug log.
+// (default 0) to the method "method" of the scene object "object" (by default those of
+// "replyTo"), "message" being a JSON value sent as its compact text (a string is sent as it
+// stands). The text "${arg}" in a reply's strings (or in "result") stands for the call's
+// argument. A method with "error" fails with that text. A method not listed does nothing and
+// answers null, as the desktop has no SDK to do it: the call is written to the debug log.
 //
 // A file that is not valid is refused with a logged error and the layer answers nothing.
 
@@ -36,8 +35,8 @@ namespace engine {
 class DesktopActivity : public NativeActivity {
 public:
     struct Reply {
-        std::string object = "SDKInterface";
-        std::string method = "OnMessage";
+        std::string object;
+        std::string method;
         std::string message;  // "${arg}" not replaced yet
         double delay = 0;
     };

@@ -71,7 +71,11 @@ TEST_F(NativeBridgeTest, TheDesktopLayerRefusesFilesItCannotReadAndAnswersOnlyWh
         {"not json", "not a JSON object"},
         {"[1]", "not a JSON object"},
         {R"({"methods": 3})", "\"methods\" is not an object"},
-        {R"({"methods": {"Login": {"replies": [{"message": {"functionName": "OnLogin"}}]}}})", nullptr},
+        {R"({"methods": {"Login": {"replies": [{"message": {"functionName": "OnLogin"}}]}}})",
+         "a reply of \"Login\" has no object and method to go to"},
+        {R"({"replyTo": {"object": "SDK"}, "methods": {}})", "\"replyTo\" is not an object"},
+        {R"({"replyTo": {"object": "SDK", "method": "OnMessage"},
+             "methods": {"Login": {"replies": [{"message": {"functionName": "OnLogin"}}]}}})", nullptr},
         {R"({})", nullptr},
     };
     for (const Case& c : cases) {
