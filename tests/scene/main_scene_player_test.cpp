@@ -22,8 +22,8 @@
 namespace {
 
 using engine::SceneObject;
-using testsupport::NearColour;
-using testsupport::Rgb;
+using testsupport::Near;
+using testsupport::Pixel;
 
 // 600 x 600 window: the 720 x 1280 design area becomes 337.5 x 600 at x 131.25.
 constexpr float kScale = 600.f / 1280.f;
@@ -101,13 +101,13 @@ protected:
         Eng().Frame();
     }
     // The colour at a design point (x from the left, y from the top) of the next frame.
-    Rgb Seen(float x, float y) {
+    Pixel Seen(float x, float y) {
         const std::string shot = (dir_.Path() / ("frame" + std::to_string(++shots_) + ".png")).string();
         window_.RequestScreenshot(shot);
         Eng().Frame();
         testsupport::Picture pic(shot);
         EXPECT_TRUE(pic.Ok());
-        return pic.Ok() ? pic.At(WindowX(x), WindowY(y)) : Rgb{};
+        return pic.Ok() ? pic.At(WindowX(x), WindowY(y)) : Pixel{};
     }
 
     testsupport::XvfbDisplay display_;
@@ -119,10 +119,10 @@ protected:
 };
 
 TEST_F(MainScenePlayerTest, AMousePinchZoomsInAndADragPansTheView) {
-    const Rgb red{255, 0, 0}, green{0, 255, 0};
+    const Pixel red{255, 0, 0}, green{0, 255, 0};
     // 60 degrees: the square's half-width is 111 design pixels.
-    EXPECT_TRUE(NearColour(Seen(360, 640), green)) << "the square in the middle";
-    EXPECT_TRUE(NearColour(Seen(360 + 135, 640), red)) << "beside it";
+    EXPECT_TRUE(Near(Seen(360, 640), green)) << "the square in the middle";
+    EXPECT_TRUE(Near(Seen(360 + 135, 640), red)) << "beside it";
 
     // Apart by 120 window pixels with left Alt held: a spread of 512 design pixels, 17 degrees.
     Key(SDL_KEYDOWN, SDLK_LALT);
@@ -131,7 +131,7 @@ TEST_F(MainScenePlayerTest, AMousePinchZoomsInAndADragPansTheView) {
     Button(SDL_MOUSEBUTTONUP, WindowX(360) + 120, WindowY(640));
     Key(SDL_KEYUP, SDLK_LALT);
     EXPECT_NEAR(camera_->fieldOfView, 60 - 512.f / 60 * 2, 1.5f);
-    EXPECT_TRUE(NearColour(Seen(360 + 135, 640), green)) << "zoomed in, the square reaches here";
+    EXPECT_TRUE(Near(Seen(360 + 135, 640), green)) << "zoomed in, the square reaches here";
 
     // A drag to the right by 20 window pixels (43 design pixels): the camera glides 1.8 to the
     // left, the square goes right.
@@ -140,8 +140,8 @@ TEST_F(MainScenePlayerTest, AMousePinchZoomsInAndADragPansTheView) {
     Button(SDL_MOUSEBUTTONUP, WindowX(360) + 20, WindowY(640));
     Eng().RunFrames(120);
     EXPECT_NEAR(mgr_->CameraTran->Position().x, -1.78f, 0.1f);
-    EXPECT_TRUE(NearColour(Seen(360, 640), red)) << "the middle is clear of the square";
-    EXPECT_TRUE(NearColour(Seen(650, 640), green)) << "the square, panned to the right";
+    EXPECT_TRUE(Near(Seen(360, 640), red)) << "the middle is clear of the square";
+    EXPECT_TRUE(Near(Seen(650, 640), green)) << "the square, panned to the right";
 }
 
 }  // namespace

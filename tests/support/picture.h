@@ -1,54 +1,38 @@
 #pragma once
-// A PNG's pixels read back through SDL_image, for tests that check what a window showed.
+// A PNG's pixels read back through SDL_image, for the tests that check what a window showed.
 
 #include <SDL.h>
-#include <SDL_image.h>
-
-#include <cstdint>
-#include <cstdlib>
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 namespace testsupport {
 
-struct Rgb {
+struct Pixel {
     int r = 0, g = 0, b = 0;
+    int Brightness() const { return (r + g + b) / 3; }
 };
 
 class Picture {
 public:
-    explicit Picture(const std::string& path) {
-        SDL_Surface* loaded = IMG_Load(path.c_str());
-        if (!loaded) return;
-        surface_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-    }
-    ~Picture() {
-        if (surface_) SDL_FreeSurface(surface_);
-    }
+    explicit Picture(const std::string& path);
+    ~Picture();
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
 
     bool Ok() const { return surface_ != nullptr; }
     int Width() const { return surface_->w; }
     int Height() const { return surface_->h; }
-    // (x, y) from the top-left corner.
-    Rgb At(int x, int y) const {
-        const auto* p = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
-        return {p[0], p[1], p[2]};
-    }
+    Pixel At(int x, int y) const;
+    // How many pixels of the box [x0, x1) x [y0, y1) (clipped to the picture) `test` accepts.
+    int Count(int x0, int y0, int x1, int y1, const std::function<bool(Pixel)>& test) const;
 
 private:
     SDL_Surface* surface_ = nullptr;
 };
 
-inline ::testing::AssertionResult NearColour(Rgb got, Rgb want, int tolerance = 8) {
-    if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
-        std::abs(got.b - want.b) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << got.r << "," << got.g << "," << got.b << "), expected ("
-                                         << want.r << "," << want.g << "," << want.b << ")";
-}
+// Each channel within `tolerance` of the wanted one.
+::testing::AssertionResult Near(Pixel got, Pixel want, int tolerance = 8);
 
 }  // namespace testsupport

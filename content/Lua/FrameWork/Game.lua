@@ -16,8 +16,13 @@ end
 -- The demo ends once the game server answered and the SDK login round trip is over.
 function Game.TryEnd()
     if Net.answered and Login.done then
-        print("Game: the server answered and the login is done; the demo ends")
-        Engine.Quit()
+        -- Headless the demo ends here; in a window the game scene stays up until it is closed.
+        if Screen.hasWindow then
+            print("Game: the server answered and the login is done; close the window to end the demo")
+        else
+            print("Game: the server answered and the login is done; the demo ends")
+            Engine.Quit()
+        end
     end
 end
 

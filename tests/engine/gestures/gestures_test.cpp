@@ -199,6 +199,7 @@ TEST_F(TouchInputTest, FingersAreListedWithTheirPhasesAndMultiTouchCanBeOff) {
     eng.Frame();
     EXPECT_EQ(Input::TouchCount(), 1) << "one finger at a time";
     Input::ReleaseTouch(2);
+    Input::ReleaseTouch(4);  // an ignored finger counts again only once it was lifted
     eng.Frame();
     Input::PressTouch(4, {1, 1});
     eng.Frame();
