@@ -100,7 +100,7 @@ void TrackTouches() {
     GestureState& s = G();
     std::vector<Touch> down;
     for (const Touch& t : Input::Touches())
-        if (t.phase != TouchPhase::Ended) down.push_back(t);
+        if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) down.push_back(t);
     if (down.size() < 2) {
         s.twoFingers = false;
         return;

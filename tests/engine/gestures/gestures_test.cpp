@@ -121,11 +121,23 @@ TEST_F(GesturesTest, PinchesByMouseWithThePinchKeyAndByTwoFingers) {
     Eng().Frame();
     EXPECT_EQ(Heard(), "swipe:1:50,0:-");
 
-    // Two fingers (the first one also drives the pointer, as touch screens do): the pinch counts
-    // from where the second finger came down; moving together swipes with two fingers; lifting
-    // is no tap.
+    // Fingers only, as a touch screen reports them: the first is the primary pointer, so one
+    // finger swipes and taps; with a second down the pinch counts from where that one came
+    // down, both moving together swipe with two fingers, and lifting them is no tap.
+    Input::PressTouch(3, {100, 100});
+    Eng().Frame();
+    Input::MoveTouch(3, {130, 100});
+    Eng().Frame();
+    Input::ReleaseTouch(3);
+    Eng().RunFrames(2);
+    EXPECT_EQ(Heard(), "swipe:1:30,0:-");
+    Input::PressTouch(3, kCentre);
+    Eng().Frame();
+    Input::ReleaseTouch(3);
+    Eng().RunFrames(2);
+    EXPECT_EQ(Heard(), "tap:1:0,0:Crate");
+
     Input::PressTouch(7, {400, 300});
-    Input::PressPointer({400, 300});
     Eng().Frame();
     Input::PressTouch(9, {600, 300});
     Eng().Frame();
@@ -134,14 +146,12 @@ TEST_F(GesturesTest, PinchesByMouseWithThePinchKeyAndByTwoFingers) {
     Eng().Frame();
     EXPECT_EQ(Heard(), "pinch:2:50:- swipe:2:25,0:-");
     Input::MoveTouch(7, {400, 320});
-    Input::MovePointer({400, 320});
     Input::MoveTouch(9, {650, 320});
     Eng().Frame();
     EXPECT_EQ(Heard(), "swipe:2:0,20:-");
     Input::ReleaseTouch(9);
     Input::ReleaseTouch(7);
-    Input::ReleasePointer();
-    Eng().Frame();
+    Eng().RunFrames(2);
     EXPECT_EQ(Heard(), "");
 }
 
