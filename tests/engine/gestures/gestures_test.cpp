@@ -15,6 +15,9 @@
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -153,6 +156,38 @@ TEST_F(GesturesTest, PinchesByMouseWithThePinchKeyAndByTwoFingers) {
     Input::ReleaseTouch(7);
     Eng().RunFrames(2);
     EXPECT_EQ(Heard(), "");
+}
+
+TEST_F(GesturesTest, PressesBegunOverTheUiAreLeftToIt) {
+    // A 200 x 100 panel in the bottom-left corner of the screen, over the world.
+    engine::Canvas::SetScreenSize({1000, 600});
+    SceneObject* canvas = SceneObject::Create("canvas");
+    canvas->AddComponent<engine::Canvas>();
+    SceneObject* panel = SceneObject::Create("panel", canvas);
+    panel->AddComponent<engine::Image>();
+    auto* rt = panel->GetComponent<engine::RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0, 0};
+    rt->pivot = {0, 0};
+    rt->anchoredPosition = {0, 0};
+    rt->sizeDelta = {200, 100};
+
+    const auto press = [&](Vector2 at, Vector2 move) {
+        Input::PressPointer(at);
+        Eng().Frame();
+        Input::MovePointer(at + move);
+        Eng().Frame();
+        Input::ReleasePointer();
+        Eng().Frame();
+    };
+    press({50, 50}, {40, 0});
+    press({50, 50}, {0, 0});
+    EXPECT_EQ(Heard(), "") << "the panel has them";
+    press({300, 50}, {40, 0});  // beside it, and a drag onto it
+    press({300, 50}, {-200, 0});
+    EXPECT_EQ(Heard(), "swipe:1:40,0:- swipe:1:-200,0:-");
+    Gestures::ignoreOverUi = false;
+    press({50, 50}, {0, 0});
+    EXPECT_EQ(Heard(), "tap:1:0,0:-");
 }
 
 TEST_F(GesturesTest, HandlersComeAndGoAndOneFailingDoesNotStopTheOthers) {
