@@ -70,6 +70,25 @@ bool ReadMethod(const std::string& name, const Json& j, const DesktopActivity::R
     return true;
 }
 
+bool ReadPlayer(const Json& j, GameCenterPlayer& out, std::string& why) {
+    if (!j.is_object()) return why = "\"gameCenter\" is not an object", false;
+    for (const char* text : {"userName", "playerId"})
+        if (j.contains(text) && !j[text].is_string()) return why = std::string("\"gameCenter\".") + text + " is not a text", false;
+    for (const char* flag : {"underage", "signsIn"})
+        if (j.contains(flag) && !j[flag].is_boolean()) return why = std::string("\"gameCenter\".") + flag + " is not true or false", false;
+    if (j.contains("friends")) {
+        if (!j["friends"].is_array()) return why = "\"gameCenter\".friends is not a list of texts", false;
+        for (const Json& f : j["friends"])
+            if (!f.is_string()) return why = "\"gameCenter\".friends is not a list of texts", false;
+    }
+    out.userName = j.value("userName", out.userName);
+    out.playerId = j.value("playerId", out.playerId);
+    out.underage = j.value("underage", out.underage);
+    out.signsIn = j.value("signsIn", out.signsIn);
+    if (j.contains("friends")) out.friends = j["friends"].get<std::vector<std::string>>();
+    return true;
+}
+
 }  // namespace
 
 std::shared_ptr<DesktopActivity> DesktopActivity::FromJson(const std::string& text, const std::string& source) {
@@ -96,6 +115,11 @@ std::shared_ptr<DesktopActivity> DesktopActivity::FromJson(const std::string& te
             methods.emplace(name, std::move(method));
         }
         if (why.empty()) activity->methods_ = std::move(methods);
+    }
+    if (why.empty() && j.is_object() && j.contains("gameCenter")) {
+        GameCenterPlayer player;
+        if (ReadPlayer(j["gameCenter"], player, why)) activity->gameCenterPlayer_ = std::move(player);
+        else activity->methods_.clear();
     }
     if (!why.empty()) Log::Error("desktop native layer " + source + " refused: " + why);
     return activity;

@@ -20,6 +20,11 @@
 // argument. A method with "error" fails with that text. A method not listed does nothing and
 // answers null, as the desktop has no SDK to do it: the call is written to the debug log.
 //
+// "gameCenter" sets up the local player of the game-center stand-in (game_center.h):
+//   "gameCenter": { "userName": "Rabbit", "playerId": "G:1", "underage": false,
+//                   "friends": ["Fox"], "signsIn": true }
+// each member optional, the stand-in's defaults otherwise; the client hands it to GameCenter.
+//
 // A file that is not valid is refused with a logged error and the layer answers nothing.
 
 #include <map>
@@ -28,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/native/game_center.h"
 #include "engine/native/native_activity.h"
 
 namespace engine {
@@ -56,10 +62,13 @@ public:
     std::optional<std::string> CallString(const std::string& method, const NativeArg& arg) override;
 
     const std::map<std::string, Method>& Methods() const { return methods_; }
+    // The game-center player the file sets up, if it does.
+    const std::optional<GameCenterPlayer>& LocalGameCenterPlayer() const { return gameCenterPlayer_; }
 
 private:
     const Method* Run(const std::string& method, const NativeArg& arg);
     std::map<std::string, Method> methods_;
+    std::optional<GameCenterPlayer> gameCenterPlayer_;
 };
 
 }  // namespace engine

@@ -77,6 +77,8 @@ TEST_F(NativeBridgeTest, TheDesktopLayerRefusesFilesItCannotReadAndAnswersOnlyWh
         {R"({"replyTo": {"object": "SDK", "method": "OnMessage"},
              "methods": {"Login": {"replies": [{"message": {"functionName": "OnLogin"}}]}}})", nullptr},
         {R"({})", nullptr},
+        {R"({"gameCenter": {"signsIn": "yes"}})", "\"gameCenter\".signsIn is not true or false"},
+        {R"({"gameCenter": {"friends": ["Fox", 3]}})", "\"gameCenter\".friends is not a list of texts"},
     };
     for (const Case& c : cases) {
         log_.Clear();
@@ -96,12 +98,22 @@ TEST_F(NativeBridgeTest, TheDesktopLayerRefusesFilesItCannotReadAndAnswersOnlyWh
         "GetAppBuildVersion": {"result": "7"},
         "Login": {"replies": [{"object": "Store", "method": "OnMessage", "delay": 0, "message": "plain ${arg}"}]}}})",
                                                    "file");
+    EXPECT_FALSE(layer->LocalGameCenterPlayer()) << "no player set up: the stand-in's own";
     EXPECT_THROW(layer->Call("Pay", std::string("order")), engine::NativeError);
     EXPECT_EQ(layer->CallString("GetAppBuildVersion", {}), "7");
     engine::SceneObject::Create("Store")->AddComponent<Listener>()->tag = "store";
     layer->Call("Login", std::int32_t{42});
     Eng().Frame();
     EXPECT_EQ(heard_, (std::vector<std::string>{"store:plain 42"}));
+
+    auto withPlayer = engine::DesktopActivity::FromJson(
+        R"({"gameCenter": {"userName": "Rabbit", "friends": ["Fox", "Owl"], "signsIn": false}})", "player");
+    ASSERT_TRUE(withPlayer->LocalGameCenterPlayer());
+    const engine::GameCenterPlayer& p = *withPlayer->LocalGameCenterPlayer();
+    EXPECT_EQ(p.userName, "Rabbit");
+    EXPECT_EQ(p.playerId, engine::GameCenterPlayer{}.playerId) << "members not given keep the defaults";
+    EXPECT_EQ(p.friends, (std::vector<std::string>{"Fox", "Owl"}));
+    EXPECT_FALSE(p.signsIn);
 }
 
 }  // namespace
