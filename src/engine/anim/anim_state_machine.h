@@ -167,7 +167,7 @@ private:
     void Fire(const std::vector<Fired>& fired);
     bool HasBehaviours(int layer, int state) const;
     void Settle();
-    bool AdvanceSettled(float dt);
+    void AdvanceSettled(float dt);
     template <typename Fn>
     void EachBehaviour(int layer, int state, Fn&& fn);
 
@@ -201,6 +201,7 @@ private:
         const std::shared_ptr<Sprite>* frames = nullptr;
         int setter = -1;
         std::size_t shown = static_cast<std::size_t>(-1);  // the key shown last
+        float phase = 0;  // the time within the loop
     } settled_;
 };
 
