@@ -70,6 +70,8 @@ private:
     std::vector<b2Fixture*> fixtures_;
     std::weak_ptr<PhysicsWorld2D> world_;
     Vector2 syncPos_;  // own static body: the transform's pose as last seen
+    long listenStamp_ = -1;      // the world's step in which listenHooks_ was found
+    unsigned char listenHooks_ = 0;  // the contact hooks some component of the objects has
     float syncAngle_ = 0;
 };
 

@@ -38,19 +38,6 @@ void Guarded(Component* c, const char* hook, Fn&& fn) {
     }
 }
 
-// Whether a component on the collider's object, or on its body's object, has `hook`.
-bool Listens(const Collider2D* collider, Component::ContactHook hook) {
-    const SceneObject* own = collider->Owner();
-    const RigidBody2D* body = collider->AttachedRigidbody();
-    const SceneObject* objects[2] = {own, body && body->Owner() != own ? body->Owner() : nullptr};
-    for (const SceneObject* o : objects) {
-        if (!o) continue;
-        for (const auto& c : o->Components())
-            if (c->IsActiveAndEnabled() && c->WantsContactHook(hook)) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 const std::string& Collision2D::Tag() const {
@@ -186,6 +173,28 @@ void PhysicsWorld2D::PullPoses() {
         rb->syncPos_ = physics2d::WorldPosition(t);
         rb->syncAngle_ = physics2d::WorldAngle(t);
     }
+}
+
+// Whether a component on the collider's object, or on its body's object, has `hook`; found
+// once a step for each collider (most have many contacts in a pile).
+bool PhysicsWorld2D::Listens(Collider2D* collider, Component::ContactHook hook) const {
+    if (collider->listenStamp_ != stamp_) {
+        collider->listenStamp_ = stamp_;
+        unsigned char hooks = 0;
+        const SceneObject* own = collider->Owner();
+        const RigidBody2D* body = collider->AttachedRigidbody();
+        const SceneObject* objects[2] = {own, body && body->Owner() != own ? body->Owner() : nullptr};
+        for (const SceneObject* o : objects) {
+            if (!o) continue;
+            for (const auto& c : o->Components()) {
+                if (!c->IsActiveAndEnabled()) continue;
+                for (unsigned char h = Component::kCollisionEnter; h <= Component::kTriggerExit; h <<= 1)
+                    if (c->WantsContactHook(static_cast<Component::ContactHook>(h))) hooks |= h;
+            }
+        }
+        collider->listenHooks_ = hooks;
+    }
+    return (collider->listenHooks_ & hook) != 0;
 }
 
 void PhysicsWorld2D::CollectContacts() {

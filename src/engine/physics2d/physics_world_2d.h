@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/core/vector.h"
@@ -84,6 +85,7 @@ private:
     void PushPoses();
     void PullPoses();
     void CollectContacts();
+    bool Listens(Collider2D* collider, Component::ContactHook hook) const;
     void Deliver(std::vector<Pending>& events);
     static void DeliverTo(Collider2D* own, Collider2D* other, Kind kind, bool trigger,
                           std::span<const ContactPoint2D> points, bool flip);
