@@ -253,13 +253,11 @@ void PhysicsWorld2D::CollectContacts() {
         if (pair.stamp == stamp_) continue;  // another shape of the same two colliders
         const bool trigger = a->isTrigger || b->isTrigger;
         pair.stamp = stamp_;
-        if (fresh) {
-            pair.trigger = trigger;
-        } else {
+        pair.trigger = trigger;
+        if (!fresh) {
             // A pair that went on touching is news only to a component with the stay hook.
             const Component::ContactHook stay = trigger ? Component::kTriggerStay : Component::kCollisionStay;
             if (!Listens(a, stay) && !Listens(b, stay)) continue;
-            pair.trigger = trigger;
         }
         Pending ev{fresh ? Kind::Enter : Kind::Stay, a, b, trigger, {}, 0};
         if (!trigger) {
