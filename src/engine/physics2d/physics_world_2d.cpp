@@ -143,6 +143,8 @@ void PhysicsWorld2D::PushPoses() {
     for (RigidBody2D* rb : bodies_) {
         if (!rb->body_) continue;
         const Transform& t = *rb->GetTransform();
+        if (rb->wrote_ && physics2d::Holds(t, rb->wrotePosition_, rb->wroteRotation_)) continue;
+        rb->wrote_ = false;
         const Vector2 p = physics2d::WorldPosition(t);
         const float a = physics2d::WorldAngle(t);
         if (physics2d::SamePose(p, a, rb->syncPos_, rb->syncAngle_)) continue;
@@ -174,29 +176,34 @@ void PhysicsWorld2D::PullPoses() {
         physics2d::WritePose(t, p, a);
         rb->syncPos_ = physics2d::WorldPosition(t);
         rb->syncAngle_ = physics2d::WorldAngle(t);
+        rb->wrote_ = !t.Parent();
+        rb->wrotePosition_ = t.LocalPosition();
+        rb->wroteRotation_ = t.LocalRotation();
     }
 }
 
 // Whether a component on the collider's object, or on its body's object, has `hook`; found
 // once a step for each collider (most have many contacts in a pile).
 bool PhysicsWorld2D::Listens(Collider2D* collider, Component::ContactHook hook) const {
-    if (collider->listenStamp_ != stamp_) {
-        collider->listenStamp_ = stamp_;
-        unsigned char hooks = 0;
-        const SceneObject* own = collider->Owner();
-        const RigidBody2D* body = collider->AttachedRigidbody();
-        const SceneObject* objects[2] = {own, body && body->Owner() != own ? body->Owner() : nullptr};
-        for (const SceneObject* o : objects) {
-            if (!o) continue;
-            for (const auto& c : o->Components()) {
-                if (!c->IsActiveAndEnabled()) continue;
-                for (unsigned char h = Component::kCollisionEnter; h <= Component::kTriggerExit; h <<= 1)
-                    if (c->WantsContactHook(static_cast<Component::ContactHook>(h))) hooks |= h;
-            }
-        }
-        collider->listenHooks_ = hooks;
-    }
+    if (collider->listenStamp_ != stamp_) FindListeners(collider);
     return (collider->listenHooks_ & hook) != 0;
+}
+
+void PhysicsWorld2D::FindListeners(Collider2D* collider) const {
+    collider->listenStamp_ = stamp_;
+    unsigned char hooks = 0;
+    const SceneObject* own = collider->Owner();
+    const RigidBody2D* body = collider->AttachedRigidbody();
+    const SceneObject* objects[2] = {own, body && body->Owner() != own ? body->Owner() : nullptr};
+    for (const SceneObject* o : objects) {
+        if (!o) continue;
+        for (const auto& c : o->Components()) {
+            if (!c->IsActiveAndEnabled()) continue;
+            for (unsigned char h = Component::kCollisionEnter; h <= Component::kTriggerExit; h <<= 1)
+                if (c->WantsContactHook(static_cast<Component::ContactHook>(h))) hooks |= h;
+        }
+    }
+    collider->listenHooks_ = hooks;
 }
 
 // Takes the pairs for which `ends(a, pair)` holds out of the colliders' lists and appends
@@ -254,11 +261,10 @@ void PhysicsWorld2D::CollectContacts() {
         const bool trigger = a->isTrigger || b->isTrigger;
         pair.stamp = stamp_;
         pair.trigger = trigger;
-        if (!fresh) {
-            // A pair that went on touching is news only to a component with the stay hook.
-            const Component::ContactHook stay = trigger ? Component::kTriggerStay : Component::kCollisionStay;
-            if (!Listens(a, stay) && !Listens(b, stay)) continue;
-        }
+        // A pair that began or went on touching is news only to a component with that hook.
+        const Component::ContactHook hook = fresh ? (trigger ? Component::kTriggerEnter : Component::kCollisionEnter)
+                                                  : (trigger ? Component::kTriggerStay : Component::kCollisionStay);
+        if (!Listens(a, hook) && !Listens(b, hook)) continue;
         Pending ev{fresh ? Kind::Enter : Kind::Stay, a, b, trigger, {}, 0};
         if (!trigger) {
             b2WorldManifold wm;

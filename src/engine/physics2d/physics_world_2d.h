@@ -79,6 +79,7 @@ private:
     template <typename Ends>
     void EndPairs(Ends&& ends, std::vector<Pending>& out);
     bool Listens(Collider2D* collider, Component::ContactHook hook) const;
+    void FindListeners(Collider2D* collider) const;
     void Deliver(std::vector<Pending>& events);
     static void DeliverTo(Collider2D* own, Collider2D* other, Kind kind, bool trigger,
                           std::span<const ContactPoint2D> points, bool flip);
