@@ -23,18 +23,20 @@ struct Server {
     std::string base;
 
     Server(const std::string& dir, std::vector<std::string> extra) {
+        // The arguments are made before the fork: the child of a process with threads must not
+        // allocate before exec.
+        const std::string program = testtools::Binary("tools/devserver/torvane-devserver");
+        std::vector<std::string> args = {program, dir, "--port", "0", "--quiet"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         int out[2];
         if (pipe(out) != 0) return;
         pid = fork();
         if (pid == 0) {
             dup2(out[1], STDOUT_FILENO);
             close(out[0]);
-            const std::string program = testtools::Binary("tools/devserver/torvane-devserver");
-            std::vector<std::string> args = {program, dir, "--port", "0", "--quiet"};
-            args.insert(args.end(), extra.begin(), extra.end());
-            std::vector<char*> argv;
-            for (std::string& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
             execv(program.c_str(), argv.data());
             _exit(127);
         }

@@ -270,6 +270,30 @@ TEST_F(UiMeshTest, MeshModifiersRunInOrderOverTheTriangleList) {
     EXPECT_FALSE(vh.AddTriangle(0, 1, 6)) << "an index past the vertices is refused";
 }
 
+TEST_F(UiMeshTest, QuadIndicesNameTheLastQuadsWhereverTheyStart) {
+    struct Case {
+        int before;  // quads already in the mesh, with their indices
+        int added;   // quads appended, then indexed with AddQuadIndices
+    };
+    // Growing and shrinking meshes from empty, and quads after others.
+    const Case cases[] = {{0, 1}, {0, 3}, {0, 2}, {2, 1}, {1, 3}};
+    for (const Case& c : cases) {
+        engine::VertexHelper vh;
+        for (int q = 0; q < c.before + c.added; ++q) {
+            for (int k = 0; k < 4; ++k) vh.AddVert(engine::UIVertex::Simple());
+            if (q < c.before) vh.AddQuadIndices(1);
+        }
+        vh.AddQuadIndices(c.added);
+        std::vector<std::uint32_t> want;
+        for (std::uint32_t q = 0; q < static_cast<std::uint32_t>(c.before + c.added); ++q) {
+            for (std::uint32_t k : {0u, 1u, 2u, 2u, 3u, 0u}) want.push_back(q * 4 + k);
+        }
+        EXPECT_EQ(vh.Indices(), want) << c.before << " quads, then " << c.added;
+        vh.AddQuadIndices(c.before + c.added + 1);
+        EXPECT_EQ(vh.Indices(), want) << "more quads than vertices are refused";
+    }
+}
+
 TEST_F(UiMeshTest, DrawUiAddsCanvasesInSortingOrderAndClipsToMasks) {
     // Screen 400 x 200 at scale 2: canvas units are 2 pixels; y turns downward in the list.
     canvas->scaleFactor = 2;
