@@ -92,5 +92,5 @@ BENCHMARK(SignatureAndMd5)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv) {
     return bench::RunAndCompare(argc, argv,
-                                {{"signature + MD5 of a 2000-file release / MD5 alone", "SignatureAndMd5", "Md5Alone", 1.10}});
+                                {{"signature + MD5 of a 2000-file release / MD5 alone", "SignatureAndMd5", {"Md5Alone"}, 1.10}});
 }
