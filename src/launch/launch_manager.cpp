@@ -292,15 +292,8 @@ engine::Routine LaunchManager::CheckResUpdate(std::string url, ResListTemplate r
     }
     DeleteStaleFiles(resList, server);
 
-    std::unordered_set<std::string> local;
-    for (const ResItemTemplate& item : resList.Items()) local.insert(Key(item.path, item.md5));
     std::int64_t total = 0;
-    updateList.clear();
-    for (const ResItemTemplate& item : FirstOfEachPath(server, "resource list entry")) {
-        if (local.count(Key(item.path, item.md5))) continue;
-        updateList.push_back(item);
-        total += item.length;  // a part of a sum that fits
-    }
+    updateList = ChangedFiles(resList, server, total);
     if (updateList.empty()) {
         ShowUi.Raise(LAUNCH_STYLE::NONE);
         engine::Log::Info("====没有文件变更不用下载===不需要下载======");
@@ -310,6 +303,21 @@ engine::Routine LaunchManager::CheckResUpdate(std::string url, ResListTemplate r
     curUrl = url;
     engine::Log::Info("===需要下载大小为======" + std::to_string(total));
     ShowUi.Raise(LAUNCH_STYLE::UPDATE);
+}
+
+std::vector<ResItemTemplate> LaunchManager::ChangedFiles(const ResListTemplate& local,
+                                                        const std::vector<ResItemTemplate>& server, std::int64_t& total) {
+    std::unordered_set<std::string> have;
+    have.reserve(local.Items().size());
+    for (const ResItemTemplate& item : local.Items()) have.insert(Key(item.path, item.md5));
+    total = 0;
+    std::vector<ResItemTemplate> changed;
+    for (ResItemTemplate& item : FirstOfEachPath(server, "resource list entry")) {
+        if (have.count(Key(item.path, item.md5))) continue;
+        total += item.length;  // a part of a sum that fits
+        changed.push_back(std::move(item));
+    }
+    return changed;
 }
 
 void LaunchManager::DeleteStaleFiles(const ResListTemplate& local, const std::vector<ResItemTemplate>& server) {
