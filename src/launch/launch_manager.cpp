@@ -22,7 +22,9 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_set>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -57,8 +59,6 @@ std::int32_t ParsePart(const std::string& part) {
         throw std::invalid_argument("\"" + part + "\" is not a 32-bit whole number");
     return value;
 }
-
-std::string Key(const std::string& path, const std::string& md5) { return path + '\n' + md5; }
 
 }  // namespace
 
@@ -307,15 +307,23 @@ engine::Routine LaunchManager::CheckResUpdate(std::string url, ResListTemplate r
 
 std::vector<ResItemTemplate> LaunchManager::ChangedFiles(const ResListTemplate& local,
                                                         const std::vector<ResItemTemplate>& server, std::int64_t& total) {
-    std::unordered_set<std::string> have;
+    // The installed (path, MD5) pairs, as views of the local list.
+    using Installed = std::pair<std::string_view, std::string_view>;
+    struct InstalledHash {
+        std::size_t operator()(const Installed& k) const {
+            const std::size_t h = std::hash<std::string_view>{}(k.first);
+            return h ^ (std::hash<std::string_view>{}(k.second) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
+        }
+    };
+    std::unordered_set<Installed, InstalledHash> have;
     have.reserve(local.Items().size());
-    for (const ResItemTemplate& item : local.Items()) have.insert(Key(item.path, item.md5));
+    for (const ResItemTemplate& item : local.Items()) have.emplace(item.path, item.md5);
     total = 0;
     std::vector<ResItemTemplate> changed;
-    for (ResItemTemplate& item : FirstOfEachPath(server, "resource list entry")) {
-        if (have.count(Key(item.path, item.md5))) continue;
-        total += item.length;  // a part of a sum that fits
-        changed.push_back(std::move(item));
+    for (const ResItemTemplate* item : FirstEntryOfEachPath(server, "resource list entry")) {
+        if (have.count(Installed(item->path, item->md5))) continue;
+        total += item->length;  // a part of a sum that fits
+        changed.push_back(*item);
     }
     return changed;
 }
