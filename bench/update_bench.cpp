@@ -8,6 +8,8 @@
 //               of the files each; the goal is against the faster
 // Repetitions of all rows are interleaved. The client's peak memory is reported for both
 // updates, and per queued file as (a)'s peak above the peak of a start with nothing to update.
+// Frame pacing: the p99 of the main thread's frame intervals at 60 fps during the (b) update
+// against the same when idle (the client's --frame-times record).
 // Start-up: process start to the end of the first frame (--max-frames 1) and to the game scene
 // with --skip-intro and nothing to update, each against a process that only creates the Lua
 // state (every class bound, as the client's) and exits.
@@ -131,19 +133,24 @@ public:
     }
 
     // The client from its start to its exit: the whole update of `packaged` (or none) and the
-    // entry into the game scene, or just its first frame (`firstFrame`).
-    Run RunClient(const std::string& packaged, bool firstFrame, const std::string& expectVersion) {
+    // entry into the game scene, or its first `maxFrames` frames.
+    // `maxFrames` > 0: the run ends after that many frames instead of at the game scene.
+    // `fps` > 0 paces the frames; `frameTimes` names the file for their intervals.
+    Run RunClient(const std::string& packaged, int maxFrames, const std::string& expectVersion, int fps = 0,
+                  const std::string& frameTimes = "") {
+        const bool firstFrame = maxFrames > 0;
         const fs::path data = root_ / "data";
         fs::remove_all(data);
         std::vector<std::string> argv = {(BuildDir() / "src/app/torvane").string(),
                                          "--packaged", (root_ / packaged / "packaged").string(),
                                          "--data", data.string(), "--app-data", (root_ / "app").string(),
-                                         "--headless", "--yes", "--fps", "0", "--skip-intro"};
+                                         "--headless", "--yes", "--fps", std::to_string(fps), "--skip-intro"};
         if (firstFrame) {
-            argv.insert(argv.end(), {"--max-frames", "1"});
+            argv.insert(argv.end(), {"--max-frames", std::to_string(maxFrames)});
         } else {
             argv.insert(argv.end(), {"--exit-on", "GameScene"});
         }
+        if (!frameTimes.empty()) argv.insert(argv.end(), {"--frame-times", frameTimes});
         int out[2];
         if (pipe(out) != 0) throw std::runtime_error("pipe");
         Run run;
@@ -237,6 +244,10 @@ private:
         for (int p = 0; p < 3; ++p) WriteFile(root_ / (std::string(c.name) + ".3." + std::to_string(p) + ".curl"), curl[1 + p]);
     }
 
+public:
+    fs::path Root() const { return root_; }
+
+private:
     fs::path root_;
     testsupport::NginxServer nginx_;
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> md5s_;
@@ -262,7 +273,7 @@ long gPeakIdle = 0;       // nothing to update
 
 void Client(benchmark::State& state, const Case& c, long& peak) {
     Timed(state, [&] {
-        const Run run = gWorld->RunClient(c.name, false, "1.1.0");
+        const Run run = gWorld->RunClient(c.name, 0, "1.1.0");
         peak = std::max(peak, run.peakBytes);
         return run.seconds;
     });
@@ -283,11 +294,11 @@ void CurlThreeLargeFiles(benchmark::State& s) { Curl(s, kLarge, 3); }
 
 // Start-up: nothing to update, --skip-intro.
 void StartToFirstFrame(benchmark::State& state) {
-    Timed(state, [] { return gWorld->RunClient("current", true, "").seconds; });
+    Timed(state, [] { return gWorld->RunClient("current", 1, "").seconds; });
 }
 void StartToGameScene(benchmark::State& state) {
     Timed(state, [] {
-        const Run run = gWorld->RunClient("current", false, "");
+        const Run run = gWorld->RunClient("current", 0, "");
         gPeakIdle = std::max(gPeakIdle, run.peakBytes);
         return run.seconds;
     });
@@ -302,6 +313,49 @@ void LuaStateProcess(benchmark::State& state) {
     });
 }
 
+// Frame pacing at 60 fps: the 99th percentile of the intervals between frame starts, from the
+// client's own record, leaving out the first frames (start-up). A repetition's time is that
+// percentile.
+constexpr int kSkippedFrames = 3;
+
+// Appends the intervals of the record in `file`, less the first kSkippedFrames.
+void ReadIntervals(const fs::path& file, std::vector<double>& ms) {
+    std::ifstream in(file);
+    double v = 0;
+    for (int i = 0; in >> v; ++i)
+        if (i >= kSkippedFrames) ms.push_back(v);
+}
+
+double P99Seconds(std::vector<double> ms) {
+    if (ms.size() < 50) throw std::runtime_error("the client recorded too few frames (" + std::to_string(ms.size()) + ")");
+    std::sort(ms.begin(), ms.end());
+    return ms[std::min(ms.size() - 1, static_cast<std::size_t>(static_cast<double>(ms.size()) * 0.99))] / 1e3;
+}
+
+// During the 16 x 16 MiB update: on loopback it lasts some twenty frames, so a repetition pools
+// the frames of five updates.
+void FrameP99Downloading(benchmark::State& state) {
+    Timed(state, [] {
+        const fs::path file = gWorld->Root() / "frames-downloading.txt";
+        std::vector<double> ms;
+        for (int i = 0; i < 5; ++i) {
+            gWorld->RunClient(kLarge.name, 0, "1.1.0", 60, file.string());
+            ReadIntervals(file, ms);
+        }
+        return P99Seconds(ms);
+    });
+}
+// Idle in the game scene, nothing to update: three seconds of frames.
+void FrameP99Idle(benchmark::State& state) {
+    Timed(state, [] {
+        const fs::path file = gWorld->Root() / "frames-idle.txt";
+        std::vector<double> ms;
+        gWorld->RunClient("current", 180, "", 60, file.string());
+        ReadIntervals(file, ms);
+        return P99Seconds(ms);
+    });
+}
+
 // Process rows take seconds each: three iterations a repetition.
 BENCHMARK(ClientSmallFiles)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(CurlParallelSmallFiles)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -312,6 +366,8 @@ BENCHMARK(CurlThreeLargeFiles)->UseManualTime()->Iterations(3)->Unit(benchmark::
 BENCHMARK(StartToFirstFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(StartToGameScene)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(LuaStateProcess)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(FrameP99Downloading)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FrameP99Idle)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -339,6 +395,8 @@ int main(int argc, char** argv) {
          {"(b) 16 x 16 MiB, client / faster curl", "ClientLargeFiles", large, 1.10},
          {"start-up to the first frame / a process creating the Lua state", "StartToFirstFrame", {"LuaStateProcess"}},
          {"start-up to the game scene / a process creating the Lua state", "StartToGameScene", {"LuaStateProcess"}},
+         {"p99 frame interval at 60 fps: during the 16 x 16 MiB update / idle", "FrameP99Downloading",
+          {"FrameP99Idle"}, 1.5},
          {"start-up to the first frame", "StartToFirstFrame", {}, 0, false, "ms", 1e3},
          {"start-up to the game scene", "StartToGameScene", {}, 0, false, "ms", 1e3}});
     const double mib = 1024.0 * 1024.0;

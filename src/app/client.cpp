@@ -1,5 +1,6 @@
 #include "app/client.h"
 
+#include "app/frame_times.h"
 #include "app/headless_screen.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
@@ -91,6 +92,9 @@ int RunClient(const AppOptions& o) {
         });
     }
 
+    FrameTimes frameTimes;
+    if (!o.frameTimes.empty()) frameTimes.Attach(engine);
+
     RegisterLaunchScene(engine, o.skipIntro);
     // The game scene is the scripts' world: entering it starts the Lua host, which runs the main
     // script and hands the game to it.
@@ -122,6 +126,12 @@ int RunClient(const AppOptions& o) {
     if (!o.screenshot.empty() && !window.ScreenshotWritten()) {
         std::fprintf(stderr, "torvane: no screenshot written to %s (no frame was drawn, or writing failed)\n",
                      o.screenshot.c_str());
+        return status != 0 ? status : 1;
+    }
+    std::string why;
+    if (!o.frameTimes.empty() && !frameTimes.Write(o.frameTimes, why)) {
+        std::fprintf(stderr, "torvane: the frame times could not be written to %s: %s\n", o.frameTimes.c_str(),
+                     why.c_str());
         return status != 0 ? status : 1;
     }
     return status;
