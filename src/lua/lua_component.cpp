@@ -138,14 +138,16 @@ void LuaComponent::OnDestroy() {
     CallLuaFunction("OnDestroy", table);
 }
 
-bool LuaComponent::HandleMessage(std::string_view method, std::string_view argument) {
+bool LuaComponent::HandleMessage(std::string_view method, std::string_view) {
     if (method == "OnSpawn" || method == "OnDespawn") {
         CallLuaFunction(std::string(method), table);
         return true;
     }
-    if (method == "OnAnimationEvent") {
-        CallCompLuaFunc("OnAnimationEvent", table, std::string(argument));
-        return true;
-    }
     return false;
+}
+
+bool LuaComponent::HandleAnimationEvent(std::string_view method, const engine::AnimationEvent& event) {
+    if (method != "OnAnimationEvent") return HandleMessage(method, event.stringParameter);
+    CallCompLuaFunc("OnAnimationEvent", table, event);
+    return true;
 }

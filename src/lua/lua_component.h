@@ -4,8 +4,9 @@
 // the table as the only argument: Awake and OnEnable right after Add attached it (OnEnable only
 // when the object is active), OnEnable / OnDisable whenever the component's state changes,
 // Start before the first frame, OnDestroy when it goes (then the table is let go). The entry
-// points "OnSpawn", "OnDespawn" and "OnAnimationEvent" arrive as messages by name; the last
-// passes the event's text as a second argument. A function the table lacks is skipped; a
+// points "OnSpawn" and "OnDespawn" arrive as messages by name; an animation event named
+// "OnAnimationEvent" calls the table's function of that name with the event as a second
+// argument (an AnimationEvent: its text, number, whole-number and object arguments, its state). A function the table lacks is skipped; a
 // script error reaches the engine loop, which logs it.
 //
 //   local Door = class()           -- any script class with a new(cls) that returns the object
@@ -27,6 +28,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/anim/animation_event.h"
 #include "engine/core/component.h"
 #include "engine/luabind/lua_state.h"
 
@@ -57,6 +59,7 @@ public:
     void Start() override;
     void OnDestroy() override;
     bool HandleMessage(std::string_view method, std::string_view argument) override;
+    bool HandleAnimationEvent(std::string_view method, const engine::AnimationEvent& event) override;
 
 private:
     // Puts `object` in place on this component's object and calls its Awake (and OnEnable when

@@ -5,6 +5,7 @@
 #include "engine/luabind/component_class.h"
 #include "lua/lua_component.h"
 #include "lua/lua_mgr.h"
+#include "lua/lua_state_machine_behaviour.h"
 
 TORVANE_REGISTER_FILE();
 
@@ -30,6 +31,12 @@ int CallCompLuaFuncPass(lua_State* L) {
     if (self->table) self->table.GetMethod(engine::lua::Get<std::string>(L, 2));
     return 0;
 }
+
+// Controllers name the behaviour by its type.
+const bool kBehaviourType = [] {
+    engine::StateBehaviourTypes::Register("LuaStateMachineBehaviour", &LuaStateMachineBehaviour::FromDescription);
+    return true;
+}();
 
 const engine::Registrar kRegistration([] {
     using engine::ComponentClass;

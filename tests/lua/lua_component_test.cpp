@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "engine/anim/anim_state_machine.h"
+#include "engine/anim/animator_controller.h"
 #include "engine/luabind/lua_state.h"
 #include "support/engine_fixture.h"
 
@@ -27,7 +29,10 @@ protected:
             for _, name in ipairs({ "Awake", "OnEnable", "OnDisable", "Start", "OnDestroy", "OnSpawn", "OnDespawn" }) do
                 Door[name] = function(self) note(name .. (self.gameObject and (":" .. self.gameObject.name) or "")) end
             end
-            function Door.OnAnimationEvent(self, e) note("Anim " .. e) end
+            function Door.OnAnimationEvent(self, e)
+                note("Anim " .. e.functionName .. " " .. e.stringParameter .. " " .. e.intParameter .. " " ..
+                     e.floatParameter .. " " .. e.animatorStateInfo.name .. " " .. tostring(e.objectReferenceParameter))
+            end
             function Door.Knock(self, a, b) note("Knock " .. a .. b) end
             Window = { new = function(cls) return setmetatable({}, cls) end }
             Window.__index = Window
@@ -115,9 +120,29 @@ TEST_F(LuaComponentTest, MessagesByNameReachTheirFunctions) {
     Run("LuaComponent.Add(go, Door); trace = {}");
     EXPECT_TRUE(go->SendMessage("OnSpawn"));
     EXPECT_TRUE(go->SendMessage("OnDespawn"));
-    EXPECT_TRUE(go->SendMessage("OnAnimationEvent", "open"));
+    // The animation event is not a text message: it comes from the state machine only.
+    EXPECT_FALSE(go->SendMessage("OnAnimationEvent", "open"));
     EXPECT_FALSE(go->SendMessage("Unknown"));
-    EXPECT_EQ(Trace(), "OnSpawn:M OnDespawn:M Anim open");
+    EXPECT_EQ(Trace(), "OnSpawn:M OnDespawn:M");
+}
+
+TEST_F(LuaComponentTest, AnimationEventsReachTheTableAsTheEventItself) {
+    std::vector<engine::ContentIssue> issues;
+    auto clip = engine::AnimationData::Read(
+        R"({"length": 1, "events": [{"time": 0.5, "function": "OnAnimationEvent", "argument": "open", "int": 7, "float": 1.5},
+                                     {"time": 0.6, "function": "OnSpawn"}]})",
+        issues);
+    auto controller = engine::AnimatorController::Read(R"({"layers": [{"states": [{"name": "Swing", "clip": {"asset": "swing.anim"}}]}]})", issues);
+    ASSERT_TRUE(clip && controller && issues.empty());
+    controller->SetClip("swing.anim", clip);
+    SceneObject* go = SceneObject::Create("Gate");
+    lua_.SetGlobal("go", go);
+    Run("LuaComponent.Add(go, Door); trace = {}");
+    auto* machine = go->AddComponent<engine::AnimStateMachine>();
+    machine->SetController(controller);
+    machine->Advance(1);
+    // Other events reach the table's entry points by their names as well.
+    EXPECT_EQ(Trace(), "Anim OnAnimationEvent open 7 1.5 Swing nil OnSpawn:Gate");
 }
 
 TEST_F(LuaComponentTest, AMessageReachesEveryScriptComponentInOrder) {
@@ -131,11 +156,22 @@ TEST_F(LuaComponentTest, AMessageReachesEveryScriptComponentInOrder) {
         function Second.OnDespawn(self) note("second gone"); Object.DestroyImmediate(go:GetComponents(LuaComponent)[2]) end
         LuaComponent.Add(go, Second)
         LuaComponent.Add(go, Window)
+        function Window.OnAnimationEvent(self, e) note("Window " .. e.stringParameter) end
         trace = {}
     )");
-    for (const char* message : {"OnSpawn", "OnDespawn", "OnAnimationEvent"}) EXPECT_TRUE(go->SendMessage(message, "hop"));
-    EXPECT_EQ(Trace(), "OnSpawn:Two second OnDespawn:Two second gone OnDisable:Two OnDestroy:Two Anim hop");
+    for (const char* message : {"OnSpawn", "OnDespawn"}) EXPECT_TRUE(go->SendMessage(message, "hop"));
+    EXPECT_EQ(Trace(), "OnSpawn:Two second OnDespawn:Two second gone OnDisable:Two OnDestroy:Two");
     EXPECT_EQ(go->GetComponents<LuaComponent>().size(), 2u);
+    // Animation events come from the state machine, to the components that are left, in order.
+    std::vector<engine::ContentIssue> issues;
+    auto clip = engine::AnimationData::Read(R"({"length": 1, "events": [{"time": 0.5, "function": "OnAnimationEvent", "argument": "hop"}]})", issues);
+    auto controller = engine::AnimatorController::Read(R"({"layers": [{"states": [{"name": "Hop", "clip": {"asset": "hop.anim"}}]}]})", issues);
+    ASSERT_TRUE(clip && controller && issues.empty());
+    controller->SetClip("hop.anim", clip);
+    auto* machine = go->AddComponent<engine::AnimStateMachine>();
+    machine->SetController(controller);
+    machine->Advance(1);
+    EXPECT_EQ(Trace(), "Anim OnAnimationEvent hop 0 0 Hop nil Window hop");
 }
 
 TEST_F(LuaComponentTest, DestroyCallsOnDestroyAndLetsTheTableGo) {

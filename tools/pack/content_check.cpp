@@ -1,5 +1,6 @@
 #include "content_check.h"
 
+#include "engine/anim/animator_controller.h"
 #include "engine/asset/animation_data.h"
 #include "engine/asset/audio_clip.h"
 #include "engine/asset/entry_index.h"
@@ -117,6 +118,13 @@ private:
                 break;
             case AssetKind::AnimationData:
                 if (auto a = engine::AnimationData::Read(bytes, issues)) CheckRefs(folder, where, bytes, a->AssetRefs());
+                break;
+            case AssetKind::AnimatorController:
+                if (auto c = engine::AnimatorController::Read(bytes, issues)) CheckRefs(folder, where, bytes, c->AssetRefs());
+                break;
+            case AssetKind::AnimatorOverrideController:
+                if (auto o = engine::AnimatorOverrideController::Read(bytes, issues))
+                    CheckRefs(folder, where, bytes, o->AssetRefs());
                 break;
             case AssetKind::Sprite: {
                 engine::SpriteDescription d;

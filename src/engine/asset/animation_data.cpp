@@ -4,6 +4,7 @@
 #include "engine/asset/sprite.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace engine {
 
@@ -111,10 +112,34 @@ std::shared_ptr<AnimationData> AnimationData::Read(std::string_view text, std::v
             for (std::size_t i = 0; i < v.size(); ++i) {
                 const json& e = v[i];
                 AnimationEventData ev;
+                const std::string ei = at + "/" + std::to_string(i);
                 if (!e.is_object() || !Time(e, ev.time) || !Text(e, "function", ev.function) || ev.function.empty() ||
                     !Text(e, "argument", ev.argument)) {
-                    issues.push_back({at + "/" + std::to_string(i), "an event is {\"time\": t, \"function\": \"Name\", \"argument\": \"text\"}"});
+                    issues.push_back({ei, "an event is {\"time\": t, \"function\": \"Name\", \"argument\": \"text\"}"});
                     continue;
+                }
+                if (auto n = e.find("int"); n != e.end()) {
+                    if (!n->is_number_integer() || n->get<std::int64_t>() < INT32_MIN || n->get<std::int64_t>() > INT32_MAX) {
+                        issues.push_back({ei + "/int", "\"int\" expects a whole number"});
+                        continue;
+                    }
+                    ev.intArgument = n->get<int>();
+                }
+                if (auto n = e.find("float"); n != e.end()) {
+                    if (!n->is_number()) {
+                        issues.push_back({ei + "/float", "\"float\" expects a number"});
+                        continue;
+                    }
+                    ev.floatArgument = n->get<float>();
+                }
+                if (auto o = e.find("object"); o != e.end() && !o->is_null()) {
+                    if (!o->is_object() || !o->contains("asset") || !(*o)["asset"].is_string() ||
+                        (*o)["asset"].get<std::string>().empty()) {
+                        issues.push_back({ei + "/object", "\"object\" expects {\"asset\": \"path\"} or null"});
+                        continue;
+                    }
+                    a->refs_.push_back({(*o)["asset"].get<std::string>(), AssetKind::Any, ei + "/object/asset", nullptr});
+                    ev.objectRef = static_cast<int>(a->refs_.size() - 1);
                 }
                 last = std::max(last, ev.time);
                 a->events_.push_back(std::move(ev));
@@ -129,6 +154,11 @@ std::shared_ptr<AnimationData> AnimationData::Read(std::string_view text, std::v
     }
     if (!lengthGiven) a->length_ = last;
     return a;
+}
+
+std::shared_ptr<Asset> AnimationData::EventObject(const AnimationEventData& event) const {
+    if (event.objectRef < 0 || static_cast<std::size_t>(event.objectRef) >= refs_.size()) return nullptr;
+    return refs_[static_cast<std::size_t>(event.objectRef)].asset;
 }
 
 std::shared_ptr<Sprite> AnimationData::SpriteAt(const SpriteTrack& track, float time) const {

@@ -6,7 +6,8 @@
 //   {"length": 1.0, "frameRate": 60, "loop": true,
 //    "curves": [{"path": "Body", "property": "localPosition.y", "keys": [[0, 0], [0.5, 1, 0, 0]]}],
 //    "sprites": [{"path": "", "keys": [{"time": 0, "sprite": {"asset": "run_0.sprite"}}]}],
-//    "events": [{"time": 0.5, "function": "OnStep", "argument": ""}]}
+//    "events": [{"time": 0.5, "function": "OnStep", "argument": "", "int": 0, "float": 0,
+//                "object": {"asset": "Sounds/step.wav"}}]}
 // Paths are below the animated object ("" is the object itself). The length defaults to the
 // last key or event time.
 
@@ -44,7 +45,10 @@ struct SpriteTrack {
 struct AnimationEventData {
     float time = 0;
     std::string function;
-    std::string argument;
+    std::string argument;  // the text argument
+    int intArgument = 0;
+    float floatArgument = 0;
+    int objectRef = -1;  // into AssetRefs(), or -1
 };
 
 class AnimationData : public Asset {
@@ -62,7 +66,17 @@ public:
     // The sprite a track shows at `time` (the last key at or before it; the first before all).
     std::shared_ptr<Sprite> SpriteAt(const SpriteTrack& track, float time) const;
 
+    // The asset an event passes along, or nullptr.
+    std::shared_ptr<Asset> EventObject(const AnimationEventData& event) const;
+
     std::vector<AssetRef>& AssetRefs() { return refs_; }
+
+    // For clips made in code.
+    void SetLength(float length) { length_ = length; }
+    void SetLoop(bool loop) { loop_ = loop; }
+    std::vector<CurveBinding>& MutableCurves() { return curves_; }
+    std::vector<SpriteTrack>& MutableSpriteTracks() { return tracks_; }
+    std::vector<AnimationEventData>& MutableEvents() { return events_; }
 
 private:
     float length_ = 0;

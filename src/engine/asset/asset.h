@@ -3,13 +3,16 @@
 // materials, animation data, the bundle manifest). An asset is shared: a bundle keeps what it
 // decoded, and every later request for the same entry and type gets the same object.
 
+#include <memory>
 #include <string>
 
 #include "engine/core/object.h"
 
 namespace engine {
 
-class Asset : public Object {
+// Assets are always held by shared pointers; scripts see them as plain references, so a
+// binding that keeps one (an override set given a clip) takes its shared pointer back here.
+class Asset : public Object, public std::enable_shared_from_this<Asset> {
 public:
     // The entry's file name without its extension ("PlatformInfo" for PlatformInfo.prefab).
     const std::string& Name() const { return name_; }

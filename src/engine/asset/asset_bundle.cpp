@@ -1,5 +1,6 @@
 #include "engine/asset/asset_bundle.h"
 
+#include "engine/anim/animator_controller.h"
 #include "engine/asset/animation_data.h"
 #include "engine/asset/asset_bundle_manifest.h"
 #include "engine/asset/asset_locator.h"
@@ -294,6 +295,18 @@ std::shared_ptr<Asset> AssetBundle::Decode(const Entry& e, AssetKind kind, std::
         case AssetKind::BundleManifest:
             asset = AssetBundleManifest::Read(bytes, issues);
             break;
+        case AssetKind::AnimatorController: {
+            auto c = AnimatorController::Read(bytes, issues);
+            if (c) refs = &c->AssetRefs();
+            asset = c;
+            break;
+        }
+        case AssetKind::AnimatorOverrideController: {
+            auto o = AnimatorOverrideController::Read(bytes, issues);
+            if (o) refs = &o->AssetRefs();
+            asset = o;
+            break;
+        }
         default:
             break;
     }

@@ -1,5 +1,6 @@
 #include "engine/asset/asset_kind.h"
 
+#include "engine/anim/animator_controller.h"
 #include "engine/asset/animation_data.h"
 #include "engine/asset/asset_bundle_manifest.h"
 #include "engine/asset/audio_clip.h"
@@ -27,6 +28,8 @@ const char* AssetKindName(AssetKind kind) {
         case AssetKind::Prefab: return "Prefab";
         case AssetKind::SceneAsset: return "SceneAsset";
         case AssetKind::BundleManifest: return "AssetBundleManifest";
+        case AssetKind::AnimatorController: return "AnimatorController";
+        case AssetKind::AnimatorOverrideController: return "AnimatorOverrideController";
     }
     return "?";
 }
@@ -45,6 +48,8 @@ AssetKind NaturalKind(std::string_view entryName) {
     if (ext == "wav" || ext == "ogg" || ext == "mp3") return AssetKind::AudioClip;
     if (ext == "mat") return AssetKind::Material;
     if (ext == "anim") return AssetKind::AnimationData;
+    if (ext == "controller") return AssetKind::AnimatorController;
+    if (ext == "overridecontroller") return AssetKind::AnimatorOverrideController;
     return AssetKind::TextAsset;
 }
 
@@ -65,6 +70,8 @@ std::optional<AssetKind> KindOfType(std::type_index type) {
     if (type == typeid(Prefab) || type == typeid(SceneObject)) return AssetKind::Prefab;
     if (type == typeid(SceneAsset)) return AssetKind::SceneAsset;
     if (type == typeid(AssetBundleManifest)) return AssetKind::BundleManifest;
+    if (type == typeid(AnimatorController)) return AssetKind::AnimatorController;
+    if (type == typeid(AnimatorOverrideController)) return AssetKind::AnimatorOverrideController;
     return std::nullopt;
 }
 

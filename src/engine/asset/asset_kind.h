@@ -5,6 +5,7 @@
 //
 //   .prefab -> Prefab     .scene -> SceneAsset    .png .jpg .jpeg .bmp .tga -> Texture2D
 //   .sprite -> Sprite     .wav .ogg .mp3 -> AudioClip   .mat -> Material   .anim -> AnimationData
+//   .controller -> AnimatorController   .overrideController -> AnimatorOverrideController
 //   "assetbundlemanifest" -> BundleManifest         anything else -> TextAsset
 
 #include <optional>
@@ -16,7 +17,8 @@ namespace engine {
 
 class Object;
 
-enum class AssetKind { Any, TextAsset, Texture2D, Sprite, AudioClip, Material, AnimationData, Prefab, SceneAsset, BundleManifest };
+enum class AssetKind { Any, TextAsset, Texture2D, Sprite, AudioClip, Material, AnimationData, Prefab, SceneAsset, BundleManifest,
+                       AnimatorController, AnimatorOverrideController };
 
 const char* AssetKindName(AssetKind kind);
 AssetKind NaturalKind(std::string_view entryName);

@@ -1,5 +1,7 @@
 #include "engine/core/component.h"
 
+#include "engine/anim/animation_event.h"
+
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
 
@@ -39,10 +41,20 @@ bool Component::IsInvoking(std::string_view name) const { return Engine::Get().H
 
 bool Component::HandleMessage(std::string_view, std::string_view) { return false; }
 
+bool Component::HandleAnimationEvent(std::string_view method, const AnimationEvent& event) {
+    return HandleMessage(method, event.stringParameter);
+}
+
 // The base hooks tell the engine that a type does without them.
 void Component::Update() { Engine::Get().DropHook(this, Engine::kUpdate); }
 void Component::LateUpdate() { Engine::Get().DropHook(this, Engine::kLateUpdate); }
 void Component::FixedUpdate() { Engine::Get().DropHook(this, Engine::kFixedUpdate); }
 void Component::OnGUI() { Engine::Get().DropHook(this, Engine::kGui); }
+void Component::OnCollisionEnter2D(const Collision2D&) { absentContactHooks_ |= kCollisionEnter; }
+void Component::OnCollisionStay2D(const Collision2D&) { absentContactHooks_ |= kCollisionStay; }
+void Component::OnCollisionExit2D(const Collision2D&) { absentContactHooks_ |= kCollisionExit; }
+void Component::OnTriggerEnter2D(Collider2D*) { absentContactHooks_ |= kTriggerEnter; }
+void Component::OnTriggerStay2D(Collider2D*) { absentContactHooks_ |= kTriggerStay; }
+void Component::OnTriggerExit2D(Collider2D*) { absentContactHooks_ |= kTriggerExit; }
 
 }  // namespace engine

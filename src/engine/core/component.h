@@ -28,7 +28,8 @@ namespace engine {
 class SceneObject;
 class Transform;
 class Collider2D;
-class Collision2D;
+struct Collision2D;
+struct AnimationEvent;
 
 class Component : public Object {
 public:
@@ -63,6 +64,9 @@ public:
     // A text message by method name (the native bridge, animation events). Returns whether
     // this component handled the method.
     virtual bool HandleMessage(std::string_view method, std::string_view argument);
+    // An animation event calling `method`; by default the method gets the event's text
+    // argument through HandleMessage. Returns whether this component handled it.
+    virtual bool HandleAnimationEvent(std::string_view method, const AnimationEvent& event);
 
     // Hooks.
     virtual void Awake() {}
@@ -77,12 +81,24 @@ public:
     virtual void OnApplicationFocus(bool /*focused*/) {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
-    virtual void OnCollisionEnter2D(const Collision2D& /*collision*/) {}
-    virtual void OnCollisionStay2D(const Collision2D& /*collision*/) {}
-    virtual void OnCollisionExit2D(const Collision2D& /*collision*/) {}
-    virtual void OnTriggerEnter2D(Collider2D* /*other*/) {}
-    virtual void OnTriggerStay2D(Collider2D* /*other*/) {}
-    virtual void OnTriggerExit2D(Collider2D* /*other*/) {}
+    virtual void OnCollisionEnter2D(const Collision2D& collision);
+    virtual void OnCollisionStay2D(const Collision2D& collision);
+    virtual void OnCollisionExit2D(const Collision2D& collision);
+    virtual void OnTriggerEnter2D(Collider2D* other);
+    virtual void OnTriggerStay2D(Collider2D* other);
+    virtual void OnTriggerExit2D(Collider2D* other);
+
+    // The contact hooks, as bits: the physics world asks whether a component still wants one,
+    // so it neither makes the collision nor calls anyone for a hook nobody overrides.
+    enum ContactHook : unsigned char {
+        kCollisionEnter = 1,
+        kCollisionStay = 2,
+        kCollisionExit = 4,
+        kTriggerEnter = 8,
+        kTriggerStay = 16,
+        kTriggerExit = 32,
+    };
+    bool WantsContactHook(ContactHook hook) const { return (absentContactHooks_ & hook) == 0; }
 
     // Whether the component can be disabled (a Transform cannot).
     virtual bool IsBehaviour() const { return true; }
@@ -98,6 +114,7 @@ private:
     bool live_ = false;           // OnEnable ran and OnDisable has not
     bool startQueued_ = false;
     unsigned char absentHooks_ = 0;  // hooks found not overridden (see Engine::Hook)
+    unsigned char absentContactHooks_ = 0;  // ContactHook bits found not overridden
     int slots_[4] = {-1, -1, -1, -1};
 };
 

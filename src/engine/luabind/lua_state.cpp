@@ -8,6 +8,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "engine/core/process_reset.h"
 #include "engine/log/log.h"
 #include "engine/luabind/binder.h"
 #include "engine/luabind/lua_print.h"
@@ -451,13 +452,27 @@ LuaTable LuaState::GetTable(std::string_view name) {
     return LuaTable(L_, -1);
 }
 
+namespace {
+
+LuaState::PrintSink& DefaultPrintSink() {
+    static LuaState::PrintSink sink;
+    return sink;
+}
+
+const ProcessReset kDefaultPrintSinkReset{[] { DefaultPrintSink() = nullptr; }};
+
+}  // namespace
+
+void LuaState::SetDefaultPrintSink(PrintSink sink) { DefaultPrintSink() = std::move(sink); }
+
 void LuaState::Print(const std::string& line) const {
-    if (!printSink_) {
+    const PrintSink& sink = printSink_ ? printSink_ : DefaultPrintSink();
+    if (!sink) {
         Log::Info(line);
         return;
     }
     try {
-        printSink_(line);
+        sink(line);
     } catch (const std::exception& e) {
         Log::Error(std::string("print sink failed: ") + e.what());
     }
