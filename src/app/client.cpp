@@ -7,6 +7,7 @@
 #include "engine/core/transform.h"
 #include "engine/log/log.h"
 #include "engine/native/desktop_activity.h"
+#include "engine/native/game_center.h"
 #include "engine/native/native_bridge.h"
 #include "engine/native/url_opener.h"
 #include "engine/paths/paths.h"
@@ -109,7 +110,9 @@ int RunClient(const AppOptions& o) {
     FrameTimes frameTimes;
     if (!o.frameTimes.empty()) frameTimes.Attach(engine);
     // The desktop has no phone SDK: its stand-in answers as the content's Config/nativeSdk says.
-    engine::NativeBridge::SetCurrentActivity(engine::DesktopActivity::FromBuiltin());
+    const auto desktopSdk = engine::DesktopActivity::FromBuiltin();
+    if (desktopSdk->LocalGameCenterPlayer()) engine::GameCenter::SetLocalPlayer(*desktopSdk->LocalGameCenterPlayer());
+    engine::NativeBridge::SetCurrentActivity(desktopSdk);
 
     RegisterLaunchScene(engine, o.skipIntro);
     // The game scene is the scripts' world: entering it starts the Lua host, which runs the main

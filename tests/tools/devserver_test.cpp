@@ -23,12 +23,12 @@ TEST(DevServer, ServesTheFolderOnTheAnnouncedPortAndStopsOnSigterm) {
 
     int out[2];
     ASSERT_EQ(pipe(out), 0);
+    const std::string program = testtools::Binary("tools/devserver/torvane-devserver");
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
-        const std::string program = testtools::Binary("tools/devserver/torvane-devserver");
         execl(program.c_str(), program.c_str(), dir.Str().c_str(), "--port", "0", "--quiet", nullptr);
         _exit(127);
     }
