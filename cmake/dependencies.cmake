@@ -25,6 +25,9 @@ target_link_libraries(httplib INTERFACE PkgConfig::CPPHTTPLIB Threads::Threads)
 # Bundles are zip archives; scripts run on LuaJIT; the socket transport is standalone asio.
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
+# Message bodies are scrambled with AES by libgcrypt: a key per message, and its re-keying is
+# the cheapest of the libraries at hand.
+pkg_check_modules(GCRYPT REQUIRED IMPORTED_TARGET libgcrypt)
 # Bundle pictures (PNG and the other common formats) are decoded by SDL2_image.
 pkg_check_modules(SDL2IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
 # UI text: glyphs rasterised by FreeType, the CJK font found by family name through fontconfig.

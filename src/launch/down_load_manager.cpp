@@ -1,6 +1,7 @@
 #include "launch/down_load_manager.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/main_thread_queue.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/thread_pool.h"
@@ -90,6 +91,10 @@ using State = DownLoadManager::State;
 
 engine::Ref<DownLoadManager> gInstance;
 
+// The main thread idles between frames while the workers fetch (see Update); what it must act
+// on wakes it.
+void WakeMainThread() { engine::MainThreadQueue::Shared().Wake(); }
+
 bool SameFile(const ResItemTemplate& a, const ResItemTemplate& b) {
     return a.path == b.path && a.name == b.name && a.md5 == b.md5;
 }
@@ -177,6 +182,7 @@ void StoreFailure(State& s, const std::string& why) {
     }
     s.storeFailed = true;
     s.abort = true;
+    WakeMainThread();
 }
 
 // What the install takes out of Res after the switch: the files the launch flow found dropped,
@@ -239,6 +245,7 @@ void Install(const std::shared_ptr<State>& s) {
             engine::PrefStore::Shared().SetString(kInstalledReleaseKey, std::to_string(s->verifiedRelease));
         s->isDown = false;
         LaunchManager::UpdateSuccess.Raise();
+        WakeMainThread();
         return;
     }
     StoreFailure(*s, "the update is not installed: " + why);
@@ -273,6 +280,7 @@ void DownResList(const std::shared_ptr<State>& s) {
     engine::Log::Error("the resource list " + s->downUrl + ResConfig::RES_LIST_FILE + " could not be fetched and stored; the update is not complete");
     s->isDown = false;
     LaunchManager::UpdateFail.Raise();
+    WakeMainThread();
 }
 
 void StartListDownload(const std::shared_ptr<State>& s) {
@@ -280,6 +288,7 @@ void StartListDownload(const std::shared_ptr<State>& s) {
     engine::ThreadPool::Shared().Enqueue([s] {
         DownResList(s);
         s->numThreads--;
+        WakeMainThread();
     });
 }
 
@@ -312,7 +321,10 @@ void DispatchOneTask(const std::shared_ptr<State>& s, ResItemTemplate item) {
     engine::ThreadPool::Shared().Enqueue([s, item = std::move(item)] {
         struct Leave {
             State& s;
-            ~Leave() { s.numThreads--; }
+            ~Leave() {
+                s.numThreads--;
+                WakeMainThread();
+            }
         } leave{*s};
         DownUnit unit(s->stagingRoot, s->downUrl);
         unit.abort = &s->abort;
@@ -514,15 +526,21 @@ void DownLoadManager::Update() {
     if (s.storeFailed && !s.storeReported && s.numThreads == 0) ReportStoreFailure();
     if (s.isDown && !s.abort) {
         QueuePendingPass();
+        bool dispatched = false;
         {
             std::lock_guard queue(s.queueLock);
             if (!s.downItems.empty() && s.numThreads < maxWorkerTh) {
                 ResItemTemplate item = std::move(s.downItems.front());
                 s.downItems.pop_front();
                 DispatchOneTask(state_, std::move(item));
+                dispatched = true;
             }
         }
         if (LaunchManager::UpdatePorgress.HasListeners()) ReportProgress();
+        // The workers take the queued files themselves: until one of them ends (or the next
+        // progress report is due) the main thread has nothing to do here, and an unpaced loop
+        // spinning meanwhile only takes a processor from them.
+        if (!dispatched) engine::Engine::Get().IdleUntilWoken(kIdleWhileFetching);
     }
     const double now = engine::Engine::Get().RealTime();
     if (s.finishDirty && (lastSave_ < 0 || now - lastSave_ >= kSaveInterval)) {

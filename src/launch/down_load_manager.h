@@ -37,6 +37,9 @@ public:
     static constexpr int kListAttempts = 3;
     // Real seconds between stores of the finished list while files arrive.
     static constexpr double kSaveInterval = 0.1;
+    // While the workers fetch, an unpaced main loop waits at most this long between frames
+    // unless a worker wakes it (progress is then reported at least this often).
+    static constexpr double kIdleWhileFetching = 0.01;
 
     // The stored instance, or a new scene object "DownLoadManager" with one (not kept across
     // scene loads).

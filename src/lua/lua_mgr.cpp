@@ -121,6 +121,31 @@ void LuaMgr::OnLevelWasLoaded(int buildIndex) {
     if (lua) lua->RefreshDelegates();
 }
 
+namespace {
+
+// An owned reader whose bytes (a copy of `from`'s, at its position) lie in the same userdata:
+// [Box][ByteReader over the bytes][bytes]. The collector frees it whole; the reader holds no
+// memory of its own, so it needs no destroying (the metatable has no __gc).
+void PushInlineReader(lua_State* L, const engine::lua::ClassInfo* cls, int metatableWithoutGc,
+                      const engine::lua::ByteReader& from) {
+    using engine::lua::Box;
+    using engine::lua::ByteReader;
+    const std::span<const std::uint8_t> bytes = from.Bytes();
+    constexpr std::size_t kReaderAt = engine::lua::kPayloadOffset;
+    constexpr std::size_t kBytesAt = (kReaderAt + sizeof(ByteReader) + 7) / 8 * 8;
+    void* mem = lua_newuserdata(L, kBytesAt + bytes.size());
+    Box* box = new (mem) Box();
+    box->classIndex = cls->index;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, metatableWithoutGc);
+    lua_setmetatable(L, -2);
+    auto* stored = static_cast<std::uint8_t*>(mem) + kBytesAt;
+    if (!bytes.empty()) std::memcpy(stored, bytes.data(), bytes.size());
+    new (static_cast<char*>(mem) + kReaderAt) ByteReader(ByteReader::Over({stored, bytes.size()}, from.Position()));
+    box->kind = Box::kOwned;
+}
+
+}  // namespace
+
 const engine::lua::LuaFunction* LuaMgr::Saved(const std::string& module, const std::string& funcName) {
     if (last_.fn && funcName == last_.funcName && module == last_.module) return &last_.fn;
     const engine::lua::LuaFunction* fn = Find(module, funcName);
@@ -171,6 +196,18 @@ void LuaMgr::CallLuaNetFun(const std::string& module, const std::string& funcNam
     // The reader (and its bytes) move into a userdata of the script's own: a handler may keep
     // it, for a coroutine that parses later, and it goes on reading the same bytes.
     const engine::lua::ClassInfo* readerClass = engine::lua::Convert<engine::lua::ByteReader>::Class();
+    if (bb.Length() <= kInlineReaderBytes) {
+        // A small message's bytes go inside the userdata, behind the reader: one allocation
+        // of the collector's, and nothing to destroy, so no finalizer call per message.
+        const int readerMetatable = lua->MetatableWithoutGcRef(readerClass);
+        fn->CallWith([&bb, id, readerClass, readerMetatable](lua_State* L) {
+            lua_pushnumber(L, id);
+            PushInlineReader(L, readerClass, readerMetatable, bb);
+            return 2;
+        });
+        bb = engine::lua::ByteReader();
+        return;
+    }
     const int readerMetatable = lua->MetatableRef(readerClass);
     fn->CallWith([&bb, id, readerClass, readerMetatable](lua_State* L) {
         lua_pushnumber(L, id);

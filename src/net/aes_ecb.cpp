@@ -1,97 +1,100 @@
 #include "net/aes_ecb.h"
 
-#include <openssl/err.h>
-#include <openssl/evp.h>
+#include <gcrypt.h>
 
 #include <cstring>
-#include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/log/log.h"
 
+// libgcrypt rather than OpenSSL's EVP: every request frame has a key of its own, and EVP's
+// re-keying (parameter look-ups around the key schedule) costs twice what this takes for a
+// whole small body.
+
 namespace {
 
-struct CipherDeleter {
-    void operator()(EVP_CIPHER* c) const { EVP_CIPHER_free(c); }
-};
-struct ContextDeleter {
-    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
-};
+// The library set up once per process, before any thread uses it: no secure memory (no key
+// here outlives a frame), initialisation finished unless the program has done it already.
+bool Ready() {
+    static const bool ready = [] {
+        if (!gcry_check_version(GCRYPT_VERSION)) return false;
+        if (!gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) {
+            gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+            gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+        }
+        return true;
+    }();
+    return ready;
+}
 
-// Fetched once: an implicit fetch on every init costs more than the encryption of a body.
-struct Ciphers {
-    std::unique_ptr<EVP_CIPHER, CipherDeleter> aes128{EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr)};
-    std::unique_ptr<EVP_CIPHER, CipherDeleter> aes192{EVP_CIPHER_fetch(nullptr, "AES-192-ECB", nullptr)};
-    std::unique_ptr<EVP_CIPHER, CipherDeleter> aes256{EVP_CIPHER_fetch(nullptr, "AES-256-ECB", nullptr)};
-};
-
-const EVP_CIPHER* CipherFor(std::size_t keyLength) {
-    static const Ciphers ciphers;
+int AlgorithmFor(std::size_t keyLength) {
     switch (keyLength) {
-        case 16: return ciphers.aes128.get();
-        case 24: return ciphers.aes192.get();
-        case 32: return ciphers.aes256.get();
-        default: return nullptr;
+        case 16: return GCRY_CIPHER_AES128;
+        case 24: return GCRY_CIPHER_AES192;
+        case 32: return GCRY_CIPHER_AES256;
+        default: return 0;
     }
 }
 
-// One context per thread, remembering what it was last set up for: re-keying a context that
-// already holds the cipher skips the provider set-up, the larger part of an init.
-struct ThreadContext {
-    std::unique_ptr<EVP_CIPHER_CTX, ContextDeleter> ctx{EVP_CIPHER_CTX_new()};
-    const EVP_CIPHER* cipher = nullptr;
-    int encrypt = -1;
+// One handle per key size and thread (a handle is not safe to share), opened on first use:
+// re-keying an open handle is only the key schedule.
+struct ThreadHandles {
+    gcry_cipher_hd_t handles[3] = {nullptr, nullptr, nullptr};
+    ~ThreadHandles() {
+        for (gcry_cipher_hd_t h : handles)
+            if (h) gcry_cipher_close(h);
+    }
 };
 
-ThreadContext& Context() {
-    thread_local ThreadContext context;
-    return context;
+std::string GcryptError(gcry_error_t error) {
+    return std::string(gcry_strsource(error)) + ": " + gcry_strerror(error);
 }
 
-std::string OpenSslError() {
-    const unsigned long code = ERR_get_error();
-    if (code == 0) return "unknown OpenSSL error";
-    char text[256];
-    ERR_error_string_n(code, text, sizeof text);
-    ERR_clear_error();
-    return text;
+// The handle for `key`, keyed; null (logged) on a bad key or a library failure.
+gcry_cipher_hd_t Keyed(std::span<const std::uint8_t> key) {
+    const int algorithm = AlgorithmFor(key.size());
+    if (!algorithm) {
+        engine::Log::Error("AES key of " + std::to_string(key.size()) + " bytes; it must be 16, 24 or 32 bytes");
+        return nullptr;
+    }
+    if (!Ready()) {
+        engine::Log::Error("AES setup failed: libgcrypt is older than the one this program was built with");
+        return nullptr;
+    }
+    thread_local ThreadHandles thread;
+    gcry_cipher_hd_t& handle = thread.handles[key.size() / 8 - 2];
+    if (!handle) {
+        if (const gcry_error_t error = gcry_cipher_open(&handle, algorithm, GCRY_CIPHER_MODE_ECB, 0)) {
+            handle = nullptr;
+            engine::Log::Error("AES setup failed: " + GcryptError(error));
+            return nullptr;
+        }
+    }
+    if (const gcry_error_t error = gcry_cipher_setkey(handle, key.data(), key.size())) {
+        engine::Log::Error("AES setup failed: " + GcryptError(error));
+        return nullptr;
+    }
+    return handle;
 }
 
-// Runs whole blocks through the cipher: in and out have `length` bytes, a multiple of 16.
+// Runs whole blocks through the cipher: in and out have `length` bytes, a multiple of 16; then
+// the partial block `tail`, zero-padded, without copying the whole body first.
 bool Crypt(bool encrypt, const std::uint8_t* in, std::size_t length, std::span<const std::uint8_t> key,
            std::uint8_t* out, const std::uint8_t* tail = nullptr, std::size_t tailLength = 0) {
-    const EVP_CIPHER* cipher = CipherFor(key.size());
-    if (!cipher) {
-        engine::Log::Error("AES key of " + std::to_string(key.size()) + " bytes; it must be 16, 24 or 32 bytes");
-        return false;
-    }
-    ThreadContext& context = Context();
-    EVP_CIPHER_CTX* ctx = context.ctx.get();
-    const int enc = encrypt ? 1 : 0;
-    const bool same = context.cipher == cipher && context.encrypt == enc;
-    // Padding is off: bodies are padded with zeros here, and no final block is ever asked for.
-    if (!ctx || EVP_CipherInit_ex2(ctx, same ? nullptr : cipher, key.data(), nullptr, enc, nullptr) != 1 ||
-        (!same && EVP_CIPHER_CTX_set_padding(ctx, 0) != 1)) {
-        context.cipher = nullptr;
-        engine::Log::Error("AES setup failed: " + OpenSslError());
-        return false;
-    }
-    context.cipher = cipher;
-    context.encrypt = enc;
-    int written = 0;
-    if (length > 0 && EVP_CipherUpdate(ctx, out, &written, in, static_cast<int>(length)) != 1) {
-        engine::Log::Error("AES failed: " + OpenSslError());
-        return false;
-    }
+    gcry_cipher_hd_t handle = Keyed(key);
+    if (!handle) return false;
+    auto run = [&](std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
+        const gcry_error_t error = encrypt ? gcry_cipher_encrypt(handle, to, n, from, n)
+                                           : gcry_cipher_decrypt(handle, to, n, from, n);
+        if (error) engine::Log::Error("AES failed: " + GcryptError(error));
+        return !error;
+    };
+    if (length > 0 && !run(out, in, length)) return false;
     if (tailLength > 0) {
-        // The last partial block, zero-padded, without copying the whole body first.
         std::uint8_t block[16] = {};
         std::memcpy(block, tail, tailLength);
-        int more = 0;
-        if (EVP_CipherUpdate(ctx, out + length, &more, block, 16) != 1) {
-            engine::Log::Error("AES failed: " + OpenSslError());
-            return false;
-        }
+        if (!run(out + length, block, 16)) return false;
     }
     return true;
 }

@@ -299,18 +299,18 @@ void NetMgr::Deliver(ReceivedMsg& msg) {
         }
     }
     // The reader over the message, read past the id: the scripts get it positioned at the body,
-    // and keep it with its bytes. A small frame's bytes are copied for them, here on the main
-    // thread, and the frame's array goes back to the connection to be filled again: an array
-    // made on the I/O thread and freed on this one (by the collector, one per message) costs
-    // far more than the copy.
-    std::vector<std::uint8_t> bytes;
+    // and keep it with its bytes. A small frame is only looked at here: whoever keeps the
+    // reader (the Lua host, a callee that moves it away) keeps a copy of its bytes, and the
+    // frame's array goes back to the connection to be filled again. An array made on the I/O
+    // thread and freed on this one (by the collector, one per message) costs far more than
+    // the copy. A large frame's array moves to the reader.
     if (Recyclable(msg.payload)) {
-        bytes.assign(msg.payload.begin(), msg.payload.end());
+        engine::lua::ByteReader reader = engine::lua::ByteReader::Over(msg.payload, 4);
+        NetScriptHost::CallNet(kNetModule, kReceiveMsg, msg.id, reader);
         Recycle(std::move(msg.payload));
-    } else {
-        bytes = std::move(msg.payload);
+        return;
     }
-    engine::lua::ByteReader reader(std::move(bytes));
+    engine::lua::ByteReader reader(std::move(msg.payload));
     reader.ReadInt();
     NetScriptHost::CallNet(kNetModule, kReceiveMsg, msg.id, reader);
     // A handler that read the reader in C++ (an in-process host) leaves the array here; the

@@ -77,6 +77,8 @@ void Engine::AdvanceClock() {
 void Engine::Frame() {
     ++frameCount_;
     AdvanceClock();
+    idleFor_ = -1;
+    frameWakes_ = MainThreadQueue::Shared().WakeCount();
 
     MainThreadQueue::Shared().Drain();
     RunPhase(Phase::Input);
@@ -146,9 +148,16 @@ int Engine::Run(int maxFrames) {
             } else if (now - next > 0.25) {
                 next = now;  // fell behind: do not try to catch up
             }
+        } else if (options_.clock == ClockMode::Real && idleFor_ > 0 && !quitRequested_) {
+            MainThreadQueue::Shared().WaitForWake(frameWakes_, idleFor_);
         }
     }
     return quitCode_;
+}
+
+void Engine::IdleUntilWoken(double maxSeconds) {
+    if (maxSeconds <= 0) return;
+    idleFor_ = idleFor_ < 0 ? maxSeconds : std::min(idleFor_, maxSeconds);
 }
 
 void Engine::Quit(int code) {

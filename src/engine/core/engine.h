@@ -69,6 +69,12 @@ public:
     int Run(int maxFrames = 0);
     void Quit(int code = 0);
     bool QuitRequested() const { return quitRequested_; }
+    // For this frame only: nothing on the main thread needs the next frame soon; what it waits
+    // for happens on other threads, which wake it (MainThreadQueue Post or Wake). An unpaced
+    // loop (Run, real clock, target frame rate 0) then waits up to `maxSeconds` (the least
+    // asked this frame) before the next frame, instead of spinning against those threads.
+    // Paced and simulated loops are unchanged.
+    void IdleUntilWoken(double maxSeconds);
     int QuitCode() const { return quitCode_; }
     // Quit callbacks, then every object destroyed. Runs once; the destructor calls it.
     void Shutdown();
@@ -204,6 +210,8 @@ private:
     long fixedStepCount_ = 0;
     bool inFixedStep_ = false;
     int targetFrameRate_ = 60;
+    double idleFor_ = -1;          // this frame's IdleUntilWoken; < 0: none asked
+    std::uint64_t frameWakes_ = 0;  // MainThreadQueue's wake count when this frame began
     // run state
     bool quitRequested_ = false, shuttingDown_ = false, shutDown_ = false;
     int quitCode_ = 0;

@@ -1,5 +1,6 @@
 #include "engine/core/main_thread_queue.h"
 
+#include <chrono>
 #include <exception>
 
 #include "engine/core/process_reset.h"
@@ -13,8 +14,30 @@ MainThreadQueue& MainThreadQueue::Shared() {
 }
 
 void MainThreadQueue::Post(std::function<void()> job) {
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+        ++wakes_;
+    }
+    woken_.notify_one();
+}
+
+void MainThreadQueue::Wake() {
+    {
+        std::lock_guard lock(mutex_);
+        ++wakes_;
+    }
+    woken_.notify_one();
+}
+
+std::uint64_t MainThreadQueue::WakeCount() const {
     std::lock_guard lock(mutex_);
-    jobs_.push_back(std::move(job));
+    return wakes_;
+}
+
+bool MainThreadQueue::WaitForWake(std::uint64_t since, double seconds) {
+    std::unique_lock lock(mutex_);
+    return woken_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return wakes_ != since; });
 }
 
 std::size_t MainThreadQueue::Drain() {

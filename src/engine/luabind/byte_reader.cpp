@@ -20,8 +20,7 @@ double ByteReader::ReadDouble() { return std::bit_cast<double>(Read<std::uint64_
 
 std::vector<std::uint8_t> ByteReader::ReadBytes(std::size_t count) {
     Need(count);
-    std::vector<std::uint8_t> out(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_),
-                                  bytes_.begin() + static_cast<std::ptrdiff_t>(pos_ + count));
+    std::vector<std::uint8_t> out(data_ + pos_, data_ + pos_ + count);
     pos_ += count;
     return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// ByteReader: the byte buffer scripts read network message bodies from. Built over bytes;
+// ByteReader: the byte buffer scripts read network message bodies from. Built over bytes (its
+// own, or for Over someone else's);
 // reads little-endian integers and floats, byte runs and the remaining bytes from a read
 // position that only moves forward. Reading past the end throws std::out_of_range (a Lua
 // error in scripts) and leaves the position where it was.
@@ -18,19 +19,32 @@ public:
     static constexpr std::size_t kMaxRemaining = 1000000;
 
     ByteReader() = default;
-    explicit ByteReader(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
-    explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {}
-    ByteReader(const ByteReader&) = default;
-    ByteReader& operator=(const ByteReader&) = default;
-    // A reader moved from is left empty, at position 0.
-    ByteReader(ByteReader&& other) noexcept
-        : bytes_(std::move(other.bytes_)), pos_(std::exchange(other.pos_, 0)) {
-        other.bytes_.clear();
+    explicit ByteReader(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) { Own(); }
+    explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) { Own(); }
+    // A reader over bytes it does not own, which must outlive it: nothing is copied. A copy of
+    // it, or a reader moved from it, owns a copy of the bytes.
+    static ByteReader Over(std::span<const std::uint8_t> bytes, std::size_t position = 0) {
+        ByteReader r;
+        r.data_ = bytes.data();
+        r.size_ = bytes.size();
+        r.pos_ = position < bytes.size() ? position : bytes.size();
+        r.view_ = true;
+        return r;
     }
+
+    ByteReader(const ByteReader& other) : bytes_(other.data_, other.data_ + other.size_), pos_(other.pos_) { Own(); }
+    ByteReader& operator=(const ByteReader& other) {
+        if (this != &other) {
+            bytes_.assign(other.data_, other.data_ + other.size_);
+            pos_ = other.pos_;
+            Own();
+        }
+        return *this;
+    }
+    // A reader moved from is left empty, at position 0.
+    ByteReader(ByteReader&& other) noexcept { Take(other); }
     ByteReader& operator=(ByteReader&& other) noexcept {
-        bytes_ = std::move(other.bytes_);
-        pos_ = std::exchange(other.pos_, 0);
-        other.bytes_.clear();
+        if (this != &other) Take(other);
         return *this;
     }
 
@@ -47,29 +61,56 @@ public:
     // Up to `max` of the bytes left (all of them when fewer).
     std::vector<std::uint8_t> ReadRemaining(std::size_t max = kMaxRemaining);
 
-    std::size_t Length() const { return bytes_.size(); }
+    std::size_t Length() const { return size_; }
     std::size_t Position() const { return pos_; }
-    std::size_t Remaining() const { return bytes_.size() - pos_; }
-    const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
-    // The bytes, taken away (their array can be filled again); the reader is left empty.
+    std::size_t Remaining() const { return size_ - pos_; }
+    std::span<const std::uint8_t> Bytes() const { return {data_, size_}; }
+    // Whether the bytes are the reader's own (see Over).
+    bool OwnsBytes() const { return !view_; }
+    // The bytes, taken away (their array can be filled again); the reader is left empty. A
+    // reader over bytes it does not own gives an empty array.
     std::vector<std::uint8_t> TakeBytes() {
-        pos_ = 0;
-        return std::move(bytes_);
+        std::vector<std::uint8_t> out = view_ ? std::vector<std::uint8_t>() : std::move(bytes_);
+        Reset();
+        return out;
     }
 
 private:
+    void Own() {
+        data_ = bytes_.data();
+        size_ = bytes_.size();
+        view_ = false;
+    }
+    void Reset() {
+        bytes_.clear();
+        pos_ = 0;
+        Own();
+    }
+    void Take(ByteReader& other) noexcept {
+        if (other.view_) {
+            bytes_.assign(other.data_, other.data_ + other.size_);
+        } else {
+            bytes_ = std::move(other.bytes_);
+        }
+        pos_ = other.pos_;
+        Own();
+        other.Reset();
+    }
     void Need(std::size_t count) const;
     template <typename T>
     T Read() {
         Need(sizeof(T));
         std::uint64_t v = 0;
-        for (std::size_t i = 0; i < sizeof(T); ++i) v |= static_cast<std::uint64_t>(bytes_[pos_ + i]) << (8 * i);
+        for (std::size_t i = 0; i < sizeof(T); ++i) v |= static_cast<std::uint64_t>(data_[pos_ + i]) << (8 * i);
         pos_ += sizeof(T);
         return static_cast<T>(v);
     }
 
     std::vector<std::uint8_t> bytes_;
+    const std::uint8_t* data_ = nullptr;  // the bytes read: bytes_'s, or those of Over
+    std::size_t size_ = 0;
     std::size_t pos_ = 0;
+    bool view_ = false;
 };
 
 }  // namespace engine::lua

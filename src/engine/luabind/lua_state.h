@@ -106,6 +106,8 @@ public:
     // A registry slot holding the metatable of `cls` (bound here), made on first use and kept
     // for the state's life: for values pushed many times a second (PushOwnedWithMetatable).
     int MetatableRef(const ClassInfo* cls);
+    // The same for the class's metatable without a collection hook (PushMetatableWithoutGc).
+    int MetatableWithoutGcRef(const ClassInfo* cls);
 
     // Notification subscriptions (event_handle.h), kept so that Remove finds what Add made.
     void Subscribe(const EventHandle& h, const LuaFunction& fn);
@@ -137,6 +139,7 @@ private:
     bool bound_ = false;
     bool modulesOpen_ = false;
     std::vector<int> metatableRefs_;  // by ClassInfo::index; LUA_NOREF until made
+    std::vector<int> metatableWithoutGcRefs_;  // the same
 
     friend int HookSearcher(lua_State* L);
 };

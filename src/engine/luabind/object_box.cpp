@@ -87,10 +87,9 @@ void PushBorrowed(lua_State* L, void* ptr, const ClassInfo* cls) {
     lua_setmetatable(L, -2);
 }
 
-// Pushes the metatable of lent values of `cls`: made on first use in a state from the class's
-// own, sharing its fields (the same functions, so that __eq still pairs lent values with owned
-// ones) without __gc.
-static void PushLentMetatable(lua_State* L, const ClassInfo* cls) {
+// Made on first use in a state from the class's own, sharing its fields (the same functions,
+// so that __eq still pairs these values with owned ones) without __gc.
+void PushMetatableWithoutGc(lua_State* L, const ClassInfo* cls) {
     void* key = const_cast<char*>(&cls->lentMetatableKey);
     lua_pushlightuserdata(L, key);
     lua_rawget(L, LUA_REGISTRYINDEX);
@@ -118,7 +117,7 @@ RefBox* PushLent(lua_State* L, void* ptr, const ClassInfo* cls) {
     // kind is set it is an empty Box, which is what a failed metatable lookup leaves behind.
     void* mem = lua_newuserdata(L, sizeof(RefBox));
     RefBox* b = new (mem) RefBox();
-    PushLentMetatable(L, cls);
+    PushMetatableWithoutGc(L, cls);
     lua_setmetatable(L, -2);
     b->kind = Box::kLent;
     b->ptr = ptr;

@@ -97,6 +97,11 @@ void PushMetatable(lua_State* L, const ClassInfo* cls);
 void PushObject(lua_State* L, Object* object, const ClassInfo* staticClass);
 void PushBorrowed(lua_State* L, void* ptr, const ClassInfo* cls);
 
+// Pushes the metatable of `cls` without its collection hook: the one of lent values, and of
+// owned values that need no destroying (their bytes all inside the userdata), which then cost
+// the collector no finalizer call each.
+void PushMetatableWithoutGc(lua_State* L, const ClassInfo* cls);
+
 // Pushes `ptr` (not null) lent for one call: a userdata of class `cls` whose metatable is the
 // class's own without a collection hook. Nothing needs destroying, and a value with such a
 // hook costs the collector a finalizer call each, a large part of a network message's dispatch
