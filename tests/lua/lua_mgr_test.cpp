@@ -112,6 +112,22 @@ TEST_F(LuaHost, AReaderKeptPastItsCallKeepsReadingTheSameBytes) {
     Lua("collectgarbage()");
     EXPECT_EQ(Lua("return kept[1]:ReadRemaining() .. '|' .. kept[2]:ReadShort() .. '|' .. kept[1].Position"), "hi|1|6");
     EXPECT_EQ(Lua("return tostring(IsNull(kept[1]))"), "false");
+
+    // Small readers travel with their bytes inside the userdata, large ones with their own
+    // array, and a reader over bytes the caller reuses (the network manager's) is copied: each
+    // reads as it was handed over, after the caller's bytes are gone or overwritten.
+    std::vector<std::uint8_t> big(LuaMgr::kInlineReaderBytes + 100, 'b');
+    big[0] = 3;
+    std::vector<std::uint8_t> borrowed = {4, 0, 0, 0, 'o', 'k'};
+    mgr.CallLuaNetFun("Net", "ReceiveMsg", 9, engine::lua::ByteReader(big));
+    mgr.CallLuaNetFun("Net", "ReceiveMsg", 10, engine::lua::ByteReader::Over(borrowed));
+    std::fill(borrowed.begin(), borrowed.end(), 0);
+    big.clear();
+    Lua("collectgarbage() collectgarbage()");
+    EXPECT_EQ(Lua("return #kept[3]:ReadRemaining() .. '|' .. kept[3].Length .. '|' .. kept[4]:ReadRemaining()"),
+              std::to_string(LuaMgr::kInlineReaderBytes + 96) + "|" + std::to_string(LuaMgr::kInlineReaderBytes + 100) +
+                  "|ok");
+    EXPECT_EQ(Calls(), "7:9/2|8:5/2|9:3/" + std::to_string(LuaMgr::kInlineReaderBytes + 96) + "|10:4/2");
 }
 
 TEST_F(LuaHost, AMissingEventDispatcherIsLoggedAndTheStartUpGoesOn) {

@@ -107,6 +107,10 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(std::string bytes, std::string na
     zip_error_fini(&error);
 
     const zip_int64_t count = zip_get_num_entries(b->archive_, 0);
+    if (count > 0) {
+        b->entries_.reserve(static_cast<std::size_t>(count));
+        b->index_.Reserve(static_cast<std::size_t>(count));
+    }
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
@@ -130,6 +134,7 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(std::string bytes, std::string na
         b->entries_.push_back({entryName, static_cast<std::uint64_t>(i), st.size, natural});
         b->index_.Add(entryName, natural);
     }
+    b->naturalDecoded_.resize(b->entries_.size());
     return b;
 }
 
@@ -170,17 +175,22 @@ void AssetBundle::LogEntryError(const Entry& e, const std::string& message) cons
     Log::Error("bundle " + name_ + ": " + e.name + ": " + message);
 }
 
+AssetBundle::Decoded& AssetBundle::Slot(std::size_t i, AssetKind kind) {
+    if (kind == entries_[i].natural) return naturalDecoded_[i];
+    return decoded_[static_cast<std::uint64_t>(i) << 8 | static_cast<std::uint64_t>(kind)];
+}
+
 std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view assetName, AssetKind kind) {
     const int i = index_.Find(assetName, kind);
     if (i < 0) return nullptr;
     const Entry& e = entries_[static_cast<std::size_t>(i)];
     const AssetKind actual = kind == AssetKind::Any ? e.natural : kind;
-    const std::uint64_t key = static_cast<std::uint64_t>(i) << 8 | static_cast<std::uint64_t>(actual);
-    auto [slot, fresh] = decoded_.try_emplace(key);
-    if (!fresh) {
-        if (!slot->second.asset && !slot->second.failed) LogEntryError(e, "refers to itself (through its references)");
-        return slot->second.asset;
+    Decoded& result = Slot(static_cast<std::size_t>(i), actual);
+    if (result.started) {
+        if (!result.asset && !result.failed) LogEntryError(e, "refers to itself (through its references)");
+        return result.asset;
     }
+    result.started = true;
     std::string error;
     std::shared_ptr<Asset> asset;
     try {
@@ -191,7 +201,6 @@ std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view assetName, AssetK
         asset = nullptr;
         error = ex.what();
     }
-    Decoded& result = decoded_[key];  // decoding may have added entries
     if (!asset) {
         result.failed = true;
         LogEntryError(e, "cannot be loaded as " + std::string(AssetKindName(actual)) + ": " + error);

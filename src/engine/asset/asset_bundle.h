@@ -81,7 +81,12 @@ private:
     struct Decoded {
         std::shared_ptr<Asset> asset;
         bool failed = false;
+        bool started = false;
     };
+    // The slot of entry `i` as `kind`: the entry's natural kind (nearly every load) in an array
+    // by entry, made with the entries; any other kind in a map. Slots stay where they are.
+    Decoded& Slot(std::size_t i, AssetKind kind);
+    std::vector<Decoded> naturalDecoded_;
     std::unordered_map<std::uint64_t, Decoded> decoded_;
 };
 

@@ -38,9 +38,16 @@ AssetKind NaturalKind(std::string_view entryName) {
     if (entryName == "assetbundlemanifest") return AssetKind::BundleManifest;
     const auto dot = entryName.rfind('.');
     if (dot == std::string_view::npos) return AssetKind::TextAsset;
-    std::string ext(entryName.substr(dot + 1));
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    // Lowered into a buffer with room for the longest known extension, without allocating: a
+    // bundle names its entries by the thousand, and a longer extension is none of these.
+    const std::string_view given = entryName.substr(dot + 1);
+    char lowered[24];
+    if (given.size() > sizeof lowered) return AssetKind::TextAsset;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        const char c = given[i];
+        lowered[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    const std::string_view ext(lowered, given.size());
     if (ext == "prefab") return AssetKind::Prefab;
     if (ext == "scene") return AssetKind::SceneAsset;
     if (ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "bmp" || ext == "tga") return AssetKind::Texture2D;

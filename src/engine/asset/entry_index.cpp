@@ -35,6 +35,12 @@ std::string_view EntryIndex::Key(std::uint32_t entry, int form) const {
     return form == kStem || form == kStemCaseless ? StemOf(name) : name;
 }
 
+void EntryIndex::Reserve(std::size_t count) {
+    names_.reserve(count);
+    natural_.reserve(count);
+    for (auto& list : byKey_) list.reserve(count);
+}
+
 void EntryIndex::Add(std::string_view name, AssetKind natural) {
     const auto index = static_cast<std::uint32_t>(names_.size());
     names_.emplace_back(name);

@@ -26,6 +26,8 @@ public:
     // The same when the caller has the name's natural kind at hand.
     void Add(std::string_view name, AssetKind natural);
     std::size_t Size() const { return natural_.size(); }
+    // Room for `count` entries in all, allocated at once.
+    void Reserve(std::size_t count);
     // The entry's number, or -1 when no entry of that name can be loaded as `kind`.
     int Find(std::string_view name, AssetKind kind) const;
 

@@ -38,6 +38,28 @@ TEST(ByteReader, TheRemainingBytesAreCappedAtAMillion) {
     EXPECT_EQ(r.Remaining(), 10u);
 }
 
+TEST(ByteReader, AReaderOverBorrowedBytesHandsOnlyCopiesOn) {
+    std::vector<std::uint8_t> frame = {9, 0, 0, 0, 'a', 'b', 'c'};
+    ByteReader over = ByteReader::Over(frame, 4);
+    EXPECT_FALSE(over.OwnsBytes());
+    EXPECT_EQ(over.Length(), 7u);
+    EXPECT_EQ(over.ReadByte(), 'a');
+    const ByteReader copy = over;
+    ByteReader moved = std::move(over);
+    EXPECT_EQ(over.Length(), 0u) << "a reader moved from is empty";
+    EXPECT_TRUE(over.TakeBytes().empty());
+    // The borrowed array is refilled (as the connection does with a handled frame): neither
+    // the copy nor the moved reader sees it.
+    std::fill(frame.begin(), frame.end(), 0);
+    for (const ByteReader* r : {&copy, &moved}) {
+        EXPECT_TRUE(r->OwnsBytes());
+        EXPECT_EQ(r->Position(), 5u);
+        EXPECT_EQ(r->Bytes()[5], 'b');
+    }
+    EXPECT_EQ(moved.ReadRemaining(), (std::vector<std::uint8_t>{'b', 'c'}));
+    EXPECT_EQ(ByteReader::Over(frame, 99).Remaining(), 0u) << "a position past the end is the end";
+}
+
 TEST_F(LuaTest, ScriptsReadAByteReader) {
     EXPECT_EQ(Eval<std::string>(R"(
         local r = ByteReader.New("\7\0\0\0\255\255hello")
