@@ -1,8 +1,9 @@
 // The Lua host's costs, each against a hand-written baseline in the same run:
 //   1. LuaMgr::CallLuaNetFun(id, byte reader) vs the plain C API (cached reference, push, pcall)
-//      giving the script the same guarantee for the reader: a userdata that owns its bytes
-//      (collected with a finalizer), so a script may keep it and read on later, and a traceback
-//      on error; both check that the script function ran once per call
+//      giving the script the same guarantee for the reader: a userdata that owns its bytes, so
+//      a script may keep it and read on later, and a traceback on error; both check that the
+//      script function ran once per call. Both keep a small reader's bytes inside its userdata,
+//      which then needs no finalizer (what a careful hand-written program does too)
 //   2. a Lua loop calling a bound instance method vs the same method as a hand-written C function
 // Both baselines run on a machine with every class bound, as the host's is.
 //   3. DecodeLuaFile over 1 MiB vs memcpy of it (a rate: the goal is at least a quarter of memcpy's)
@@ -75,11 +76,6 @@ void NetCallForm(benchmark::State& state) {
     mgr.lua.reset();
 }
 
-int HandReaderGc(lua_State* L) {
-    static_cast<ByteReader*>(lua_touserdata(L, 1))->~ByteReader();
-    return 0;
-}
-
 // The same machine as the host's (every class bound), so that both sides pay the same for the
 // collector walking the heap; only the call path differs.
 void NetCallHandWritten(benchmark::State& state) {
@@ -95,17 +91,21 @@ void NetCallHandWritten(benchmark::State& state) {
     lua_getfield(L, -1, "traceback");
     const int traceback = luaL_ref(L, LUA_REGISTRYINDEX);
     lua_pop(L, 1);
+    // The reader over its bytes, both in one userdata: nothing to destroy, no finalizer.
     luaL_newmetatable(L, "HandReader");
-    lua_pushcfunction(L, HandReaderGc);
-    lua_setfield(L, -2, "__gc");
     const int meta = luaL_ref(L, LUA_REGISTRYINDEX);
+    static_assert(sizeof(ByteReader) % 8 == 0);
     for (auto _ : state) {
         const int top = lua_gettop(L);
         lua_rawgeti(L, LUA_REGISTRYINDEX, traceback);
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
         lua_pushinteger(L, 1);
         ByteReader reader(kBody);
-        new (lua_newuserdata(L, sizeof(ByteReader))) ByteReader(std::move(reader));
+        const auto bytes = reader.Bytes();
+        void* mem = lua_newuserdata(L, sizeof(ByteReader) + bytes.size());
+        auto* stored = static_cast<std::uint8_t*>(mem) + sizeof(ByteReader);
+        std::memcpy(stored, bytes.data(), bytes.size());
+        new (mem) ByteReader(ByteReader::Over({stored, bytes.size()}, reader.Position()));
         lua_rawgeti(L, LUA_REGISTRYINDEX, meta);
         lua_setmetatable(L, -2);
         lua_pcall(L, 2, 0, top + 1);

@@ -22,7 +22,9 @@
 //   CallLuaFuncSaved   keeps a resolved function in FuncDic (a miss is not kept)
 //   CallLuaNetFun      as the saved form, with the message id and its byte reader; the reader
 //                      moves to the script with its bytes (the caller's is left empty), so a
-//                      script may keep it and read on later
+//                      script may keep it and read on later. A small reader's bytes are copied
+//                      into its userdata, which the collector then frees without a finalizer;
+//                      a large one takes its array along
 // A script error in the called function reaches the caller as engine::lua::LuaException.
 //
 // Engine events reach GameMgr: ExitClick (escape went down this frame), OnKeyDown(key name)

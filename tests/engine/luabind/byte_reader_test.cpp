@@ -51,7 +51,7 @@ TEST(ByteReader, AReaderOverBorrowedBytesHandsOnlyCopiesOn) {
     // The borrowed array is refilled (as the connection does with a handled frame): neither
     // the copy nor the moved reader sees it.
     std::fill(frame.begin(), frame.end(), 0);
-    for (const ByteReader* r : {&copy, &moved}) {
+    for (const ByteReader* r : {&copy, static_cast<const ByteReader*>(&moved)}) {
         EXPECT_TRUE(r->OwnsBytes());
         EXPECT_EQ(r->Position(), 5u);
         EXPECT_EQ(r->Bytes()[5], 'b');
