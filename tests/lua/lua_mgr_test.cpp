@@ -117,6 +117,7 @@ TEST_F(LuaHost, AReaderKeptPastItsCallKeepsReadingTheSameBytes) {
     // array, and a reader over bytes the caller reuses (the network manager's) is copied: each
     // reads as it was handed over, after the caller's bytes are gone or overwritten.
     std::vector<std::uint8_t> big(LuaMgr::kInlineReaderBytes + 100, 'b');
+    std::fill_n(big.begin(), 4, 0);
     big[0] = 3;
     std::vector<std::uint8_t> borrowed = {4, 0, 0, 0, 'o', 'k'};
     mgr.CallLuaNetFun("Net", "ReceiveMsg", 9, engine::lua::ByteReader(big));

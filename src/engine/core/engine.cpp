@@ -148,7 +148,8 @@ int Engine::Run(int maxFrames) {
             } else if (now - next > 0.25) {
                 next = now;  // fell behind: do not try to catch up
             }
-        } else if (options_.clock == ClockMode::Real && idleFor_ > 0 && !quitRequested_) {
+        } else if (options_.clock == ClockMode::Real && idleFor_ > 0 && !quitRequested_ &&
+                   (maxFrames <= 0 || frames < maxFrames)) {
             MainThreadQueue::Shared().WaitForWake(frameWakes_, idleFor_);
         }
     }
