@@ -1,4 +1,4 @@
-# make run | make test | make bench | make test-tsan
+# make run | make test | make bench | make test-tsan | make fuzz
 # Every target first installs what is missing (scripts/bootstrap).
 
 JOBS      ?= $(shell nproc)
@@ -6,7 +6,7 @@ BUILD_DIR ?= build
 WERROR    := $(if $(CI),ON,OFF)
 CMAKE     := cmake -G Ninja -DTORVANE_WERROR=$(WERROR)
 
-.PHONY: all bootstrap build run test test-tsan bench clean
+.PHONY: all bootstrap build run test test-tsan bench fuzz clean
 
 all: build
 
@@ -34,6 +34,13 @@ test-tsan: bootstrap
 
 bench: build
 	@scripts/run-bench $(BUILD_DIR)/release
+
+# libFuzzer with clang: each target for FUZZ_SECONDS (default 60); FUZZ_TARGETS to pick some.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+fuzz:
+	@scripts/bootstrap fuzz
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/fuzz $(BUILD_DIR)/fuzz $(FUZZ_TARGETS)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,5 +1,7 @@
 // The Lua host's costs, each against a hand-written baseline in the same run:
 //   1. LuaMgr::CallLuaNetFun(id, byte reader) vs the plain C API (cached reference, push, pcall)
+//      with the same guarantee: the reader reaches the script as a userdata that owns its bytes
+//      (collected with a finalizer), so a script may keep it
 //   2. a Lua loop calling a bound instance method vs the same method as a hand-written C function
 // Both baselines run on a machine with every class bound, as the host's is.
 //   3. DecodeLuaFile over 1 MiB vs memcpy of it (a rate: the goal is at least a quarter of memcpy's)

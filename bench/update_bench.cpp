@@ -7,6 +7,7 @@
 #include "support/ratio_reporter.h"
 
 #include "../tests/support/nginx_server.h"
+#include "engine/io/read_file.h"
 #include "launch/record_json.h"
 #include "launch/res_list_template.h"
 #include "launch/version_template.h"
@@ -138,8 +139,9 @@ private:
         return pattern;
     }
     static std::string Slurp(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string bytes;
+        engine::ReadWholeFile(file.string(), bytes);
+        return bytes;
     }
 
     // <server>/<case>/1.1.0/... with its list, <server>/<case>/version.json, and the client's

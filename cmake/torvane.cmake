@@ -20,6 +20,21 @@ elseif(NOT TORVANE_SANITIZE STREQUAL "")
   message(FATAL_ERROR "TORVANE_SANITIZE must be '', 'asan' or 'tsan'")
 endif()
 
+# Fuzzing: every library gets coverage instrumentation, so that libFuzzer sees into the parsers;
+# only the fuzz programs link libFuzzer's own main.
+if(TORVANE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TORVANE_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  # clang 14 cannot place UBSan's function-type prefix data next to the coverage sections
+  # ("cannot represent a difference across sections"); that one check is left out here.
+  if(TORVANE_SANITIZE STREQUAL "asan")
+    add_compile_options(-fno-sanitize=function)
+    add_link_options(-fno-sanitize=function)
+  endif()
+endif()
+
 # Linking: every test program links the whole engine with sanitizers and debug info, so after a
 # one-file change the links are much of the wait. lld does them several times faster than the
 # default linker.

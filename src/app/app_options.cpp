@@ -27,6 +27,7 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, int& status) {
                        ? std::string()
                        : std::string("expected WIDTHxHEIGHT, e.g. 450x800");
         });
+    app.add_flag("--skip-intro", o.skipIntro, "Start the update check at once, without the intro (development)");
     try {
         app.parse(argc, argv);
         if (!window.empty()) {

@@ -17,6 +17,7 @@ struct AppOptions {
     std::string screenshot;  // PNG of the last frame drawn; empty = none
     int windowWidth = 0;     // 0 = fitted to the display
     int windowHeight = 0;
+    bool skipIntro = false;  // start the launch flow at once instead of after the intro
 };
 
 // Parses argv; on --help or an error prints what CLI11 prints and returns false with the

@@ -10,6 +10,8 @@
 #include "engine/player/player_window.h"
 #include "engine/render/camera.h"
 #include "launch/launch_scene.h"
+#include "logsystem/log_debug.h"
+#include "logsystem/logger_manager.h"
 #include "lua/lua_mgr.h"
 
 #include <curl/curl.h>
@@ -59,6 +61,12 @@ int RunClient(const AppOptions& o) {
     engineOptions.targetFrameRate = o.fps;
     engine::Engine engine(engineOptions);
 
+    // The file log from the first frame on; the scripts' print writes through it. A run that
+    // echoes the log to the terminal sends the logger's lines there too (and from there into
+    // the file, through the logger's listener).
+    LogSystem::LoggerManager::isDebug = engine::Log::StdoutEcho();
+    LogSystem::LogDebug::Init();
+
     // Ctrl-C or a kill ends the run like a quit: quit hooks run, stores are flushed.
     engine.AddPhaseHook(engine::Phase::Input, [&engine] {
         if (gStopRequested) engine.Quit(0);
@@ -91,12 +99,20 @@ int RunClient(const AppOptions& o) {
         });
     }
 
-    RegisterLaunchScene(engine);
+    RegisterLaunchScene(engine, o.skipIntro);
     // The game scene is the scripts' world: entering it starts the Lua host, which runs the main
     // script and hands the game to it.
     if (!o.main.empty()) LuaMgr::SetMainScriptOverride(o.main);
     engine.RegisterScene("GameScene", [](engine::Scene&) { LuaMgr::Instance(); });
-    if (o.exitOn == "main") LuaMgr::MainReturned.Add([&engine] { engine.Quit(0); });
+    if (o.exitOn == "main") {
+        LuaMgr::MainReturned.Add([&engine] { engine.Quit(0); });
+        // Main will never return: waiting for it would hang the run, and it is no success.
+        LuaMgr::StartFailed.Add([&engine](const std::string& why) {
+            std::fprintf(stderr, "torvane: the scripts did not start: %s\n", why.c_str());
+            std::fflush(stderr);
+            engine.Quit(1);
+        });
+    }
 
     engine.SceneLoaded().Add([&engine, &screen, target = o.exitOn](engine::Scene& scene, engine::LoadSceneMode) {
         screen.Frame();  // what the screen showed last comes before the scene change

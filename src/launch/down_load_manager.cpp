@@ -4,12 +4,14 @@
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/thread_pool.h"
+#include "engine/io/read_file.h"
 #include "engine/log/log.h"
 #include "engine/paths/paths.h"
 #include "engine/prefs/pref_store.h"
 #include "launch/down_unit.h"
 #include "launch/launch_manager.h"
 #include "launch/record_json.h"
+#include "launch/release_signature.h"
 #include "launch/res_list_template.h"
 #include "launch/res_path.h"
 #include "resload/res_config.h"
@@ -20,11 +22,10 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <thread>
-#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -47,12 +48,25 @@ struct DownLoadManager::State {
     int curDownNum = 0;
     int doneCount = 0;         // entries of this update list that are finished
     bool listStarted = false;  // the final list download has begun
+    // The files of the pass that just ended, waiting for the main thread to queue them again
+    // once the pause before the next pass is over.
+    bool passPending = false;
+    std::vector<ResItemTemplate> pendingPass;
+
+    // Main thread only: the pacing of repeated passes and the one failure report.
+    int pausedPasses = 0;
+    double passDueAt = -1;
+    bool failRaised = false;
 
     std::mutex errorLock;
     std::vector<ResItemTemplate> errorItems;
 
     std::mutex queueLock;
     std::deque<ResItemTemplate> downItems;
+
+    // Set for a signed update: the list to install, already verified.
+    std::optional<std::string> verifiedList;
+    std::int64_t verifiedRelease = 0;
 };
 
 namespace {
@@ -73,10 +87,11 @@ bool StillInPlace(const State& s, const ResItemTemplate& item) {
     return !ec && static_cast<std::int64_t>(size) == item.length;
 }
 
-// Algorithm "queue a pass". Called with finishLock held.
-void AddDownTask(State& s, const std::vector<ResItemTemplate>& list) {
-    if (s.curDownNum >= DownLoadManager::maxDownNun + 1)
-        engine::Log::Error("已经尝试过3次重新下载还是下载失败");
+// Queues one pass; true when it is past the retries the warning allows. Called with finishLock
+// held.
+bool AddDownTask(State& s, const std::vector<ResItemTemplate>& list) {
+    const bool pastRetries = s.curDownNum >= DownLoadManager::maxDownNun + 1;
+    if (pastRetries) engine::Log::Error("已经尝试过3次重新下载还是下载失败");
     std::vector<ResItemTemplate> queued;
     for (const ResItemTemplate& item : list) {
         const auto done = std::find_if(s.finishItems.begin(), s.finishItems.end(),
@@ -93,6 +108,7 @@ void AddDownTask(State& s, const std::vector<ResItemTemplate>& list) {
         for (ResItemTemplate& item : queued) s.downItems.push_back(std::move(item));
     }
     s.curDownNum += 1;
+    return pastRetries;
 }
 
 enum class Next { Nothing, DownloadList };
@@ -112,7 +128,10 @@ Next CheckComplete(State& s) {
         retry.swap(s.errorItems);
     }
     engine::Log::Error("下载完成,但有错误需要重新下载");
-    AddDownTask(s, retry);
+    // Not queued at once: a file that keeps failing would be asked for again and again without
+    // a breath. The main thread queues the pass after a pause (DownLoadManager::Update).
+    s.pendingPass = std::move(retry);
+    s.passPending = true;
     return Next::Nothing;
 }
 
@@ -123,8 +142,8 @@ void Pause(const State& s, double seconds) {
 }
 
 bool IsResourceList(const std::string& file, std::string& why) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!engine::ReadWholeFile(file, text, &why)) return false;
     const auto list = ReadRecord<ResListTemplate>(text, &why);
     if (list && !list->res_list) why = "it has no \"res_list\"";
     if (!list || !list->res_list) {
@@ -134,9 +153,48 @@ bool IsResourceList(const std::string& file, std::string& why) {
     return true;
 }
 
-// Algorithm "final list", on a worker: the local list is replaced only now, after every file
+// The last step, on a worker: the local list is replaced only now, after every file
 // arrived, so an interrupted update leaves the old list and the next start computes it again.
+// The verified list goes in as the bytes that were checked: fetching it again would install
+// whatever the server answers the second time.
+bool InstallVerifiedList(const State& s, std::string& why) {
+    const std::string target = s.saveRoot + ResConfig::RES_LIST_FILE;
+    const std::string temp = target + ".temp";
+    std::error_code ec;
+    fs::create_directories(s.saveRoot, ec);
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(s.verifiedList->data(), static_cast<std::streamsize>(s.verifiedList->size()));
+        out.flush();
+        if (!out) {
+            fs::remove(temp, ec);
+            why = "cannot write " + temp;
+            return false;
+        }
+    }
+    fs::rename(temp, target, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        why = "cannot move " + temp + " into place: " + ec.message();
+        return false;
+    }
+    engine::PrefStore::Shared().SetString(kInstalledReleaseKey, std::to_string(s.verifiedRelease));
+    return true;
+}
+
 void DownResList(const std::shared_ptr<State>& s) {
+    if (s->verifiedList) {
+        std::string why;
+        if (s->abort) return;
+        s->isDown = false;
+        if (InstallVerifiedList(*s, why)) {
+            LaunchManager::UpdateSuccess.Raise();
+        } else {
+            engine::Log::Error("the update is not complete: " + why);
+            LaunchManager::UpdateFail.Raise();
+        }
+        return;
+    }
     ResItemTemplate list;
     list.path = ResConfig::RES_LIST_FILE;
     list.name = ResConfig::RES_LIST_FILE;
@@ -188,7 +246,7 @@ void TaskFinish(const std::shared_ptr<State>& s, const ResItemTemplate& item, bo
     if (next == Next::DownloadList) DownResList(s);
 }
 
-// Algorithm "worker start": counted before it is queued, so TaskIsBusy holds at once. A worker
+// A worker is counted before it is queued, so TaskIsBusy holds at once. A worker
 // that finished its file takes the next one from the queue itself: waiting for the next frame
 // to hand it over would cap an update at one file per frame (sixty small files a second).
 void DispatchOneTask(const std::shared_ptr<State>& s, ResItemTemplate item) {
@@ -216,6 +274,9 @@ void DispatchOneTask(const std::shared_ptr<State>& s, ResItemTemplate item) {
         }
     });
 }
+
+// The pause before the next pass: 1 s after the first failed pass, doubling up to 30 s.
+double PassPause(int pausedBefore) { return std::min(30.0, static_cast<double>(1 << std::min(pausedBefore, 5))); }
 
 int ClampToInt(std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -245,23 +306,20 @@ void DownLoadManager::Init(const std::string& url, const std::vector<ResItemTemp
     state_ = next;
     timeLength = 0;  // the byte count starts again with the run
     State& s = *state_;
+    s.verifiedList = verifiedList_;
+    s.verifiedRelease = verifiedRelease_;
     s.downUrl = url;
     s.saveRoot = engine::Paths::WritableDataFolder() + "/" + ResConfig::RES_DIC + "/";
 
-    std::vector<ResItemTemplate> list;
-    std::unordered_set<std::string> seen;
-    for (const ResItemTemplate& item : resList) {
-        std::string why;
-        if (!IsSafeResPath(item.path, &why)) {
-            engine::Log::Error("download of \"" + item.path + "\" skipped: " + why);
-            continue;
-        }
-        if (!seen.insert(item.path).second) {
-            engine::Log::Error("download of \"" + item.path + "\" skipped: listed twice");
-            continue;
-        }
-        list.push_back(item);
+    // A list the client must refuse is not downloaded at all: leaving an entry out would
+    // install the list as if that file had arrived.
+    std::string why;
+    if (!CheckResItems(resList, &why)) {
+        engine::Log::Error("the update list is not valid, nothing is downloaded: " + why);
+        LaunchManager::UpdateFail.Raise();
+        return;
     }
+    const std::vector<ResItemTemplate> list = FirstOfEachPath(resList, "download of");
 
     Next after;
     {
@@ -273,6 +331,16 @@ void DownLoadManager::Init(const std::string& url, const std::vector<ResItemTemp
         after = CheckComplete(s);
     }
     if (after == Next::DownloadList) StartListDownload(state_);
+}
+
+void DownLoadManager::SetVerifiedList(std::string text, std::int64_t release) {
+    verifiedList_ = std::move(text);
+    verifiedRelease_ = release;
+}
+
+void DownLoadManager::ClearVerifiedList() {
+    verifiedList_.reset();
+    verifiedRelease_ = 0;
 }
 
 std::vector<ResItemTemplate> DownLoadManager::GetFinishItems() const {
@@ -330,6 +398,7 @@ int DownLoadManager::CurDownNum() const {
 void DownLoadManager::Update() {
     State& s = *state_;
     if (s.isDown) {
+        QueuePendingPass();
         {
             std::lock_guard queue(s.queueLock);
             if (!s.downItems.empty() && s.numThreads < maxWorkerTh) {
@@ -344,6 +413,29 @@ void DownLoadManager::Update() {
     if (s.finishDirty && (lastSave_ < 0 || now - lastSave_ >= kSaveInterval)) {
         lastSave_ = now;
         SaveFinishItems();
+    }
+}
+
+void DownLoadManager::QueuePendingPass() {
+    State& s = *state_;
+    bool pastRetries = false;
+    {
+        std::lock_guard finish(s.finishLock);
+        if (!s.passPending) return;
+        const double now = engine::Engine::Get().RealTime();
+        if (s.passDueAt < 0) s.passDueAt = now + PassPause(s.pausedPasses);
+        if (now < s.passDueAt) return;
+        s.passDueAt = -1;
+        ++s.pausedPasses;
+        s.passPending = false;
+        pastRetries = AddDownTask(s, s.pendingPass);
+        s.pendingPass.clear();
+    }
+    // From the warning on the screen offers RETRY (which starts a pass at once); the passes go
+    // on meanwhile, so a server that comes back still completes the update by itself.
+    if (pastRetries && !s.failRaised) {
+        s.failRaised = true;
+        LaunchManager::UpdateFail.Raise();
     }
 }
 

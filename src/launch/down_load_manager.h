@@ -7,8 +7,11 @@
 //
 // Threads: Init, Update and the other operations run on the main thread; the downloads and the
 // completion check run on workers. The main thread starts at most one worker per frame, up to
-// three; a worker keeps taking files from the queue until it is empty. What the workers touch lives in a shared state that outlives
-// this component, so a scene change or ClearDown during a download is safe: the old run is
+// three; a worker keeps taking files from the queue until it is empty. Failed files are
+// queued again by the main thread after a pause (1 s, doubling up to 30 s); from the fifth
+// pass on, UpdateFail is raised once so the screen can offer RETRY.
+//
+// What the workers touch lives in a shared state that outlives this component, so a scene change or ClearDown during a download is safe: the old run is
 // aborted and its late results go nowhere. Locks, always taken in this order when nested:
 // finished list -> error list -> queue. Byte counts and the worker count are atomics.
 //
@@ -17,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,9 +46,13 @@ public:
     ~DownLoadManager() override;
 
     // Starts downloading `resList` from `url` (ends with '/'). The finished list stays: the
-    // launch flow has reloaded or cleared it. Entries with unsafe paths, and repeats of a path,
-    // are left out with an error log.
+    // launch flow has reloaded or cleared it. A list with an unsafe path or lengths that add up
+    // past 64 bits is refused whole (UpdateFail); repeats of a path are left out with a log.
     void Init(const std::string& url, const std::vector<ResItemTemplate>& resList);
+    // A signed list that was verified (release number `release`): once every file arrived it is
+    // installed as these bytes instead of being fetched again, and the release is remembered.
+    void SetVerifiedList(std::string text, std::int64_t release);
+    void ClearVerifiedList();
     std::vector<ResItemTemplate> GetFinishItems() const;
     // Reloads the finished list from "DOWN_FINISH_KEY"; a broken value is logged and ignored.
     void SetFinishItems();
@@ -86,7 +94,10 @@ public:
 private:
     void SaveFinishItems();
     void ReportProgress();
+    void QueuePendingPass();
 
     std::shared_ptr<State> state_;
+    std::optional<std::string> verifiedList_;
+    std::int64_t verifiedRelease_ = 0;
     double lastSave_ = -1;
 };

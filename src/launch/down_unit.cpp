@@ -1,10 +1,10 @@
 #include "launch/down_unit.h"
 
 #include "engine/core/process_reset.h"
+#include "engine/crypto/md5.h"
 #include "engine/log/log.h"
 #include "engine/web/http_client.h"
-
-#include <openssl/evp.h>
+#include "engine/web/url_path.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -44,109 +43,98 @@ bool SameHex(const std::string& a, const std::string& b) {
     return true;
 }
 
+bool Refuse(std::string& why, std::string text) {
+    why = std::move(text);
+    return false;
+}
+
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
-struct DigestFree {
-    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-
-std::string Hex(const unsigned char* bytes, unsigned int length) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kHex[bytes[i] >> 4];
-        hex += kHex[bytes[i] & 0xF];
-    }
-    return hex;
-}
 
 }  // namespace
+
+// Fetches the item into `temp` and moves it over `target`; false with the reason. Leaves the
+// temporary file for the caller to clean up.
+bool DownUnit::Transfer(const ResItemTemplate& item, const std::string& target, const std::string& temp,
+                        const std::string& address, std::string& why) {
+    const auto aborted = [this] { return abort && abort->load(); };
+    std::error_code ec;
+    std::unique_ptr<std::FILE, FileCloser> out;
+    {
+        std::lock_guard lock(gPlacement);
+        if (aborted()) return Refuse(why, "aborted");
+        // "wb" empties a temporary file an earlier attempt left: the download starts at 0.
+        out.reset(std::fopen(temp.c_str(), "wb"));
+    }
+    if (!out) {
+        // Most files go to folders that exist already; only a miss pays for making them.
+        fs::create_directories(fs::path(target).parent_path(), ec);
+        std::lock_guard lock(gPlacement);
+        if (aborted()) return Refuse(why, "aborted");
+        out.reset(std::fopen(temp.c_str(), "wb"));
+    }
+    if (!out) return Refuse(why, "cannot create " + temp);
+    std::setvbuf(out.get(), nullptr, _IOFBF, 64 * 1024);
+
+    engine::Md5 md5;
+    engine::HttpOptions options;
+    options.connectTimeoutMs = timeOutWait;
+    options.lowSpeedBytesPerSec = 1;
+    options.lowSpeedSeconds = std::max(1, rwTimeOut / 1000);
+    options.headers = {"Range: bytes=0-"};
+    options.abort = abort;
+    // Some servers' TLS front ends mishandled persistent HTTP/1.1 downloads; 1.0 is the safe
+    // common ground there.
+    options.http10 = StartsWithHttps(url);
+    std::int64_t received = 0;
+    bool writeFailed = false;
+    const engine::HttpResult result =
+        engine::HttpClient::GetStreamed(address, options, [&](const char* data, std::size_t len) {
+            if (std::fwrite(data, 1, len, out.get()) != len) {
+                writeFailed = true;
+                return false;
+            }
+            md5.Update(data, len);
+            received += static_cast<std::int64_t>(len);
+            if (Progress) Progress(static_cast<std::int64_t>(len));
+            return true;
+        });
+    if (writeFailed) return Refuse(why, "cannot write " + temp + " (disk full?)");
+    if (!result.ok) return Refuse(why, result.error);
+    if (std::fflush(out.get()) != 0 || std::ferror(out.get())) return Refuse(why, "cannot write " + temp);
+    out.reset();
+
+    const std::string md5Text = md5.HexDigest();
+    // A wrong file (a proxy's error page, a stale cache, a cut-off body) never goes in place.
+    if (!item.md5.empty() && !SameHex(md5Text, item.md5))
+        return Refuse(why, "MD5 " + md5Text + " of " + std::to_string(received) + " bytes, the list says " + item.md5);
+    if (Verify && !Verify(temp, why)) return false;
+
+    std::lock_guard lock(gPlacement);
+    if (aborted()) return Refuse(why, "aborted");
+    // rename replaces the old file in one step: the path never lacks a whole file.
+    fs::rename(temp, target, ec);
+    if (ec) return Refuse(why, "cannot move " + temp + " into place: " + ec.message());
+    return true;
+}
 
 bool DownUnit::DowonLoad(const ResItemTemplate& item) {
     const std::string target = saveRoot + item.path;
     const std::string temp = target + ".temp";
-    const std::string address = url + item.path;
+    // The stored path stays as listed; only the address is encoded.
+    const std::string address = url + engine::EncodeUrlPath(item.path);
     const auto aborted = [this] { return abort && abort->load(); };
 
-    bool failed = false;
     std::string why;
-    try {
-        std::error_code ec;
-        std::unique_ptr<std::FILE, FileCloser> out;
+    const bool failed = !Transfer(item, target, temp, address, why);
+    if (failed) {
         {
+            std::error_code ec;
             std::lock_guard lock(gPlacement);
-            if (aborted()) throw std::runtime_error("aborted");
-            // "wb" empties a temporary file an earlier attempt left: the download starts at 0.
-            out.reset(std::fopen(temp.c_str(), "wb"));
+            // An aborted download leaves the path alone: a newer run may own that temporary file now.
+            if (!aborted()) fs::remove(temp, ec);
         }
-        if (!out) {
-            // Most files go to folders that exist already; only a miss pays for making them.
-            fs::create_directories(fs::path(target).parent_path(), ec);
-            std::lock_guard lock(gPlacement);
-            if (aborted()) throw std::runtime_error("aborted");
-            out.reset(std::fopen(temp.c_str(), "wb"));
-        }
-        if (!out) throw std::runtime_error("cannot create " + temp);
-        std::setvbuf(out.get(), nullptr, _IOFBF, 64 * 1024);
-
-        std::unique_ptr<EVP_MD_CTX, DigestFree> md5(EVP_MD_CTX_new());
-        if (!md5 || EVP_DigestInit_ex(md5.get(), EVP_md5(), nullptr) != 1) throw std::runtime_error("MD5 unavailable");
-
-        engine::HttpOptions options;
-        options.connectTimeoutMs = timeOutWait;
-        options.lowSpeedBytesPerSec = 1;
-        options.lowSpeedSeconds = std::max(1, rwTimeOut / 1000);
-        options.headers = {"Range: bytes=0-"};
-        options.abort = abort;
-        // Some servers' TLS front ends mishandled persistent HTTP/1.1 downloads; 1.0 is the safe
-        // common ground there.
-        options.http10 = StartsWithHttps(url);
-        std::int64_t received = 0;
-        bool writeFailed = false;
-        const engine::HttpResult result = engine::HttpClient::GetStreamed(
-            address, options, [&](const char* data, std::size_t len) {
-                if (std::fwrite(data, 1, len, out.get()) != len) {
-                    writeFailed = true;
-                    return false;
-                }
-                EVP_DigestUpdate(md5.get(), data, len);
-                received += static_cast<std::int64_t>(len);
-                if (Progress) Progress(static_cast<std::int64_t>(len));
-                return true;
-            });
-        if (writeFailed) throw std::runtime_error("cannot write " + temp + " (disk full?)");
-        if (!result.ok) throw std::runtime_error(result.error);
-        if (std::fflush(out.get()) != 0 || std::ferror(out.get())) throw std::runtime_error("cannot write " + temp);
-        out.reset();
-
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        EVP_DigestFinal_ex(md5.get(), digest, &length);
-        const std::string md5Text = Hex(digest, length);
-        // A wrong file (a proxy's error page, a stale cache, a cut-off body) never goes in place.
-        if (!item.md5.empty() && !SameHex(md5Text, item.md5))
-            throw std::runtime_error("MD5 " + md5Text + " of " + std::to_string(received) + " bytes, the list says " +
-                                     item.md5);
-        if (Verify && !Verify(temp, why)) throw std::runtime_error(why);
-
-        std::lock_guard lock(gPlacement);
-        if (aborted()) throw std::runtime_error("aborted");
-        // rename replaces the old file in one step: the path never lacks a whole file.
-        fs::rename(temp, target, ec);
-        if (ec) throw std::runtime_error("cannot move " + temp + " into place: " + ec.message());
-    } catch (const std::exception& e) {
-        failed = true;
-        why = e.what();
-    }
-
-    if (failed) {
-        std::error_code ec;
-        std::lock_guard lock(gPlacement);
-        // An aborted download leaves the path alone: a newer run may own that temporary file now.
-        if (!aborted()) fs::remove(temp, ec);
-    }
-    if (failed) {
         // A stop somebody asked for is no download error.
         if (aborted())
             engine::Log::Info("download stopped: " + address);

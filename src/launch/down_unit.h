@@ -33,4 +33,8 @@ public:
     // Downloads the item; true when it is in place. Error (on failure) and then Finish are
     // called before it returns.
     bool DowonLoad(const ResItemTemplate& item);
+
+private:
+    bool Transfer(const ResItemTemplate& item, const std::string& target, const std::string& temp,
+                  const std::string& address, std::string& why);
 };

@@ -3,6 +3,7 @@
 #include "engine/core/process_reset.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
+#include "engine/crypto/signature.h"
 #include "engine/log/log.h"
 #include "engine/paths/paths.h"
 #include "engine/prefs/pref_store.h"
@@ -10,6 +11,7 @@
 #include "launch/down_load_manager.h"
 #include "launch/launch_tool.h"
 #include "launch/record_json.h"
+#include "launch/release_signature.h"
 #include "launch/res_path.h"
 #include "launch/update_state.h"
 #include "resload/file_tool.h"
@@ -220,17 +222,50 @@ engine::Routine LaunchManager::CheckUpdate(ResListTemplate resList) {
 
 engine::Routine LaunchManager::CheckResUpdate(std::string url, ResListTemplate resList) {
     const std::string listUrl = url + ResConfig::RES_LIST_FILE;
+    // With an update key configured the list counts only with its signature, fetched alongside.
+    std::string keyText;
+    const bool signedUpdates = ResConfig::TryGetPackageConfigText(kUpdatePublicKeySetting, keyText);
+    engine::PublicKey key;
+    std::string error;
+    if (signedUpdates && !engine::PublicKey::Parse(keyText, key, &error)) {
+        FailSignedUpdate("the package configuration's \"" + kUpdatePublicKeySetting + "\" is not a usable Ed25519 public key: " +
+                         error);
+        co_return;
+    }
     auto request = engine::WebRequest::Get(listUrl);
+    std::shared_ptr<engine::WebRequest> signatureRequest;
+    if (signedUpdates) signatureRequest = engine::WebRequest::Get(listUrl + kReleaseSignatureSuffix);
     co_await engine::NextFrame{};
     // A named wait: GCC 12 destroys temporaries of a co_await operand twice.
-    engine::Until arrived{[r = request.get()] { return r->IsDone(); }};
+    engine::Until arrived{[r = request.get(), s = signatureRequest.get()] { return r->IsDone() && (!s || s->IsDone()); }};
     co_await arrived;
     if (!request->Error().empty()) {
         engine::Log::Error("下载失败:" + request->Error() + "--" + listUrl);
         ShowUi.Raise(LAUNCH_STYLE::NONE);
         co_return;
     }
-    std::string error;
+    verifiedList_.reset();
+    if (signedUpdates) {
+        // Before anything is compared, deleted or downloaded on the list's word.
+        std::int64_t release = 0;
+        if (!signatureRequest->Error().empty()) {
+            FailSignedUpdate("the signature " + listUrl + kReleaseSignatureSuffix + " could not be fetched (" +
+                             signatureRequest->Error() + "); nothing is installed");
+            co_return;
+        }
+        if (!VerifyRelease(key, request->Text(), signatureRequest->Text(), release, &error)) {
+            FailSignedUpdate("the server resource list " + listUrl + " is refused: " + error + "; nothing is installed");
+            co_return;
+        }
+        const std::int64_t installed = InstalledRelease();
+        if (release < installed) {
+            FailSignedUpdate("the server resource list " + listUrl + " is release " + std::to_string(release) +
+                             ", older than the installed release " + std::to_string(installed) +
+                             " (replayed or rolled back); nothing is installed");
+            co_return;
+        }
+        verifiedList_ = VerifiedList{request->Text(), release};
+    }
     std::optional<ResListTemplate> serverList = ReadRecord<ResListTemplate>(request->Text(), &error);
     if (serverList && !serverList->res_list) error = "it has no \"res_list\"";
     if (!serverList || !serverList->res_list) {
@@ -240,26 +275,31 @@ engine::Routine LaunchManager::CheckResUpdate(std::string url, ResListTemplate r
         co_return;
     }
     const std::vector<ResItemTemplate>& server = *serverList->res_list;
+    if (!CheckResItems(server, &error)) {
+        engine::Log::Error("the server resource list " + listUrl + " is not valid: " + error);
+        ShowUi.Raise(LAUNCH_STYLE::NONE);
+        co_return;
+    }
+    if (verifiedList_) {
+        // Each downloaded file is checked against its MD5 in the signed list: an entry without
+        // one would let any bytes in.
+        const auto bare = std::find_if(server.begin(), server.end(), [](const ResItemTemplate& i) { return i.md5.empty(); });
+        if (bare != server.end()) {
+            FailSignedUpdate("the server resource list " + listUrl + " is refused: entry \"" + bare->path +
+                             "\" has no MD5; nothing is installed");
+            co_return;
+        }
+    }
     DeleteStaleFiles(resList, server);
 
     std::unordered_set<std::string> local;
     for (const ResItemTemplate& item : resList.Items()) local.insert(Key(item.path, item.md5));
-    std::unordered_set<std::string> seen;
     std::int64_t total = 0;
     updateList.clear();
-    for (const ResItemTemplate& item : server) {
-        std::string why;
-        if (!IsSafeResPath(item.path, &why)) {
-            engine::Log::Error("resource list entry \"" + item.path + "\" skipped: " + why);
-            continue;
-        }
-        if (!seen.insert(item.path).second) {
-            engine::Log::Error("resource list entry \"" + item.path + "\" skipped: listed twice");
-            continue;
-        }
+    for (const ResItemTemplate& item : FirstOfEachPath(server, "resource list entry")) {
         if (local.count(Key(item.path, item.md5))) continue;
         updateList.push_back(item);
-        total += item.length;
+        total += item.length;  // a part of a sum that fits
     }
     if (updateList.empty()) {
         ShowUi.Raise(LAUNCH_STYLE::NONE);
@@ -292,7 +332,35 @@ void LaunchManager::DeleteStaleFiles(const ResListTemplate& local, const std::ve
     }
 }
 
-void LaunchManager::StartUpdate() { DownLoadManager::Instance()->Init(curUrl, updateList); }
+void LaunchManager::StartUpdate() {
+    if (recheck_) {
+        // RETRY after a refused signed list: the check runs again, nothing was offered yet.
+        recheck_ = false;
+        CheckResVersion();
+        return;
+    }
+    DownLoadManager* down = DownLoadManager::Instance();
+    if (verifiedList_)
+        down->SetVerifiedList(verifiedList_->text, verifiedList_->release);
+    else
+        down->ClearVerifiedList();
+    down->Init(curUrl, updateList);
+}
+
+void LaunchManager::FailSignedUpdate(const std::string& why) {
+    engine::Log::Error(why);
+    verifiedList_.reset();
+    updateList.clear();
+    recheck_ = true;
+    ShowUi.Raise(LAUNCH_STYLE::RETRY);
+}
+
+std::int64_t LaunchManager::InstalledRelease() {
+    const std::string text = engine::PrefStore::Shared().GetString(kInstalledReleaseKey);
+    std::int64_t release = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), release);
+    return ec == std::errc() && end == text.data() + text.size() ? release : 0;
+}
 
 void LaunchManager::ClearLaunch() { DownLoadManager::Instance()->ClearDown(); }
 

@@ -6,11 +6,14 @@
 // decision goes to the loading screen through ShowUi; the download manager reports through the
 // other four notifications.
 //
-// Any failure ends in ShowUi(NONE): the game starts with the content already installed.
+// Any failure ends in ShowUi(NONE): the game starts with the content already installed. With
+// "updatePublicKey" in the package configuration the server's list must carry a valid signature
+// of a release no older than the installed one; a list that does not is refused with RETRY.
 // Everything here runs on the main thread; the two checks are routines that poll their request
 // once per frame.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,9 +68,23 @@ public:
     // v2 running out of parts first, is logged ("比较版本出错") and gives false.
     static bool CompareVersion(const std::string& v1, const std::string& v2);
 
+    // The release number of the newest signed list installed here, 0 when none was.
+    static std::int64_t InstalledRelease();
+
 private:
+    // A signed list that passed its check: installed as these very bytes once every file arrived.
+    struct VerifiedList {
+        std::string text;
+        std::int64_t release = 0;
+    };
+    // A signed update that cannot go ahead: logged, RETRY shown, the installed content untouched.
+    void FailSignedUpdate(const std::string& why);
+
     bool OverlayPack(const ResListTemplate& packResList, const ResListTemplate& sdcResList);
     engine::Routine CheckUpdate(ResListTemplate resList);
     engine::Routine CheckResUpdate(std::string url, ResListTemplate resList);
     void DeleteStaleFiles(const ResListTemplate& local, const std::vector<ResItemTemplate>& server);
+
+    std::optional<VerifiedList> verifiedList_;
+    bool recheck_ = false;
 };

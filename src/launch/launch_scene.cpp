@@ -33,11 +33,12 @@ engine::Button* Button(const char* name, SceneObject* parent, const char* captio
 
 }  // namespace
 
-LoadingUI* BuildLaunchScreen() {
+LoadingUI* BuildLaunchScreen(bool skipIntro) {
     SceneObject* canvas = Node("Canvas", nullptr);
     // Inactive while the references go in: the screen wakes up complete.
     SceneObject* root = Node("LoadingUI", canvas, false);
     auto* ui = root->AddComponent<LoadingUI>();
+    ui->skipIntro = skipIntro;
 
     ui->frame = Node("frame", root);
     ui->bg2 = Node("bg2", root);
@@ -77,6 +78,6 @@ LoadingUI* BuildLaunchScreen() {
     return ui;
 }
 
-void RegisterLaunchScene(engine::Engine& engine) {
-    engine.RegisterScene(kLaunchSceneName, [](engine::Scene&) { BuildLaunchScreen(); }, 0);
+void RegisterLaunchScene(engine::Engine& engine, bool skipIntro) {
+    engine.RegisterScene(kLaunchSceneName, [skipIntro](engine::Scene&) { BuildLaunchScreen(skipIntro); }, 0);
 }

@@ -14,6 +14,7 @@ class LoadingUI;
 inline const std::string kLaunchSceneName = "LaunchScene";
 
 // Builds the screen into the active scene and returns its LoadingUI (already awake).
-LoadingUI* BuildLaunchScreen();
+// `skipIntro`: the launch flow starts at once (development runs).
+LoadingUI* BuildLaunchScreen(bool skipIntro = false);
 
-void RegisterLaunchScene(engine::Engine& engine);
+void RegisterLaunchScene(engine::Engine& engine, bool skipIntro = false);

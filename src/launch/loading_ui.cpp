@@ -209,6 +209,12 @@ engine::Routine LoadingUI::Intro() {
     while (keep->Parent()) keep = keep->Parent();
     engine::DontDestroyOnLoad(keep);
 
+    if (skipIntro) {
+        LoadBackground();
+        isAnimDone = true;
+        LaunchManager::Instance()->StartLaunch();
+        co_return;
+    }
     SetActive(bg1, true);
     engine::Image* layer = bg1 ? bg1->GetComponent<engine::Image>() : nullptr;
     intro_ = engine::Sequence::Create();

@@ -61,6 +61,8 @@ public:
     std::atomic<bool> isFail{false};  // the update could not be completed: offer a retry
     bool isAnimDone = false;
     bool waitUpdate = true;
+    // Development setting: no intro, the launch flow starts as the screen wakes up.
+    bool skipIntro = false;
 
     void ShowUiByStyle(LAUNCH_STYLE style);
     void UpdateProgress(float pro);

@@ -1,5 +1,6 @@
 #include "lua/lua_mgr.h"
 
+#include <any>
 #include <cstring>
 
 #include "engine/core/engine.h"
@@ -20,6 +21,7 @@ std::string gMainOverride;
 const engine::ProcessReset kLuaMgrReset{[] {
     gMainOverride.clear();
     LuaMgr::MainReturned.Clear();
+    LuaMgr::StartFailed.Clear();
 }};
 
 }  // namespace
@@ -32,7 +34,24 @@ void LuaMgr::Awake() {
 
 void LuaMgr::Start() { StartRoutine(StartUp(), "LuaMgr start-up"); }
 
-engine::Routine LuaMgr::StartUp() {
+namespace {
+
+// The event dispatcher may already be gone (the application is quitting): the start-up goes on
+// without the notification rather than stopping at a null instance.
+void DispatchStartUpEvent(const std::string& name, const std::any& data = {}) {
+    EventDispatcher* dispatcher = EventDispatcher::Instance();
+    if (!dispatcher) {
+        engine::Log::Error("LuaMgr: there is no EventDispatcher, \"" + name + "\" was not dispatched");
+        return;
+    }
+    dispatcher->Dispatch(name, data);
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+}  // namespace
+
+void LuaMgr::CreateState() {
     LoadABMgr::Instance()->InitSync();
 
     lua = std::make_unique<engine::lua::LuaState>();
@@ -42,12 +61,12 @@ engine::Routine LuaMgr::StartUp() {
                        [](const std::string& name) { return LoadLuaMgr::Instance()->ReadLuaFile(name); }});
     lua->BindAll();
     lua->DriveFrameWaiting(this);
+}
 
-    co_await engine::NextFixedStep{};
-
+void LuaMgr::RunMain() {
     LoadLuaMgr::Instance()->Init();
 
-    EventDispatcher::Instance()->Dispatch("DownLoadText", std::string());
+    DispatchStartUpEvent("DownLoadText", std::string());
     lua->Start();
     engine::lua::LuaFrameLoop* frameLoop = Owner()->AddComponent<engine::lua::LuaFrameLoop>();
     frameLoop->SetState(lua.get());
@@ -59,7 +78,30 @@ engine::Routine LuaMgr::StartUp() {
         if (!main) throw engine::lua::LuaException("the main script '" + StartLua + "' defines no global function Main", "");
         main.Call();
     }
-    EventDispatcher::Instance()->Dispatch("GameIntoLogin");
+    DispatchStartUpEvent("GameIntoLogin");
+}
+
+void LuaMgr::FailStartUp(const std::string& reason) {
+    engine::Log::Exception("Routine 'LuaMgr start-up' failed: " + reason);
+    StartFailed.Raise(FirstLine(reason));
+}
+
+engine::Routine LuaMgr::StartUp() {
+    try {
+        CreateState();
+    } catch (const std::exception& e) {
+        FailStartUp(e.what());
+        co_return;
+    }
+
+    co_await engine::NextFixedStep{};
+
+    try {
+        RunMain();
+    } catch (const std::exception& e) {
+        FailStartUp(e.what());
+        co_return;
+    }
     started_ = true;
     MainReturned.Raise();
 
@@ -126,10 +168,13 @@ void LuaMgr::CallLuaNetFun(const std::string& module, const std::string& funcNam
     if (!lua) return;
     const engine::lua::LuaFunction* fn = Saved(module, funcName);
     if (!fn) return;
-    // Lent rather than moved into a userdata of its own: a reader per message left to the
-    // collector cost a finalizer call and a free of the frame's array each, on this thread,
-    // and the array could not go back to the connection to be filled again.
-    fn->CallLending(bb, id);
+    // The reader (and its bytes) move into a userdata of the script's own: a handler may keep
+    // it, for a coroutine that parses later, and it goes on reading the same bytes.
+    fn->CallWith([&bb, id](lua_State* L) {
+        lua_pushnumber(L, id);
+        engine::lua::Push(L, std::move(bb));
+        return 2;
+    });
 }
 
 void LuaMgr::Update() {

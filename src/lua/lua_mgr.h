@@ -13,15 +13,16 @@
 //      its global Main called; "GameIntoLogin" dispatched; MainReturned raised
 //   8. scene loads are followed: OnLevelWasLoaded(buildIndex), then the delegate map refreshed
 // A missing main script, a missing Main or a script error there ends the start-up with the
-// binding layer's exception in the log.
+// binding layer's exception in the log, and StartFailed is raised with its first line. A
+// missing event dispatcher is logged; the start-up goes on without its notifications.
 //
 // Calls into scripts name a function by module and function ("Login.SdkInterface" and "OnPay"
 // make Login.SdkInterface.OnPay). All three do nothing while there is no state:
 //   CallLuaFunc        resolves the name on every call
 //   CallLuaFuncSaved   keeps a resolved function in FuncDic (a miss is not kept)
 //   CallLuaNetFun      as the saved form, with the message id and its byte reader; the reader
-//                      is lent to the script for the call only (a script that keeps it gets a
-//                      Lua error when it uses it later) and its bytes stay with the caller
+//                      moves to the script with its bytes (the caller's is left empty), so a
+//                      script may keep it and read on later
 // A script error in the called function reaches the caller as engine::lua::LuaException.
 //
 // Engine events reach GameMgr: ExitClick (escape went down this frame), OnKeyDown(key name)
@@ -61,6 +62,8 @@ public:
     static void SetMainScriptOverride(std::string name);
     // Raised once the main script's Main has returned.
     static inline engine::Event<> MainReturned;
+    // Raised when the start-up ends without Main having returned, with the reason in one line.
+    static inline engine::Event<const std::string&> StartFailed;
 
     template <typename... A>
     void CallLuaFunc(const std::string& module, const std::string& funcName, const A&... args);
@@ -88,6 +91,9 @@ public:
 
 private:
     engine::Routine StartUp();
+    void CreateState();  // before the physics step
+    void RunMain();      // after it
+    void FailStartUp(const std::string& reason);
     void OnLevelWasLoaded(int buildIndex);
     // The saved function of module.funcName, resolved (and kept) when missing; null when it
     // does not resolve.

@@ -54,7 +54,6 @@ NetMgr::~NetMgr() {
 void NetMgr::Awake() {
     Rd.Seed(ClockSeed());
     OutKey = NetSettings::OutKey();
-    SendErrorCallBack = [this](const std::string& errorInfo) { SetSendError(errorInfo); };
 }
 
 void NetMgr::Start() {
@@ -85,6 +84,14 @@ double NetMgr::Now() const {
 
 bool NetMgr::Init(const std::string& host, int port) {
     Rd.Seed(ClockSeed());
+    // From here on, what the old connection reports is stale: a handler that reconnects must
+    // not hear of the connection it just replaced.
+    std::uint64_t connection = 0;
+    {
+        std::lock_guard lock(m_lockObject);
+        connection = ++connection_;
+        SendErrorInfo.clear();
+    }
     std::shared_ptr<Transporter> old;
     {
         std::lock_guard lock(netMutex_);
@@ -110,8 +117,8 @@ bool NetMgr::Init(const std::string& host, int port) {
     }
     // The mends: the end of the stream and a failed read are reported like a failed send,
     // instead of waiting for the silence rule.
-    net->onDisconnect = [this] { SetSendError("Net connection closed by the server"); };
-    net->onReceiveError = [this](const std::string& errorInfo) { SetSendError(errorInfo); };
+    net->onDisconnect = [this, connection] { SetSendError(connection, "Net connection closed by the server"); };
+    net->onReceiveError = [this, connection](const std::string& errorInfo) { SetSendError(connection, errorInfo); };
     net->onReadEnd = [this, inbox] { HandOver(*inbox); };
     net->SetFrameRefill([this](std::vector<std::vector<std::uint8_t>>& spare) {
         std::lock_guard lock(m_lockObject);
@@ -121,6 +128,7 @@ bool NetMgr::Init(const std::string& host, int port) {
     {
         std::lock_guard lock(netMutex_);
         Net = net;
+        SendErrorCallBack = [this, connection](const std::string& errorInfo) { SetSendError(connection, errorInfo); };
     }
     old.reset();  // joins the old connection's I/O thread
     net->start();
@@ -190,9 +198,11 @@ std::vector<std::uint8_t> NetMgr::getMsgBuffer(std::int32_t msgId, std::span<con
 
 bool NetMgr::Send(std::int32_t msgId, std::span<const std::uint8_t> body, std::string& error) {
     std::shared_ptr<Transporter> net;
+    Transporter::ErrorCallBack onError;
     {
         std::lock_guard lock(netMutex_);
         net = Net;
+        onError = SendErrorCallBack;
     }
     if (!net) {
         error = "NetMgr.SendMsg(" + std::to_string(msgId) + ") before Init: there is no connection";
@@ -203,7 +213,7 @@ bool NetMgr::Send(std::int32_t msgId, std::span<const std::uint8_t> body, std::s
         error = "NetMgr.SendMsg(" + std::to_string(msgId) + "): the frame could not be built";
         return false;
     }
-    net->send(std::move(frame), SendErrorCallBack);
+    net->send(std::move(frame), std::move(onError));
     return true;
 }
 
@@ -292,8 +302,8 @@ void NetMgr::Deliver(ReceivedMsg& msg) {
     engine::lua::ByteReader reader(std::move(msg.payload));
     reader.ReadInt();
     NetScriptHost::CallNet(kNetModule, kReceiveMsg, msg.id, reader);
-    // The scripts only borrow the reader for the call, so its array is free again (unless the
-    // callee took the reader away).
+    // A handler that read the reader in C++ (an in-process host) leaves the array here; the
+    // scripts take it with their reader.
     Recycle(reader.TakeBytes());
 }
 
@@ -370,8 +380,9 @@ void NetMgr::ReConnectNet(const std::string& errorInfo) {
     NetScriptHost::CallSaved("Net", "NetOutTime", errorInfo);
 }
 
-void NetMgr::SetSendError(const std::string& errorInfo) {
+void NetMgr::SetSendError(std::uint64_t connection, const std::string& errorInfo) {
     std::lock_guard lock(m_lockObject);
+    if (connection != connection_) return;
     SendErrorInfo = errorInfo;
 }
 

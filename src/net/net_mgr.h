@@ -101,7 +101,9 @@ private:
     void Recycle(std::vector<std::uint8_t> frame);
     void CheckHeartOutTime();
     void ReConnectNet(const std::string& errorInfo);
-    void SetSendError(const std::string& errorInfo);
+    // `connection`: the Init that made the transport reporting it; an error of a connection
+    // that was replaced since is stale and dropped.
+    void SetSendError(std::uint64_t connection, const std::string& errorInfo);
     void SetConnectError(const std::string& errorInfo);
     void StopHeart();
     double Now() const;
@@ -112,8 +114,8 @@ private:
     std::vector<ReceivedMsg> ReceiveMsgs;
     std::vector<ReceivedMsg> dispatching_;  // main thread only
     // Frame arrays of handled messages go back to the connection, so that a stream does not
-    // allocate (and free across threads) an array per message; the scripts' reader is only
-    // lent to them for the call. freeFrames_ is guarded by m_lockObject;
+    // allocate (and free across threads) an array per message; an array handed to the scripts
+    // with their reader stays theirs. freeFrames_ is guarded by m_lockObject;
     // returned_ collects a frame's worth on the main thread.
     // At most kSpareBytes are held this way, in arrays of at most kMaxSpareFrameBytes: about a
     // game frame's worth of a fast stream of small messages (with less, the rest of a busy
@@ -125,8 +127,10 @@ private:
     std::vector<std::vector<std::uint8_t>> returned_;
     std::size_t returnedBytes_ = 0;
     std::string SendErrorInfo;
+    // Which connection is current, counted by Init; guarded by m_lockObject.
+    std::uint64_t connection_ = 0;
 
-    Transporter::ErrorCallBack SendErrorCallBack;
+    Transporter::ErrorCallBack SendErrorCallBack;  // the current connection's; guarded by netMutex_
     std::string OutKey;
     std::atomic<bool> OffLine_{false};
     double LastHeartbeatTime_ = -1;

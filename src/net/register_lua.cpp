@@ -43,7 +43,8 @@ const engine::Registrar kRegistration([] {
     Class<MsgUtil>("MsgUtil")
         .Function("addEventListener",
                   [](const std::string& type, const LuaFunction& fn) {
-                      if (!fn) throw std::invalid_argument("MsgUtil.addEventListener: a function is needed");
+                      // No callback, no listener; -1 is no listener's key.
+                      if (!fn) return -1;
                       return MsgUtil::addEventListener(type, funcDelegate::FromScript(fn));
                   })
         .Function("removeEventListener",

@@ -17,6 +17,17 @@ namespace {
 
 using Mgr = ThinkingAnalyticsMgr;
 
+int Accept(lua_State*) { return 0; }
+
+// Init and InitSuperProperties mark the facade, when called on it; otherwise they are accepted
+// like every other analytics call.
+int MarkInit(lua_State* L) {
+    if (engine::lua::Convert<Mgr>::Is(L, 1)) {
+        if (Mgr* mgr = engine::lua::Convert<Mgr>::GetPointer(L, 1)) mgr->Init();
+    }
+    return 0;
+}
+
 const engine::Registrar kRegistration([] {
     using engine::ComponentClass;
     ComponentClass<BuglyIniter>("BuglyIniter")
@@ -27,8 +38,8 @@ const engine::Registrar kRegistration([] {
         .Method("SetUserID", &BuglyIniter::SetUserID)
         .Method("StyledGUI", &BuglyIniter::StyledGUI);
 
-    ComponentClass<Mgr>("ThinkingAnalyticsMgr")
-        .Base<engine::Component>()
+    auto analytics = ComponentClass<Mgr>("ThinkingAnalyticsMgr");
+    analytics.Base<engine::Component>()
         .StaticProperty("Instance", &Mgr::Instance)
         .Constant("NONE", Mgr::NONE)
         .Constant("APP_START", Mgr::APP_START)
@@ -37,27 +48,16 @@ const engine::Registrar kRegistration([] {
         .Constant("APP_INSTALL", Mgr::APP_INSTALL)
         .Constant("ALL", Mgr::ALL)
         .Field("isInit", &Mgr::isInit)
-        .Method("Init", &Mgr::Init)
-        .Method("InitSuperProperties", &Mgr::InitSuperProperties)
-        .Method("SetSuperProperties", &Mgr::SetSuperProperties)
-        .Method("SetSuperPropertiesByArray", &Mgr::SetSuperPropertiesByArray)
-        .Method("Login", &Mgr::Login)
-        .Method("Logout", &Mgr::Logout)
-        .Method("UserSet", &Mgr::UserSet)
-        .Method("UserSetOnce", &Mgr::UserSetOnce)
-        .Method("UserSetTime", &Mgr::UserSetTime)
-        .Method("UserSetOnceTime", &Mgr::UserSetOnceTime)
-        .Method("UserSetByArray", &Mgr::UserSetByArray)
-        .Method("UserSetOnceByArray", &Mgr::UserSetOnceByArray)
-        .Method("UserAdd", &Mgr::UserAdd)
-        .Method("Track", &Mgr::Track)
-        .Method("TrackList", &Mgr::TrackList)
-        .Method("TrackByArray", &Mgr::TrackByArray)
-        .Method("TrackSetDatas", &Mgr::TrackSetDatas)
-        .Method("TrackSet", &Mgr::TrackSet)
-        .Method("TrackSetList", &Mgr::TrackSetList)
-        .Method("TrackUp", &Mgr::TrackUp)
-        .Method("EnableAutoTrack", &Mgr::EnableAutoTrack);
+        .RawMethod("Init", MarkInit)
+        .RawMethod("InitSuperProperties", MarkInit);
+    // The rest take any arguments at all (or none) and drop them: no analytics call may ever
+    // fail a script, whatever a script hands it.
+    for (const char* name : {"SetSuperProperties", "SetSuperPropertiesByArray", "Login", "Logout", "UserSet",
+                             "UserSetOnce", "UserSetTime", "UserSetOnceTime", "UserSetByArray", "UserSetOnceByArray",
+                             "UserAdd", "Track", "TrackList", "TrackByArray", "TrackSetDatas", "TrackSet",
+                             "TrackSetList", "TrackUp", "EnableAutoTrack"}) {
+        analytics.RawMethod(name, Accept);
+    }
 
     ComponentClass<TorvaneBehaviour>("TorvaneBehaviour")
         .Base<engine::Component>()

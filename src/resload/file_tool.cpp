@@ -6,15 +6,11 @@
 #include "engine/web/web_request.h"
 #include "resload/res_config.h"
 
-#include <openssl/evp.h>
+#include "engine/crypto/md5.h"
+#include "engine/io/read_file.h"
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <mutex>
-#include <sstream>
-#include <stdexcept>
 #include <unordered_map>
 
 namespace fs = std::filesystem;
@@ -69,7 +65,7 @@ std::optional<std::string> FileTool::FileReadFormStream(const std::string& path)
     try {
         engine::WebRequestResult result = engine::WebRequest::GetSync(full);
         if (!result.Ok()) {
-            engine::Log::Error("读取streamingAssetsPath下文件失败" + result.error + " " + full);
+            engine::Log::Error("读取streamingAssetsPath下文件失败" + result.error + full);
             return std::nullopt;
         }
         return std::move(result.body);
@@ -81,45 +77,24 @@ std::optional<std::string> FileTool::FileReadFormStream(const std::string& path)
 
 std::optional<std::string> FileTool::FileReadFormPersistent(const std::string& path) {
     const std::string full = FileCombine(engine::Paths::WritableDataFolder(), path);
-    try {
-        if (!FileExists(full)) return std::nullopt;
-        std::ifstream in(full, std::ios::binary);
-        if (!in) throw std::runtime_error("cannot open " + full);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (in.bad()) throw std::runtime_error("cannot read " + full);
-        return text.str();
-    } catch (const std::exception& e) {
-        engine::Log::Error(std::string("读取persistentDataPath下文件失败") + e.what());
+    if (!FileExists(full)) return std::nullopt;
+    std::string text;
+    std::string why;
+    if (!engine::ReadWholeFile(full, text, &why)) {
+        engine::Log::Error("读取persistentDataPath下文件失败" + why);
         return std::nullopt;
     }
+    return text;
 }
 
 std::string FileTool::FileMD5(const std::string& file) {
-    try {
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
-        if (!in) throw std::runtime_error("cannot open " + file);
-        std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-        if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) throw std::runtime_error("MD5 unavailable");
-        unsigned char buffer[64 * 1024];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) EVP_DigestUpdate(ctx.get(), buffer, n);
-        if (std::ferror(in.get())) throw std::runtime_error("cannot read " + file);
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        EVP_DigestFinal_ex(ctx.get(), digest, &length);
-        static const char kHex[] = "0123456789abcdef";
-        std::string hex;
-        hex.reserve(length * 2);
-        for (unsigned int i = 0; i < length; ++i) {
-            hex += kHex[digest[i] >> 4];
-            hex += kHex[digest[i] & 0xF];
-        }
-        return hex;
-    } catch (const std::exception& e) {
-        engine::Log::Error(std::string("FileMD5: ") + e.what());
+    std::string hex;
+    std::string why;
+    if (!engine::FileMd5Hex(file, hex, &why)) {
+        engine::Log::Error("FileMD5: " + why);
         return "";
     }
+    return hex;
 }
 
 void FileTool::Reset() {

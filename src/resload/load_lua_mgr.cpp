@@ -1,11 +1,10 @@
 #include "resload/load_lua_mgr.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "engine/core/process_reset.h"
+#include "engine/io/read_file.h"
 #include "engine/log/log.h"
 #include "engine/web/web_request.h"
 #include "resload/file_tool.h"
@@ -15,6 +14,8 @@
 namespace {
 
 std::unique_ptr<LoadLuaMgr> gInstance;
+// The last key fault logged: said once, not for every script.
+std::string gReportedKeyFault;
 
 bool EndsWith(const std::string& s, const std::string& end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
@@ -26,11 +27,9 @@ bool RegularFileExists(const std::string& path) {
 }
 
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    std::string bytes;
+    if (!engine::ReadWholeFile(path, bytes)) return std::nullopt;
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 }  // namespace
@@ -40,11 +39,16 @@ LoadLuaMgr* LoadLuaMgr::Instance() {
     return gInstance.get();
 }
 
-void LoadLuaMgr::ResetInstance() { gInstance.reset(); }
+void LoadLuaMgr::ResetInstance() {
+    gInstance.reset();
+    gReportedKeyFault.clear();
+}
 
 void LoadLuaMgr::Init() {
     luaHeadPath = {ResConfig::RES_LUA_ROOT(), ResConfig::LUA_PATH_FRAME, ResConfig::LUA_PATH_GAME,
                    ResConfig::LUA_PATH_BINDING};
+    // A wrong key is said at start-up, before any script comes out as garbage.
+    if (ResConfig::IS_ENCRYPT) ScriptKey();
     LoadLuaList();
 }
 
@@ -132,13 +136,27 @@ std::optional<std::vector<std::uint8_t>> LoadLuaMgr::ReadLuaFile(const std::stri
     return bytes;
 }
 
+std::string LoadLuaMgr::ScriptKeyProblem(std::string_view key) {
+    if (key.empty()) return "is not set";
+    if (key.size() != kScriptKeyLength)
+        return "must be " + std::to_string(kScriptKeyLength) + " ASCII characters, not " + std::to_string(key.size());
+    for (char c : key)
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '\0')
+            return "must be " + std::to_string(kScriptKeyLength) + " ASCII characters";
+    return "";
+}
+
 std::string LoadLuaMgr::ScriptKey() {
     std::string key = ResConfig::GetPackageConfigValue<std::string>(kLuaKeySetting);
-    if (key.empty()) {
-        engine::Log::Error("the script key (package configuration \"" + kLuaKeySetting +
-                           "\") is not set: scripts cannot be unscrambled");
+    const std::string problem = ScriptKeyProblem(key);
+    if (problem.empty()) return key;
+    const std::string line =
+        "the script key (package configuration \"" + kLuaKeySetting + "\") " + problem + ": scripts cannot be unscrambled";
+    if (line != gReportedKeyFault) {
+        engine::Log::Error(line);
+        gReportedKeyFault = line;
     }
-    return key;
+    return "";
 }
 
 std::vector<std::uint8_t>& LoadLuaMgr::DecodeLuaFile(std::vector<std::uint8_t>& bs) {

@@ -11,7 +11,8 @@
 // Scrambling (ResConfig::IS_ENCRYPT): with the key from the package configuration setting
 // "luaKey" (shared with the packer), decoding swaps each pair of bytes (0,1), (2,3), ... (an odd
 // last byte stays) and then XORs byte i with key byte i mod k; encoding is the inverse. Without
-// a configured key nothing is unscrambled and no script is handed to the machine.
+// a configured key of 15 ASCII characters nothing is unscrambled and no script is handed to the
+// machine; a wrong key is reported at start-up (Init).
 //
 // Main thread only. The lookup cache only grows; a name that was not found is not cached.
 
@@ -51,8 +52,14 @@ public:
     // In place, with the given key (non-empty): what the packer uses.
     static void DecodeLuaFile(std::span<std::uint8_t> bs, std::string_view key);
     static void EncodeLuaFile(std::span<std::uint8_t> bs, std::string_view key);
-    // The configured key; "" (logged) when there is none.
+    // The configured key; "" (logged, once per fault) when there is none or it is no usable
+    // key: anything but kScriptKeyLength ASCII characters would unscramble every script into
+    // garbage.
     static std::string ScriptKey();
+    static constexpr std::size_t kScriptKeyLength = 15;
+    // What is wrong with `key` as a script key ("is not set", "must be 15 ASCII characters, not
+    // 16"); "" when it is usable. Shared with the packer.
+    static std::string ScriptKeyProblem(std::string_view key);
 
     std::vector<std::string> luaHeadPath;
     std::unordered_set<std::string> luaList;

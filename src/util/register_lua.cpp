@@ -15,9 +15,9 @@ namespace {
 using engine::lua::LuaFunction;
 
 // A listener made from a Lua function equals every other one made from the same function, so
-// RemoveListener(name, fn) finds what AddListener(name, fn) added.
+// RemoveListener(name, fn) finds what AddListener(name, fn) added. nil is no callback: adding or
+// removing it does nothing.
 EventDispatcherDelegate LuaDelegate(const LuaFunction& fn) {
-    if (!fn) throw std::invalid_argument("a listener function is needed");
     return EventDispatcherDelegate(engine::lua::LuaState::From(fn.State()),
                                    reinterpret_cast<std::uintptr_t>(fn.Address()),
                                    [fn](const std::any& evtData) { fn.Call(evtData); });
@@ -28,10 +28,10 @@ const engine::Registrar kRegistration([] {
         .Base<engine::Component>()
         .StaticProperty("Instance", &EventDispatcher::Instance)
         .Method("AddListener", [](EventDispatcher& d, const std::string& name, const LuaFunction& fn) {
-            d.AddListener(name, LuaDelegate(fn));
+            if (fn) d.AddListener(name, LuaDelegate(fn));
         })
         .Method("RemoveListener", [](EventDispatcher& d, const std::string& name, const LuaFunction& fn) {
-            d.RemoveListener(name, LuaDelegate(fn));
+            if (fn) d.RemoveListener(name, LuaDelegate(fn));
         })
         .Method("Dispatch", [](EventDispatcher& d, const std::string& name) { d.Dispatch(name); })
         .Method("Dispatch", [](EventDispatcher& d, const std::string& name, const std::any& evt) { d.Dispatch(name, evt); })

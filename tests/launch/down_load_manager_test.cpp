@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "engine/prefs/pref_store.h"
 #include "launch/launch_manager.h"
@@ -204,20 +205,106 @@ TEST(DownLoadManager, TheFinalListIsRetriedThenUpdateFailLeavesTheOldListInPlace
     }
 }
 
-TEST_F(DownLoadManagerTest, UnsafeEntriesAreSkippedAndNothingOutsideResIsWritten) {
+// Leaving a refused entry out would install the list as if that file had arrived: the whole
+// list is refused, nothing is fetched and the screen hears UpdateFail.
+TEST(DownLoadManager, AListWithARefusedEntryIsNotDownloadedAtAll) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    const struct {
+        const char* name;
+        std::vector<ResItemTemplate> extra;
+    } cases[] = {
+        {"parent segment", {{"../escape.txt", "escape.txt", "m", 1, ""}}},
+        {"absolute", {{"/tmp/abs.txt", "abs.txt", "m", 1, ""}}},
+        {"the list itself through '.'", {{"./res_list_all.txt", "res_list_all.txt", "m", 1, ""}}},
+        {"lengths past 64 bits", {{"x1", "x1", "m", kMax, ""}, {"x2", "x2", "m", 1, ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DownEnv t;
+        std::vector<ResItemTemplate> items = Items(kFiles);
+        items.insert(items.begin() + 2, c.extra.begin(), c.extra.end());
+        t.WriteServerFile("escape.txt", "x");
+        DownLoadManager* m = DownLoadManager::Instance();
+        m->Init(t.Release(), items);
+        EXPECT_FALSE(m->IsDown());
+        EXPECT_EQ(t.failures_, 1);
+        t.Eng().RunFrames(10);
+        EXPECT_TRUE(t.server_.Requests().empty());
+        EXPECT_FALSE(fs::exists(t.Data() + "/escape.txt"));
+        EXPECT_FALSE(fs::exists(t.DataRes() + "res_list_all.txt"));
+        EXPECT_EQ(t.logs_.Count("the update list is not valid"), 1);
+    }
+}
+
+TEST_F(DownLoadManagerTest, APathListedTwiceIsDownloadedOnce) {
     std::vector<ResItemTemplate> items = Items(kFiles);
-    items.push_back({"../escape.txt", "escape.txt", "m", 1, ""});
-    items.push_back({"/" + dir_.Str() + "/abs.txt", "abs.txt", "m", 1, ""});
-    items.push_back({"ab/a.ab", "a.ab", "other", 1, ""});  // a second entry for one path
-    WriteServerFile("escape.txt", "x");
+    items.push_back({"ab/a.ab", "a.ab", "other", 1, ""});
     DownLoadManager* m = DownLoadManager::Instance();
     m->Init(Release(), items);
     EXPECT_EQ(m->MaxTaskNum(), 5);
     ASSERT_TRUE(RunToSuccess());
     ExpectInPlace(kFiles);
-    EXPECT_FALSE(fs::exists(Data() + "/escape.txt"));
-    EXPECT_FALSE(fs::exists(dir_.Str() + "/abs.txt"));
-    EXPECT_EQ(logs_.Count("skipped"), 3);
+    EXPECT_EQ(Requests("ab/a.ab"), 1);
+    EXPECT_EQ(logs_.Count("listed twice"), 1);
+}
+
+// The address is encoded segment by segment; the file lands under the name the list gives.
+TEST_F(DownLoadManagerTest, NamesWithReservedCharactersArriveUnderTheirListedNames) {
+    const std::vector<ContentFile> files = {
+        {"ab/a b.ab", "space"},      {"ab/x#1.ab", "hash"},          {"ab/p%41.ab", "percent"},
+        {"ab/q?.ab", "question"},    {"ab/plus+semi;.ab", "sub-delims"}, {"dir with space/ü.txt", "utf-8"},
+        {"ab/ui..v2.ab", "dots"},
+    };
+    DownLoadManager* m = DownLoadManager::Instance();
+    m->Init(Release(files), Items(files));
+    ASSERT_TRUE(RunToSuccess());
+    ExpectInPlace(files);
+    for (const ContentFile& f : files) EXPECT_EQ(Requests(f.path), 1) << f.path;
+    EXPECT_EQ(logs_.Count("下载错误"), 0);
+}
+
+// A file that never arrives: passes go on without a limit, but each waits longer than the last
+// (1, 2, 4, 8, 16 s), and from the fifth pass on the screen is told once that it may offer RETRY,
+// which starts a pass at once.
+TEST_F(DownLoadManagerTest, AFileThatKeepsFailingIsRetriedAfterGrowingPausesAndReportedOnce) {
+    const std::string url = Release();
+    server_.SetFault("/1.0.1/" + kFiles[0].path, HttpFault::Status(404));
+    DownLoadManager* m = DownLoadManager::Instance();
+    m->Init(url, Items(kFiles));
+    std::vector<double> askedAt;
+    std::vector<int> failuresAt;
+    ASSERT_TRUE(Pump(
+        [&] {
+            if (Requests(kFiles[0].path) > static_cast<int>(askedAt.size())) {
+                askedAt.push_back(Eng().RealTime());
+                failuresAt.push_back(failures_);
+            }
+            return askedAt.size() >= 6;
+        },
+        60));
+    const double pauses[] = {1, 2, 4, 8, 16};
+    for (int i = 0; i < 5; ++i) {
+        const double gap = askedAt[i + 1] - askedAt[i];
+        EXPECT_GE(gap, pauses[i]) << "before pass " << i + 2;
+        EXPECT_LT(gap, pauses[i] + 5.0) << "before pass " << i + 2;  // frames run while the request is out
+    }
+    EXPECT_EQ(failuresAt[3], 0);  // pass 4: still quiet
+    EXPECT_EQ(failuresAt[4], 1);  // pass 5: the warning, and the screen hears of it
+    ASSERT_TRUE(Pump([&] { return logs_.Count("已经尝试过3次重新下载还是下载失败") >= 2; }, 30));
+    EXPECT_EQ(failures_, 1);  // once, though the passes go on
+    EXPECT_TRUE(m->IsDown());
+    EXPECT_EQ(successes_, 0);
+
+    // RETRY: the pass starts now, not after the next pause.
+    server_.ClearFault("/1.0.1/" + kFiles[0].path);
+    const int before = Requests(kFiles[0].path);
+    const double pressedAt = Eng().RealTime();
+    m->Init(url, Items(kFiles));
+    ASSERT_TRUE(Pump([&] { return Requests(kFiles[0].path) > before; }));
+    EXPECT_LT(Eng().RealTime() - pressedAt, 0.5);
+    ASSERT_TRUE(Pump([&] { return successes_ > 0; }));
+    EXPECT_EQ(Requests(kFiles[0].path), before + 1);
+    ExpectInPlace(kFiles);
 }
 
 TEST(DownLoadManager, SpeedAndTimeLeftOfAFiveSecondWindow) {

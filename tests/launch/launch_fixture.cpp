@@ -1,13 +1,13 @@
 #include "launch_fixture.h"
 
-#include <openssl/evp.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "engine/core/thread_pool.h"
+#include "engine/crypto/md5.h"
+#include "engine/io/read_file.h"
 #include "engine/native/url_opener.h"
 #include "engine/paths/builtin_resources.h"
 #include "engine/paths/paths.h"
@@ -25,19 +25,6 @@ namespace fs = std::filesystem;
 
 namespace launchtest {
 namespace {
-
-std::string Md5(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    static const char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 0xF];
-    }
-    return hex;
-}
 
 void Write(const fs::path& file, const std::string& bytes) {
     fs::create_directories(file.parent_path());
@@ -71,7 +58,7 @@ ResItemTemplate ItemFor(const ContentFile& file) {
     ResItemTemplate item;
     item.path = file.path;
     item.name = fs::path(file.path).filename().string();
-    item.md5 = Md5(file.bytes);
+    item.md5 = engine::Md5Hex(file.bytes);
     item.length = static_cast<std::int64_t>(file.bytes.size());
     item.time = "2024-01-01 00:00:00";
     return item;
@@ -141,11 +128,8 @@ void LaunchEnv::WriteWritableFile(const std::string& path, const std::string& by
 }
 
 std::string LaunchEnv::ReadFile(const std::string& fullPath) const {
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) return "<missing>";
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string bytes;
+    return engine::ReadWholeFile(fullPath, bytes) ? bytes : "<missing>";
 }
 
 std::string LaunchEnv::Publish(const std::string& version, const std::vector<ContentFile>& files) {

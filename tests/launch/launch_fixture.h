@@ -45,6 +45,10 @@ struct ContentFile {
     std::string bytes;
 };
 
+// Two releases of a small tree: the second changes one file, keeps one, drops one and adds one.
+inline const std::vector<ContentFile> kReleaseOne = {{"ab/ui.ab", "ui v1"}, {"Lua/Main.lua", "main v1"}, {"old.txt", "old"}};
+inline const std::vector<ContentFile> kReleaseTwo = {{"ab/ui.ab", "ui v2"}, {"Lua/Main.lua", "main v1"}, {"new.txt", "new"}};
+
 ResItemTemplate ItemFor(const ContentFile& file);
 ResListTemplate ListOf(const std::string& version, const std::string& url, const std::vector<ContentFile>& files);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "engine/paths/builtin_resources.h"
 #include "engine/prefs/pref_store.h"
@@ -19,8 +20,6 @@ using launchtest::ListOf;
 
 namespace {
 
-const std::vector<ContentFile> kV1 = {{"ab/ui.ab", "ui v1"}, {"Lua/Main.lua", "main v1"}, {"old.txt", "old"}};
-const std::vector<ContentFile> kV2 = {{"ab/ui.ab", "ui v2"}, {"Lua/Main.lua", "main v1"}, {"new.txt", "new"}};
 
 bool Final(const std::vector<LAUNCH_STYLE>& shown) {
     return !shown.empty() && shown.back() != LAUNCH_STYLE::WAIT;
@@ -49,7 +48,7 @@ TEST(LaunchManager, DecisionTable) {
         std::vector<S> shown;
         std::string curUrlPart;  // checked when not empty
     };
-    const auto packaged = [](Flow& t) { t.WritePackagedList(ListOf("1.0.0", t.RecordUrl(), kV1)); };
+    const auto packaged = [](Flow& t) { t.WritePackagedList(ListOf("1.0.0", t.RecordUrl(), launchtest::kReleaseOne)); };
     const auto record = [packaged](std::vector<Version> (*entries)(Flow&), bool white = false) {
         return [=](Flow& t) {
             packaged(t);
@@ -75,13 +74,13 @@ TEST(LaunchManager, DecisionTable) {
         {"only type 0", record([](Flow&) { return std::vector<Version>{Flow::Entry("2.0.0", 0, "x")}; }),
          {S::NONE}, ""},
         {"update not newer",
-         record([](Flow& t) { return std::vector<Version>{Flow::Entry("1.0.0", 1, t.Publish("1.0.0", kV1))}; }),
+         record([](Flow& t) { return std::vector<Version>{Flow::Entry("1.0.0", 1, t.Publish("1.0.0", launchtest::kReleaseOne))}; }),
          {S::NONE}, ""},
         {"update with changes",
-         record([](Flow& t) { return std::vector<Version>{Flow::Entry("1.0.1", 1, t.Publish("1.0.1", kV2))}; }),
+         record([](Flow& t) { return std::vector<Version>{Flow::Entry("1.0.1", 1, t.Publish("1.0.1", launchtest::kReleaseTwo))}; }),
          {S::WAIT, S::UPDATE}, "/1.0.1/"},
         {"update with the same files",
-         record([](Flow& t) { return std::vector<Version>{Flow::Entry("1.0.1", 1, t.Publish("1.0.1", kV1))}; }),
+         record([](Flow& t) { return std::vector<Version>{Flow::Entry("1.0.1", 1, t.Publish("1.0.1", launchtest::kReleaseOne))}; }),
          {S::WAIT, S::NONE}, ""},
         {"server list missing",
          record([](Flow& t) { return std::vector<Version>{Flow::Entry("1.0.1", 1, t.server_.Url("/gone/"))}; }),
@@ -113,7 +112,7 @@ TEST(LaunchManager, DecisionTable) {
          {S::NONE}, ""},
         {"white-listed client takes a white-list update",
          record([](Flow& t) {
-                    return std::vector<Version>{Flow::Entry("1.0.1", 1, "x"), Flow::Entry("1.0.2", 11, t.Publish("1.0.2", kV2))};
+                    return std::vector<Version>{Flow::Entry("1.0.1", 1, "x"), Flow::Entry("1.0.2", 11, t.Publish("1.0.2", launchtest::kReleaseTwo))};
                 },
                 true),
          {S::WAIT, S::UPDATE}, "/1.0.2/"},
@@ -132,10 +131,10 @@ TEST(LaunchManager, DecisionTable) {
 }
 
 TEST_F(LaunchManagerTest, AnUpdateListsTheChangedFilesAndDeletesTheStaleOnes) {
-    WritePackagedList(ListOf("1.0.0", RecordUrl(), kV1));
+    WritePackagedList(ListOf("1.0.0", RecordUrl(), launchtest::kReleaseOne));
     WriteWritableFile("old.txt", "old");
     WriteWritableFile("ab/ui.ab", "ui v1");
-    const std::string url = Publish("1.0.1", kV2);
+    const std::string url = Publish("1.0.1", launchtest::kReleaseTwo);
     VersionTemplate r;
     r.versions = {Version{"1.0.1", 1, url, ""}};
     ServeRecord(r);
@@ -154,17 +153,15 @@ TEST_F(LaunchManagerTest, AnUpdateListsTheChangedFilesAndDeletesTheStaleOnes) {
     EXPECT_EQ(engine::PrefStore::Shared().GetInt("versionType", -1), 0);
 }
 
-TEST_F(LaunchManagerTest, UnsafeListPathsAreNeverWrittenOrDeleted) {
-    // A hostile or broken server list and a tampered local list.
-    ResListTemplate local = ListOf("1.0.0", RecordUrl(), kV1);
+TEST_F(LaunchManagerTest, UnsafeLocalPathsAreNeverDeleted) {
+    // A tampered local list whose entries are gone from the server's list.
+    ResListTemplate local = ListOf("1.0.0", RecordUrl(), launchtest::kReleaseOne);
     local.res_list->push_back({"../victim.txt", "victim.txt", "x", 1, ""});
     local.res_list->push_back({"/" + dir_.Str() + "/victim2.txt", "victim2.txt", "x", 1, ""});
     WritePackagedList(local);
     dir_.Write("data/victim.txt", "keep me");
     dir_.Write("victim2.txt", "keep me too");
-    ResListTemplate server = ListOf("1.0.1", RecordUrl(), kV1);
-    server.res_list->push_back({"../../escape.txt", "escape.txt", "m", 1, ""});
-    server.res_list->push_back({"a\\b.txt", "b.txt", "m", 1, ""});
+    ResListTemplate server = ListOf("1.0.1", RecordUrl(), launchtest::kReleaseOne);
     server.res_list->push_back({"ok.txt", "ok.txt", "m", 2, ""});
     server.res_list->push_back({"ok.txt", "ok.txt", "m2", 2, ""});
     WriteServerFile("1.0.1/res_list_all.txt", WriteRecord(server));
@@ -179,8 +176,51 @@ TEST_F(LaunchManagerTest, UnsafeListPathsAreNeverWrittenOrDeleted) {
     EXPECT_EQ(LaunchManager::Instance()->GetMaxLength(), 2);
     EXPECT_EQ(ReadFile(Data() + "/victim.txt"), "keep me");
     EXPECT_EQ(ReadFile(dir_.Str() + "/victim2.txt"), "keep me too");
-    EXPECT_GE(logs_.Count("skipped"), 3);
+    EXPECT_EQ(logs_.Count("listed twice"), 1);
     EXPECT_EQ(logs_.Count("not deleted"), 2);
+}
+
+// One entry the client refuses makes the whole server list invalid: nothing is deleted,
+// nothing offered, the game starts on what is installed. Names that merely hold dots are fine.
+TEST(LaunchManager, AServerListWithARefusedEntryOrImpossibleLengthsIsNotUsed) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    const struct {
+        const char* name;
+        std::vector<ResItemTemplate> extra;
+        bool usable;
+    } cases[] = {
+        {"dots inside a name", {{"ab/ui..v2.ab", "ui..v2.ab", "m", 4, ""}, {"a..b", "a..b", "m", 1, ""}}, true},
+        {"parent segment", {{"../../escape.txt", "escape.txt", "m", 1, ""}}, false},
+        {"backslash", {{"a\\b.txt", "b.txt", "m", 1, ""}}, false},
+        {"absolute", {{"/etc/x", "x", "m", 1, ""}}, false},
+        {"the list itself through '.'", {{"./res_list_all.txt", "res_list_all.txt", "m", 1, ""}}, false},
+        {"a '.' segment", {{"ab/./ui.ab", "ui.ab", "m", 1, ""}}, false},
+        {"lengths past 64 bits", {{"big1", "big1", "m", kMax, ""}, {"big2", "big2", "m", kMax, ""}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Flow t;
+        t.WritePackagedList(ListOf("1.0.0", t.RecordUrl(), launchtest::kReleaseOne));
+        t.WriteWritableFile("old.txt", "old");
+        ResListTemplate server = ListOf("1.0.1", t.RecordUrl(), launchtest::kReleaseTwo);
+        for (const ResItemTemplate& e : c.extra) server.res_list->push_back(e);
+        t.WriteServerFile("1.0.1/res_list_all.txt", WriteRecord(server));
+        VersionTemplate r;
+        r.versions = {Version{"1.0.1", 1, t.server_.Url("/1.0.1/"), ""}};
+        t.ServeRecord(r);
+
+        const auto shown = t.Launch();
+        if (c.usable) {
+            EXPECT_EQ(shown, (std::vector<S>{S::WAIT, S::UPDATE}));
+            EXPECT_EQ(LaunchManager::Instance()->updateList.size(), 2u + c.extra.size());
+            EXPECT_FALSE(fs::exists(t.DataRes() + "old.txt"));
+        } else {
+            EXPECT_EQ(shown, (std::vector<S>{S::WAIT, S::NONE}));
+            EXPECT_TRUE(LaunchManager::Instance()->updateList.empty());
+            EXPECT_EQ(t.ReadFile(t.DataRes() + "old.txt"), "old");  // nothing deleted on its word
+            EXPECT_EQ(t.logs_.Count("is not valid"), 1);
+        }
+    }
 }
 
 TEST(LaunchManager, OverlayInstallDropsOlderDownloadsOnly) {
@@ -192,8 +232,8 @@ TEST(LaunchManager, OverlayInstallDropsOlderDownloadsOnly) {
     for (const Case c : {Case{"1.1.0", "1.0.9", true}, Case{"1.0.9", "1.1.0", false}, Case{"1.0.10", "1.0.9", true}}) {
         SCOPED_TRACE(std::string(c.packaged) + " over " + c.writable);
         Flow t;
-        t.WritePackagedList(ListOf(c.packaged, t.RecordUrl(), kV1));
-        t.WriteWritableList(ListOf(c.writable, t.RecordUrl(), kV2));
+        t.WritePackagedList(ListOf(c.packaged, t.RecordUrl(), launchtest::kReleaseOne));
+        t.WriteWritableList(ListOf(c.writable, t.RecordUrl(), launchtest::kReleaseTwo));
         t.WriteWritableFile("ab/ui.ab", "downloaded");
         EXPECT_EQ(t.Launch(), std::vector<S>{S::NONE});  // no version record served
         EXPECT_EQ(LaunchManager::Instance()->GetResVersion(), c.overlay ? c.packaged : c.writable);
@@ -209,9 +249,9 @@ TEST(LaunchManager, TheFinishedListIsKeptOnlyForTheSameVersionCode) {
         Flow t;
         engine::PrefStore::Shared().SetString(LaunchManager::UPDATE_VERSION_CODE, code);
         engine::PrefStore::Shared().SetString(DownLoadManager::DOWN_FINISH_KEY, stored);
-        t.WritePackagedList(ListOf("1.0.0", t.RecordUrl(), kV1));
+        t.WritePackagedList(ListOf("1.0.0", t.RecordUrl(), launchtest::kReleaseOne));
         VersionTemplate r;
-        r.versions = {Version{"1.0.1", 1, t.Publish("1.0.1", kV2), ""}};
+        r.versions = {Version{"1.0.1", 1, t.Publish("1.0.1", launchtest::kReleaseTwo), ""}};
         t.ServeRecord(r);
         EXPECT_EQ(t.Launch(), (std::vector<S>{S::WAIT, S::UPDATE}));
         const bool same = std::string(code) == "1.0.1";

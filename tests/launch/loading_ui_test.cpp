@@ -183,6 +183,20 @@ TEST_F(LoadingUITest, TheIntroFadesThenStartsTheLaunchAtFiveSecondsTwo) {
     EXPECT_TRUE(Pump([this] { return InGame(); }, 5));
 }
 
+TEST(LoadingUI, SkippingTheIntroStartsTheLaunchAtOnce) {
+    launchtest::LaunchEnv t;
+    LoadingUI* ui = nullptr;
+    t.Eng().RegisterScene("LaunchScene", [&](engine::Scene&) { ui = BuildLaunchScreen(true); });
+    t.Eng().RegisterScene("GameScene", [](engine::Scene&) {});
+    t.Eng().LoadSceneNow("LaunchScene");
+    t.Eng().RunFrames(2);
+    // No packaged list in this world: the flow says NONE as soon as it starts.
+    EXPECT_EQ(t.Shown(), std::vector<S>{S::NONE});
+    EXPECT_LT(t.Eng().GameTime(), 0.1);
+    EXPECT_TRUE(ui->isAnimDone);
+    EXPECT_FALSE(ui->bg1->ActiveSelf());
+}
+
 TEST(LoadingUI, TheBackgroundPictureGoesIntoTheRawImage) {
     static const char kPng[] =
         "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x02\x08\x06\x00"

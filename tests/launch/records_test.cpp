@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,15 @@ TEST(IsSafeResPath, AcceptsOnlyPlainPathsBelowRes) {
         {"../outside.txt", false},
         {"ab/../../x", false},
         {"ab/..", false},
+        {"..", false},
+        {"ab/ui..v2.ab", true},
+        {"..hidden/x", true},
+        {"x..", true},
+        {".", false},
+        {"./res_list_all.txt", false},
+        {"ab/./x.ab", false},
+        {"ab//x.ab", false},
+        {".profile", true},
         {"ab\\x.ab", false},
         {std::string("ab/x\0y", 6), false},
         {"ab/", false},
@@ -125,6 +136,32 @@ TEST(IsSafeResPath, AcceptsOnlyPlainPathsBelowRes) {
         std::string why;
         EXPECT_EQ(IsSafeResPath(c.path, &why), c.safe) << c.path;
         EXPECT_EQ(why.empty(), c.safe) << c.path;
+    }
+}
+
+TEST(TotalLength, RefusesNegativeLengthsAndSumsPast64Bits) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    const struct {
+        std::vector<std::int64_t> lengths;
+        bool ok;
+        std::int64_t total;
+    } cases[] = {
+        {{}, true, 0},
+        {{3000000000, 5}, true, 3000000005},
+        {{kMax}, true, kMax},
+        {{kMax - 1, 1}, true, kMax},
+        {{kMax, 1}, false, 0},
+        {{kMax, kMax, kMax}, false, 0},
+        {{4, -1}, false, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<ResItemTemplate> items;
+        for (std::int64_t n : c.lengths) items.push_back({"f", "f", "m", n, ""});
+        std::int64_t total = -7;
+        std::string why;
+        EXPECT_EQ(TotalLength(items, total, &why), c.ok) << ::testing::PrintToString(c.lengths);
+        EXPECT_EQ(total, c.ok ? c.total : -7);
+        EXPECT_EQ(why.empty(), c.ok);
     }
 }
 

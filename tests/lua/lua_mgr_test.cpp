@@ -92,31 +92,39 @@ TEST_F(LuaHost, TheNetworkFormCachesOnlyWhatResolved) {
     EXPECT_EQ(Calls(), "msg 7:9|msg 8:2|replaced");
 }
 
-TEST_F(LuaHost, AReaderKeptPastItsCallIsALuaErrorAndTheBytesStayWithTheCaller) {
+TEST_F(LuaHost, AReaderKeptPastItsCallKeepsReadingTheSameBytes) {
     LuaMgr& mgr = StartHost();
     Lua(R"(
+        kept = {}
         Net = { ReceiveMsg = function(id, bb)
-            kept = bb
+            kept[#kept + 1] = bb
             calls[#calls + 1] = id .. ':' .. bb:ReadInt() .. '/' .. bb.Remaining
         end }
     )");
     engine::lua::ByteReader reader({9, 0, 0, 0, 'h', 'i'});
     mgr.CallLuaNetFun("Net", "ReceiveMsg", 7, reader);
-    EXPECT_EQ(Calls(), "7:9/2");
-    EXPECT_EQ(reader.Position(), 4u) << "the script read the caller's reader itself";
-    EXPECT_EQ(reader.ReadRemaining(), (std::vector<std::uint8_t>{'h', 'i'}));
-
-    // The caller's bytes are gone (their array reused for the next message); the kept userdata
-    // says so instead of reading them.
-    reader = engine::lua::ByteReader({1, 2, 3, 4});
-    for (const char* use : {"kept:ReadInt()", "kept:ReadRemaining()", "kept.Remaining"}) {
-        EXPECT_EQ(Lua(std::string("local ok, e = pcall(function() return ") + use +
-                      " end) return tostring(ok) .. ' ' .. tostring(e):match('was lent to a script for one call only')"),
-                  "false was lent to a script for one call only")
-            << use;
-    }
-    EXPECT_EQ(Lua("return tostring(IsNull(kept)) .. ' ' .. tostring(kept)"), "true null");
+    mgr.CallLuaNetFun("Net", "ReceiveMsg", 8, engine::lua::ByteReader({5, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(Calls(), "7:9/2|8:5/2");
+    // The bytes went with the reader; the caller's is empty and reusable.
+    EXPECT_EQ(reader.Length(), 0u);
     EXPECT_EQ(reader.Position(), 0u);
+    reader = engine::lua::ByteReader({1, 2, 3, 4});
+    Lua("collectgarbage()");
+    EXPECT_EQ(Lua("return kept[1]:ReadRemaining() .. '|' .. kept[2]:ReadShort() .. '|' .. kept[1].Position"), "hi|1|6");
+    EXPECT_EQ(Lua("return tostring(IsNull(kept[1]))"), "false");
+}
+
+TEST_F(LuaHost, AMissingEventDispatcherIsLoggedAndTheStartUpGoesOn) {
+    // Once the dispatcher is destroyed (the application is quitting) no new one is made.
+    engine::Destroy(EventDispatcher::Instance()->Owner());
+    Eng().Frame();
+    ASSERT_EQ(EventDispatcher::Instance(), nullptr);
+    LuaMgr& mgr = StartHost();
+    EXPECT_TRUE(mgr.Started());
+    EXPECT_EQ(Lua("return tostring(mainAt ~= nil)"), "true");
+    for (const char* name : {"DownLoadText", "GameIntoLogin"})
+        EXPECT_EQ(log_.Count(LogType::Error, std::string("there is no EventDispatcher, \"") + name + "\" was not dispatched"), 1)
+            << name;
 }
 
 TEST_F(LuaHost, TheSavedFormsPassTheirArguments) {
@@ -218,6 +226,21 @@ TEST_F(LuaHost, ScriptsWaitOnFramesAndListenToTheFrameLoop) {
     EXPECT_EQ(Lua("return waited"), "8");  // Main ran in frame 2; 0.1 s is 6 frames more
 }
 
+TEST_F(LuaHost, AFailingFrameLoopListenerIsLoggedWithItsPlaceAndTheOthersStillRun) {
+    Script("Lua/FrameWork/Game.lua", R"(
+        before, after = 0, 0
+        function Main()
+            FrameLoop.OnUpdate:Add(function() before = before + 1 end)
+            FrameLoop.OnUpdate:Add(function() local t = nil; return t.x end)
+            FrameLoop.OnUpdate:Add(function() after = after + 1 end)
+        end
+    )");
+    StartHost();
+    Eng().RunFrames(5);
+    EXPECT_EQ(Lua("return before .. ' ' .. after"), "6 6");
+    EXPECT_EQ(log_.Count(LogType::Error, "Lua/FrameWork/Game.lua:5: attempt to index local 't'"), 6);
+}
+
 TEST_F(LuaHost, TheMainScriptCanBeChosen) {
     Script("Lua/UI/Other.lua", "function Main() chosen = 'other' end");
     LuaMgr::SetMainScriptOverride("Other");
@@ -225,30 +248,41 @@ TEST_F(LuaHost, TheMainScriptCanBeChosen) {
     EXPECT_EQ(Lua("return chosen"), "other");
 }
 
-// A start-up that cannot run Main ends in the log, and the host never reports it started.
+// A start-up that cannot run Main ends in the log, and is reported once, in one line, for the
+// client to end with; the host never reports it started.
 struct MainCase {
     const char* name;
     const char* mainOverride;  // "" keeps the default main script
     const char* gameScript;    // null keeps the fixture's
     const char* logged;
+    const char* reported;      // found in the one line StartFailed carries
 };
 
 class LuaHostMainFails : public LuaHost, public ::testing::WithParamInterface<MainCase> {};
 
 TEST_P(LuaHostMainFails, EndsTheStartUpInTheLog) {
     const MainCase& c = GetParam();
+    std::vector<std::string> failed;
+    LuaMgr::StartFailed.Add([&failed](const std::string& why) { failed.push_back(why); });
     LuaMgr::SetMainScriptOverride(c.mainOverride);
     if (c.gameScript) Script("Lua/FrameWork/Game.lua", c.gameScript);
     StartHost(false);
     Eng().RunFrames(3);
     EXPECT_FALSE(LuaMgr::Instance()->Started());
     EXPECT_EQ(log_.Count(LogType::Exception, c.logged), 1);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_NE(failed[0].find(c.reported), std::string::npos) << failed[0];
+    EXPECT_EQ(failed[0].find('\n'), std::string::npos) << "one line: " << failed[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Main, LuaHostMainFails,
-    ::testing::Values(MainCase{"AMissingMainScript", "Nowhere", nullptr, "cannot find the script 'Nowhere'"},
-                      MainCase{"AMainScriptWithoutMain", "", "x = 1", "defines no global function Main"}),
+    ::testing::Values(MainCase{"AMissingMainScript", "Nowhere", nullptr, "cannot find the script 'Nowhere'",
+                               "cannot find the script 'Nowhere'"},
+                      MainCase{"AMainScriptWithoutMain", "", "x = 1", "defines no global function Main",
+                               "the main script 'Game' defines no global function Main"},
+                      MainCase{"ARaisingMain", "", "function Main()\n error('no game today')\n end", "no game today",
+                               "Game.lua:2: no game today"}),
     [](const ::testing::TestParamInfo<MainCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -96,6 +96,8 @@ TEST_F(NetLuaTest, ScriptListenersTakeTheirIdsAndAreKnownByTheirFunction) {
         k3 = MsgUtil.addEventListener("9", function() end)
     )");
     EXPECT_EQ(Lua("return tostring(k1 == k2) .. ' ' .. tostring(k1 ~= k3)"), "true true");
+    // nil is no listener: nothing is added, and its key is no listener's.
+    EXPECT_EQ(Lua("return MsgUtil.addEventListener('8', nil) .. ' ' .. tostring(MsgUtil.IsAddListener('8'))"), "-1 false");
     Connect();
     peer_.Write(nettest::Concat({ServerFrame(7, {'x', 'y'}), ServerFrame(8, {'z'})}));
     ASSERT_TRUE(PumpUntil([&] { return Got() == "heard:xy|8:z"; })) << Got();
@@ -107,25 +109,33 @@ TEST_F(NetLuaTest, ScriptListenersTakeTheirIdsAndAreKnownByTheirFunction) {
     ASSERT_TRUE(PumpUntil([&] { return Got() == "heard:xy|8:z|7:w"; })) << Got();
 }
 
-TEST_F(NetLuaTest, AReaderKeptForTheNextMessageIsALuaErrorThere) {
+TEST_F(NetLuaTest, AReaderKeptForALaterMessageStillReadsItsOwnBytes) {
     Lua(R"(
         function Net.ReceiveMsg(id, reader)
-            if kept then
-                local ok, e = pcall(function() return kept:ReadRemaining() end)
-                note(id .. ":" .. tostring(ok) .. ":" .. tostring(tostring(e):match("lent to a script for one call only")))
-            end
+            if kept then note(id .. ":kept " .. kept:ReadRemaining()) end
+            note(id .. ":" .. reader:ReadByte())
             kept = reader
-            note(id .. ":" .. reader:ReadRemaining())
         end
         function note(s) got[#got + 1] = s end
     )");
     Connect();
-    // The second message's array may be the first one's, filled again.
+    // The second message's array would be the first one's, filled again, if it went back.
     peer_.Write(ServerFrame(7, {'a', 'b', 'c'}));
-    ASSERT_TRUE(PumpUntil([&] { return Got() == "7:abc"; })) << Got();
+    ASSERT_TRUE(PumpUntil([&] { return Got() == "7:97"; })) << Got();
     peer_.Write(ServerFrame(8, {'x', 'y', 'z'}));
     ASSERT_TRUE(PumpUntil([&] { return Got().size() > 5; })) << Got();
-    EXPECT_EQ(Got(), "7:abc|8:false:lent to a script for one call only|8:xyz");
+    EXPECT_EQ(Got(), "7:97|8:kept bc|8:120");
+}
+
+TEST_F(NetLuaTest, ABodyLeftOutOrNilIsSentEmpty) {
+    Connect();
+    for (const auto& [call, id] : std::vector<std::pair<std::string, int>>{
+             {"NetMgr.Instance:SendMsg(43)", 43}, {"NetMgr.Instance:SendMsg(44, nil)", 44}}) {
+        Lua(call);
+        const Bytes frame = peer_.ReadRequest();
+        ASSERT_EQ(frame.size(), 11u) << call;
+        EXPECT_EQ(nettest::Big32(&frame[5]), id) << call;
+    }
 }
 
 TEST_F(NetLuaTest, ScramblingAndAddressesAreScriptCalls) {

@@ -230,6 +230,34 @@ TEST_F(NetMgrDispatchTest, InitReplacesTheConnectionAndGoesOffLine) {
     EXPECT_EQ(nettest::Big32(&frame[5]), 77);
 }
 
+// A handler that reconnects (Init and StartHeart from the message it is handling) must not be
+// told of the end of the connection it replaced.
+TEST_F(NetMgrDispatchTest, AnErrorOfAReplacedConnectionIsNotReportedOnTheNewOne) {
+    NetMgr* mgr = Connect(peer_);
+    mgr->StartHeart();
+    ASSERT_EQ(peer_.ReadRequest().size(), 11u);
+    RawPeer second;
+    MsgUtil::addEventListener("9", [&](const std::any&) {
+        EXPECT_TRUE(mgr->Init("127.0.0.1", second.Port()));
+        mgr->StartHeart();
+    });
+    // The message and the end of its connection arrive before the frame that handles them.
+    peer_.Write(ServerFrame(9));
+    peer_.Close();
+    AwaitQueued(mgr, 1);
+    ASSERT_TRUE(nettest::WaitFor([&] { return mgr->ConnectionState() == TransportState::closed; }));
+    Eng().Frame();
+    ASSERT_TRUE(second.Accept());
+    RunSeconds(6);
+    EXPECT_EQ(Count("Net.NetOutTime"), 0);
+    EXPECT_FALSE(mgr->OffLine());
+    for (int beat = 0; beat < 2; ++beat) {
+        const Bytes frame = second.ReadRequest();
+        ASSERT_EQ(frame.size(), 11u);
+        EXPECT_EQ(nettest::Big32(&frame[5]), NetMgr::HeartbeatId);
+    }
+}
+
 TEST_F(NetMgrDispatchTest, QuittingClosesTheConnection) {
     NetMgr* mgr = Connect(peer_);
     mgr->StartHeart();

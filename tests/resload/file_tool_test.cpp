@@ -2,6 +2,7 @@
 
 #include "engine/core/process_reset.h"
 #include "engine/paths/paths.h"
+#include "engine/web/web_request.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 
@@ -70,7 +71,14 @@ TEST_F(FileToolTest, ReadsPackagedAndWritableTextFiles) {
     EXPECT_FALSE(FileTool::FileReadFormPersistent("Res/none.txt"));
     EXPECT_EQ(log_.Count(engine::LogType::Error), 0);  // absence is not an error here
     EXPECT_FALSE(FileTool::FileReadFormStream("Res/none.txt"));
-    EXPECT_EQ(log_.Count(engine::LogType::Error, "读取streamingAssetsPath下文件失败"), 1);
+    ASSERT_EQ(log_.Count(engine::LogType::Error, "读取streamingAssetsPath下文件失败"), 1);
+    // Letter for letter: the text, the request's error, the full path, nothing in between.
+    const std::string full = FileTool::FileCombine(engine::Paths::PackagedFolder(), "Res/none.txt");
+    const std::string error = engine::WebRequest::GetSync(full).error;
+    std::string line;
+    for (const auto& m : log_.Messages())
+        if (m.text.find("读取streamingAssetsPath") != std::string::npos) line = m.text;
+    EXPECT_EQ(line, "读取streamingAssetsPath下文件失败" + error + full);
 }
 
 TEST_F(FileToolTest, Md5IsLowercaseHexOfTheBytes) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include <numeric>
 #include <random>
 #include <string>
@@ -29,7 +32,8 @@ const std::string kKey = "Carrot-Key-0015";  // 15 characters, as the packer use
 
 Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-// The algorithm as written: swap each pair, then XOR byte i with key byte i mod k.
+// A second, plain decoder to check the loader against: swap each pair, then XOR byte i with
+// key byte i mod k.
 Bytes ReferenceDecode(Bytes b, const std::string& key) {
     for (std::size_t i = 0; i + 1 < b.size(); i += 2) std::swap(b[i], b[i + 1]);
     for (std::size_t i = 0; i < b.size(); ++i) b[i] ^= static_cast<std::uint8_t>(key[i % key.size()]);
@@ -152,6 +156,25 @@ TEST_F(LuaFiles, WithoutAConfiguredKeyNoScriptIsHandedOver) {
     EXPECT_EQ(log_.Count(LogType::Error, "the script key (package configuration \"luaKey\") is not set"), 1);
     Bytes bytes = ToBytes("abc");
     EXPECT_EQ(LoadLuaMgr::DecodeLuaFile(bytes), ToBytes("abc"));  // unchanged, not divided by a zero length
+}
+
+TEST_F(LuaFiles, AKeyOfTheWrongLengthIsRefusedAtStartUpInOneLine) {
+    for (const auto& [key, fault] : std::vector<std::pair<std::string, std::string>>{
+             {"Carrot-Key-00016", "must be 15 ASCII characters, not 16"},
+             {"Carrot-Key-014", "must be 15 ASCII characters, not 14"},
+             {"Carrot-Key-\u00e912", "must be 15 ASCII characters"}}) {
+        SCOPED_TRACE(key);
+        LoadLuaMgr::ResetInstance();
+        ResConfig::Reset();
+        Script("Lua/UI/Game.lua", "return 1");
+        engine::BuiltinResources::Register("Config/packageConfig", R"({"luaKey": ")" + key + R"("})");
+        const std::string line = "the script key (package configuration \"luaKey\") " + fault + ": scripts cannot be unscrambled";
+        LoadLuaMgr& mgr = Start("Lua/UI/Game.lua\n");
+        EXPECT_EQ(log_.Count(LogType::Error, line), 1) << "said at start-up";
+        EXPECT_FALSE(mgr.ReadLuaFile("Game")) << "no garbage is handed over";
+        EXPECT_FALSE(mgr.ReadLuaFile("Game"));
+        EXPECT_EQ(log_.Count(LogType::Error, line), 1) << "and only once";
+    }
 }
 
 TEST_F(LuaFiles, RootedNamesAndDebugLookupGoByTheFileSystem) {

@@ -63,6 +63,17 @@ TEST_F(ResMgrFromLua, CacheLoadTakesTheTypeAsAClassOrAName) {
         return table.concat(texts, ",")
     )"),
               "hello,hello,hello");
+    // A scene object asked for is its template, by class or by name; a nil callback is none.
+    EXPECT_EQ(Run(R"(
+        local got = {}
+        ResMgr.Instance:CacheLoad("UI/Panel", "", SceneObject, function(p) got[#got + 1] = tostring(p):match("^%a+") .. ":" .. p.name end)
+        ResMgr.Instance:CacheLoad("UI/Panel", "", "SceneObject", function(p) got[#got + 1] = p.name end)
+        ResMgr.Instance:CacheLoad("UI/Panel", "", SceneObject, nil)
+        ResMgr.Instance:Load("UI/Panel", "", nil)
+        return table.concat(got, ",")
+    )"),
+              "Prefab:Panel,Panel");
+    EXPECT_EQ(log_.Count(engine::LogType::Error), 0);
     try {
         lua_.DoString("ResMgr.Instance:CacheLoad('UI/words', '', 'NoSuchType', print)");
         FAIL() << "no error";

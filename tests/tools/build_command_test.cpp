@@ -68,7 +68,7 @@ protected:
         Put("Common/words.txt", "hello");
         Put("GameInfo/PlatformInfo.prefab", R"({"name": "Device"})");
         Put("Scenes/Game.scene", R"({"objects": [{"name": "World"}, {"name": "Hud"}]})");
-        Put("Resources/Config/packageConfig.json", R"({"versionCode": "0.0.1", "luaKey": "k3y"})");
+        Put("Resources/Config/packageConfig.json", R"({"versionCode": "0.0.1", "luaKey": "Build-Key-00015"})");
         Put("Resources/UI/bg_denglu.png", testsupport::PngBytes(2, 2));
         Put("Lua/Main.lua", "print('main')");
         Put("Art/.gitkeep", "");
@@ -131,7 +131,7 @@ TEST_F(BuildCommandTest, AContentFolderPacksIntoBundlesTheClientLoadsByAssetPath
 
     EXPECT_EQ(ResConfig::GetPackageConfigValue<std::string>("versionCode"), "1.2.0");
     EXPECT_EQ(ResConfig::GetPackageConfigValue<std::string>("channel"), "demo");
-    EXPECT_EQ(ResConfig::GetPackageConfigValue<std::string>("luaKey"), "k3y");
+    EXPECT_EQ(ResConfig::GetPackageConfigValue<std::string>("luaKey"), "Build-Key-00015");
     EXPECT_TRUE(engine::BuiltinResources::FindPath("UI/bg_denglu"));
 
     ASSERT_TRUE(Eng().LoadSceneAsync("Game"));

@@ -2,6 +2,10 @@
 // what it made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <filesystem>
 
 #include "engine/asset/asset_locator.h"
@@ -83,6 +87,24 @@ TEST_F(ScriptStep, ScriptsWithoutAKeyAreRefused) {
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.err.find("gives no \"luaKey\" text"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(Out() / "Res"));
+}
+
+TEST_F(ScriptStep, AKeyThatIsNotFifteenAsciiCharactersIsRefusedInOneLine) {
+    for (const auto& [key, fault] : std::vector<std::pair<std::string, std::string>>{
+             {"torvane-demo-key", "must be 15 ASCII characters, not 16"},
+             {"short", "must be 15 ASCII characters, not 5"},
+             {"Key-\u00e9-00000015", "must be 15 ASCII characters"}}) {
+        SCOPED_TRACE(key);
+        Put("Lua/UI/Game.lua", kGame);
+        Put("Resources/Config/packageConfig.json", R"({"luaKey": ")" + key + R"("})");
+        const auto run = Build();
+        EXPECT_NE(run.status, 0);
+        const std::string line = "Resources/Config/packageConfig.json: \"luaKey\" " + fault +
+                                 ": the client could not unscramble the scripts\n";
+        EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_FALSE(fs::exists(Out() / "Res"));
+    }
 }
 
 TEST_F(ScriptStep, ContentWithoutScriptsNeedsNoKey) {

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/crypto/signature.h"
 #include "launch/record_json.h"
+#include "launch/release_signature.h"
 #include "launch/res_list_template.h"
 #include "launch/version_template.h"
 #include "support/temp_dir.h"
@@ -120,6 +122,61 @@ TEST_F(PackTest, ReleaseLaysOutTheServerFolderAndKeepsOlderEntries) {
     EXPECT_EQ(record->versions[0], (Version{"1.0.10", 11, "http://h:1/1.0.10/", "content 1.0.10"}));
     EXPECT_EQ(record->versions[1].versionCode, "1.0.0");
     EXPECT_EQ(record->versions[1].url, "http://h:1/1.0.0/");
+}
+
+// keygen makes a pair; release --sign-key signs each list with a release number that grows, and
+// the public key keygen printed verifies exactly the bytes served.
+TEST_F(PackTest, KeygenAndSignedReleasesWithGrowingReleaseNumbers) {
+    const std::string key = (dir_.Path() / "keys/release").string();
+    auto run = Pack({"keygen", key});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fs::status(key).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string marker = "updatePublicKey: ";
+    const std::size_t at = run.out.find(marker);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    const std::string publicKey = run.out.substr(at + marker.size(), run.out.find('\n', at) - at - marker.size());
+    engine::PublicKey verifier;
+    ASSERT_TRUE(engine::PublicKey::Parse(publicKey, verifier));
+    engine::PublicKey fromFile;
+    ASSERT_TRUE(engine::PublicKey::Parse(testsupport::ReadFile(key + ".pub"), fromFile));
+    // A second keygen never overwrites a key.
+    const std::string before = testsupport::ReadFile(key);
+    EXPECT_NE(Pack({"keygen", key}).status, 0);
+    EXPECT_EQ(testsupport::ReadFile(key), before);
+
+    const fs::path out = dir_.Path() / "server";
+    const fs::path v1 = Tree("v1");
+    ASSERT_EQ(Pack({"reslist", v1.string(), "--version", "1.0.0", "--url", "http://h/version.json"}).status, 0);
+    run = Pack({"release", v1.string(), out.string(), "--base-url", "http://h/", "--sign-key", key});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const fs::path v2 = Tree("v2");
+    ASSERT_EQ(Pack({"reslist", v2.string(), "--version", "1.0.1", "--url", "http://h/version.json"}).status, 0);
+    run = Pack({"release", v2.string(), out.string(), "--base-url", "http://h/", "--sign-key", key});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const struct {
+        const char* version;
+        std::int64_t release;
+    } releases[] = {{"1.0.0", 1}, {"1.0.1", 2}};
+    for (const auto& r : releases) {
+        const std::string list = testsupport::ReadFile(out / r.version / "res_list_all.txt");
+        const std::string sig = testsupport::ReadFile(out / r.version / "res_list_all.txt.sig");
+        std::int64_t release = 0;
+        std::string why;
+        EXPECT_TRUE(VerifyRelease(verifier, list, sig, release, &why)) << r.version << ": " << why;
+        EXPECT_EQ(release, r.release);
+        EXPECT_FALSE(VerifyRelease(verifier, list + " ", sig, release)) << r.version;
+    }
+    // A number that does not grow is refused, and the folder is left alone.
+    const std::string sig = testsupport::ReadFile(out / "1.0.1/res_list_all.txt.sig");
+    run = Pack({"release", v2.string(), out.string(), "--base-url", "http://h/", "--sign-key", key, "--release-number", "2"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find("not above"), std::string::npos) << run.err;
+    EXPECT_EQ(testsupport::ReadFile(out / "1.0.1/res_list_all.txt.sig"), sig);
+    // Not a private key.
+    run = Pack({"release", v2.string(), out.string(), "--base-url", "http://h/", "--sign-key", key + ".pub"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(testsupport::ReadFile(out / "1.0.1/res_list_all.txt.sig"), sig);
 }
 
 TEST_F(PackTest, ReleaseRefusesBadInputAndLeavesTheServerFolderAlone) {

@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/asset/asset_locator.h"
 #include "engine/core/process_reset.h"
@@ -70,6 +73,40 @@ TEST_F(PackedScripts, TheDemoScriptsRunFromAPackedTree) {
     Eng().RunFrames(125);  // the greeting two seconds in
     EXPECT_EQ(log_.Count(engine::LogType::Log, "GameMgr: two seconds in"), 1);
     EXPECT_EQ(log_.Count(engine::LogType::Error), 0);
+}
+
+// With --exit-on main a start-up that cannot reach Main ends the client at once, not zero, with
+// one line saying why (rather than running on until --max-frames, or for ever).
+TEST_F(PackedScripts, TheClientEndsNonZeroWhenTheScriptsCannotStart) {
+    const char* source = std::getenv("TORVANE_SOURCE_DIR");
+    ASSERT_TRUE(source) << "TORVANE_SOURCE_DIR is not set";
+    const fs::path content = dir_.Path() / "content";
+    fs::create_directories(content);
+    fs::copy(fs::path(source) / "content" / "Lua", content / "Lua", fs::copy_options::recursive);
+    dir_.Write("content/Lua/FrameWork/Broken.lua", "function Main()\n  error('no game today')\nend");
+    dir_.Write("content/Resources/Config/packageConfig.json", R"({"luaKey": "Demo-Key-000015"})");
+    const fs::path out = dir_.Path() / "out";
+    const auto pack = testtools::RunTool(testtools::Binary("tools/pack/torvane-pack"),
+                                         {"build", content.string(), out.string(), "--version", "1.0.0", "--url",
+                                          "http://127.0.0.1:1/version.json"});
+    ASSERT_EQ(pack.status, 0) << pack.err << pack.out;
+
+    for (const auto& [main, line] : std::vector<std::pair<std::string, std::string>>{
+             {"Nowhere", ": cannot find the script 'Nowhere'\n"},
+             {"Broken", "/Res/Lua/FrameWork/Broken.lua:2: no game today\n"}}) {
+        const auto run = testtools::RunTool(
+            "timeout", {"60", testtools::Binary("src/app/torvane"), "--packaged", out.string(), "--app-data", out.string(),
+                        "--data", (dir_.Path() / ("data-" + main)).string(), "--headless", "--fps", "0", "--main", main,
+                        "--exit-on", "main"});
+        EXPECT_EQ(run.status, 1) << main << "\n" << run.err;
+        // One line of its own, saying why.
+        const std::string head = "torvane: the scripts did not start: ";
+        const auto at = run.err.find(head);
+        ASSERT_NE(at, std::string::npos) << run.err;
+        const std::string said = run.err.substr(at, run.err.find('\n', at) - at + 1);
+        EXPECT_TRUE(at == 0 || run.err[at - 1] == '\n') << run.err;
+        EXPECT_TRUE(said.ends_with(line)) << said;
+    }
 }
 
 }  // namespace

@@ -32,4 +32,16 @@ TEST_F(DispatcherFromLua, ALuaListenerIsAddedOnceAndRemovedByItsFunction) {
     EXPECT_EQ(EventDispatcher::Instance()->ListenerCount("DownLoadText"), 0u);
 }
 
+TEST_F(DispatcherFromLua, ANilListenerIsNoListener) {
+    lua_.DoString(R"(
+        function OnText() end
+        EventDispatcher.Instance:AddListener("DownLoadText", OnText)
+        EventDispatcher.Instance:AddListener("DownLoadText", nil)
+        EventDispatcher.Instance:RemoveListener("DownLoadText", nil)
+        EventDispatcher.Instance:AddListener("Other")
+    )");
+    EXPECT_EQ(EventDispatcher::Instance()->ListenerCount("DownLoadText"), 1u);
+    EXPECT_FALSE(EventDispatcher::Instance()->HasEvent("Other"));
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include "res_list_writer.h"
 
 #include "engine/asset/json_lines.h"
+#include "engine/io/read_file.h"
 #include "resload/res_config.h"
 
 #include <nlohmann/json.hpp>
@@ -31,7 +32,6 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -59,15 +59,6 @@ struct BuildArgs {
 bool Inside(const fs::path& inner, const fs::path& outer) {
     const auto rel = inner.lexically_relative(outer);
     return !rel.empty() && *rel.begin() != "..";
-}
-
-bool ReadText(const fs::path& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = std::move(s).str();
-    return !in.bad();
 }
 
 bool WriteText(const fs::path& file, const std::string& text, std::string& error) {
@@ -101,7 +92,7 @@ bool PackageConfig(const ContentTree& tree, const BuildArgs& args, std::string& 
         std::string text, error;
         int line = 0;
         const std::string where = ContentTree::kBuiltinFolder + "/" + kConfigFile;
-        if (!ReadText(source, text)) {
+        if (!engine::ReadWholeFile(source.string(), text)) {
             errors.push_back(where + ": cannot be read");
             return false;
         }

@@ -7,11 +7,18 @@
 // so adding a command never means editing main.cpp. Commands declare their options through
 // CommandOptions; only main.cpp sees the command-line parser, whose header is slow to compile.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-enum class Need { Optional, Required, ExistingDirectory /* required, and a folder that exists */ };
+enum class Need {
+  Optional,
+  Required,
+  ExistingDirectory,  // required, and a folder that exists
+  ExistingFile,       // optional, but when given a file that exists
+  Positive,           // optional, but when given above zero
+};
 
 class CommandOptions {
 public:
@@ -21,6 +28,8 @@ public:
   virtual std::function<bool()> Text(const std::string& name, std::string& into, const std::string& description,
                                      Need need = Need::Optional) = 0;
   virtual std::function<bool()> Number(const std::string& name, int& into, const std::string& description,
+                                       Need need = Need::Optional) = 0;
+  virtual std::function<bool()> Number(const std::string& name, std::int64_t& into, const std::string& description,
                                        Need need = Need::Optional) = 0;
 };
 

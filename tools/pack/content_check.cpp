@@ -4,6 +4,7 @@
 #include "engine/asset/animation_data.h"
 #include "engine/asset/audio_clip.h"
 #include "engine/asset/entry_index.h"
+#include "engine/io/read_file.h"
 #include "engine/asset/material.h"
 #include "engine/asset/prefab.h"
 #include "engine/asset/scene_asset.h"
@@ -12,21 +13,11 @@
 
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using engine::AssetKind;
 
 namespace {
-
-bool ReadBytes(const fs::path& file, std::string& bytes) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    bytes = std::move(s).str();
-    return !in.bad();
-}
 
 class Checker {
 public:
@@ -101,7 +92,7 @@ private:
         if (it != textures_.end()) return it->second;
         std::string bytes, error;
         std::shared_ptr<engine::Texture2D> t;
-        if (ReadBytes(file.path, bytes))
+        if (engine::ReadWholeFile(file.path.string(), bytes))
             t = engine::Texture2D::Decode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, error);
         return textures_[file.path.string()] = t;
     }
@@ -109,7 +100,7 @@ private:
     void CheckFile(const ContentFolder& folder, const ContentFile& file) {
         const std::string where = folder.path + "/" + file.name;
         std::string bytes;
-        if (!ReadBytes(file.path, bytes)) {
+        if (!engine::ReadWholeFile(file.path.string(), bytes)) {
             errors_.push_back(where + ": cannot be read");
             return;
         }

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "content_tree.h"
+#include "engine/io/read_file.h"
 #include "resload/load_lua_mgr.h"
 #include "resload/res_config.h"
 
@@ -19,13 +18,6 @@ namespace {
 const std::string kConfigFile = "Config/packageConfig.json";
 const std::string kManifestFolder = "lua_list";
 const std::string kManifestEntry = "lua_manifest.txt";
-
-bool ReadBytes(const fs::path& file, std::vector<std::uint8_t>& bytes) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 bool WriteBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
     std::error_code ec;
@@ -46,20 +38,23 @@ bool UnderAHead(const std::string& line) {
 std::string ContentKey(const fs::path& contentDir, std::string& error) {
     const fs::path file = contentDir / ContentTree::kBuiltinFolder / kConfigFile;
     const std::string where = ContentTree::kBuiltinFolder + "/" + kConfigFile;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!engine::ReadWholeFile(file.string(), text)) {
         error = where + " is missing: it must give \"" + LoadLuaMgr::kLuaKeySetting + "\", the key scripts are scrambled with";
         return "";
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    const nlohmann::json config = nlohmann::json::parse(text.str(), nullptr, false);
+    const nlohmann::json config = nlohmann::json::parse(text, nullptr, false);
     const auto it = config.is_object() ? config.find(LoadLuaMgr::kLuaKeySetting) : config.end();
     if (!config.is_object() || it == config.end() || !it->is_string() || it->get<std::string>().empty()) {
         error = where + " gives no \"" + LoadLuaMgr::kLuaKeySetting + "\" text: the scripts cannot be scrambled for the client";
         return "";
     }
-    return it->get<std::string>();
+    const std::string key = it->get<std::string>();
+    if (const std::string problem = LoadLuaMgr::ScriptKeyProblem(key); !problem.empty()) {
+        error = where + ": \"" + LoadLuaMgr::kLuaKeySetting + "\" " + problem + ": the client could not unscramble the scripts";
+        return "";
+    }
+    return key;
 }
 
 }  // namespace
@@ -83,11 +78,9 @@ bool PackLuaScripts(const fs::path& luaDir, const fs::path& resDir, const std::s
             error = "Lua/" + rel + ": a script path may not hold line breaks or back-slashes";
             return false;
         }
-        std::vector<std::uint8_t> bytes;
-        if (!ReadBytes(file, bytes)) {
-            error = file.string() + ": cannot be read";
-            return false;
-        }
+        std::string text;
+        if (!engine::ReadWholeFile(file.string(), text, &error)) return false;
+        std::vector<std::uint8_t> bytes(text.begin(), text.end());
         LoadLuaMgr::EncodeLuaFile(bytes, key);
         if (!WriteBytes(resDir / "Lua" / rel, bytes)) {
             error = (resDir / "Lua" / rel).string() + ": cannot be written";

@@ -31,11 +31,17 @@ public:
                                Need need) override {
     return Given(Apply(app_.add_option(name, into, description), need));
   }
+  std::function<bool()> Number(const std::string& name, std::int64_t& into, const std::string& description,
+                               Need need) override {
+    return Given(Apply(app_.add_option(name, into, description), need));
+  }
 
 private:
   static CLI::Option* Apply(CLI::Option* option, Need need) {
-    if (need != Need::Optional) option->required();
+    if (need == Need::Required || need == Need::ExistingDirectory) option->required();
     if (need == Need::ExistingDirectory) option->check(CLI::ExistingDirectory);
+    if (need == Need::ExistingFile) option->check(CLI::ExistingFile);
+    if (need == Need::Positive) option->check(CLI::PositiveNumber);
     return option;
   }
   static std::function<bool()> Given(CLI::Option* option) {

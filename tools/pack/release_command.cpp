@@ -9,17 +9,24 @@
 // reslist writes it); the list is made again from the files so it can never be stale. An
 // existing record keeps its white list and older entries; the new entry goes first. The record
 // is written last, so the server never announces a version whose files are not all there.
+//
+// --sign-key FILE (an Ed25519 private key from torvane-pack keygen) also writes
+// OUT_DIR/<version>/res_list_all.txt.sig: the signature of the list and of a release number one
+// above the highest already in OUT_DIR (or --release-number N, which must be above it). Clients
+// whose package configuration holds the public key install only lists signed so.
 #include "command.h"
 #include "res_list_writer.h"
 
+#include "engine/crypto/signature.h"
+#include "engine/io/read_file.h"
 #include "launch/record_json.h"
+#include "launch/release_signature.h"
 #include "launch/res_path.h"
 #include "launch/update_state.h"
 #include "launch/version_template.h"
 #include "resload/res_config.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -34,15 +41,21 @@ struct ReleaseArgs {
     std::string baseUrl;
     int updateType = static_cast<int>(UPDATE_STATE::USABLE);
     std::string page;
+    std::string signKey;
+    std::int64_t releaseNumber = 0;  // 0: one above the highest in OUT_DIR
 };
 
-bool ReadText(const fs::path& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return !in.bad();
+// The highest release number signed into the server folder so far (0 when none).
+std::int64_t HighestRelease(const fs::path& outDir) {
+    std::int64_t highest = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(outDir, ec)) {
+        const fs::path sig = entry.path() / (ResConfig::RES_LIST_FILE + kReleaseSignatureSuffix);
+        std::string text;
+        if (!entry.is_directory(ec) || !engine::ReadWholeFile(sig.string(), text)) continue;
+        if (const auto signature = ReadReleaseSignature(text)) highest = std::max(highest, signature->release);
+    }
+    return highest;
 }
 
 // Part by part as numbers; both are known to be version texts.
@@ -66,32 +79,44 @@ bool IsKnownType(int type) {
     return type == 1 || type == 11 || IsPackageType(type);
 }
 
-int Fail(const std::string& message) {
+int ReleaseFailed(const std::string& message) {
     std::cerr << "torvane-pack release: " << message << "\n";
     return 1;
 }
 
 int RunRelease(ReleaseArgs args) {
     if (!IsKnownType(args.updateType))
-        return Fail("--update-type must be 1 or 11 (update), 2 or 12 (forced package), 3 or 13 (optional package)");
+        return ReleaseFailed("--update-type must be 1 or 11 (update), 2 or 12 (forced package), 3 or 13 (optional package)");
     if (IsPackageType(args.updateType) && args.page.empty())
-        return Fail("a package type needs --page, the page the client opens");
-    if (args.baseUrl.empty()) return Fail("--base-url is empty");
+        return ReleaseFailed("a package type needs --page, the page the client opens");
+    if (args.baseUrl.empty()) return ReleaseFailed("--base-url is empty");
     if (args.baseUrl.back() != '/') args.baseUrl += '/';
 
     const fs::path resDir = args.resDir;
     const fs::path outDir = args.outDir;
     std::string text, error;
-    if (!ReadText(resDir / ResConfig::RES_LIST_FILE, text))
-        return Fail("no " + (resDir / ResConfig::RES_LIST_FILE).string() + ": run `torvane-pack reslist` on the tree first");
+    std::string signingKey;
+    if (!args.signKey.empty()) {
+        if (IsPackageType(args.updateType)) return ReleaseFailed("--sign-key signs a content list; a package type has none");
+        if (!engine::ReadWholeFile(args.signKey, signingKey, &error)) return ReleaseFailed(error);
+        std::string probe;
+        if (!engine::Sign(signingKey, "probe", probe, &error)) return ReleaseFailed(args.signKey + ": " + error);
+    }
+    const std::int64_t highest = HighestRelease(outDir);
+    if (args.releaseNumber != 0 && args.releaseNumber <= highest)
+        return ReleaseFailed("--release-number " + std::to_string(args.releaseNumber) + " is not above the highest release in " +
+                    outDir.string() + " (" + std::to_string(highest) + "): clients would refuse it");
+    const std::int64_t release = args.releaseNumber != 0 ? args.releaseNumber : highest + 1;
+    if (!engine::ReadWholeFile((resDir / ResConfig::RES_LIST_FILE).string(), text))
+        return ReleaseFailed("no " + (resDir / ResConfig::RES_LIST_FILE).string() + ": run `torvane-pack reslist` on the tree first");
     const auto old = ReadRecord<ResListTemplate>(text, &error);
-    if (!old) return Fail((resDir / ResConfig::RES_LIST_FILE).string() + " is not a resource list: " + error);
+    if (!old) return ReleaseFailed((resDir / ResConfig::RES_LIST_FILE).string() + " is not a resource list: " + error);
     if (!IsVersionText(old->version) || old->url.empty())
-        return Fail((resDir / ResConfig::RES_LIST_FILE).string() +
+        return ReleaseFailed((resDir / ResConfig::RES_LIST_FILE).string() +
                     " is not a finished resource list (no version or no record address): run `torvane-pack reslist` first");
 
     ResListTemplate list;
-    if (!BuildResList(resDir, ResListInfo{old->version, old->url, old->channel}, list, error)) return Fail(error);
+    if (!BuildResList(resDir, ResListInfo{old->version, old->url, old->channel}, list, error)) return ReleaseFailed(error);
 
     // Where the record goes: the list's address below the base, when it is there.
     std::string recordName = "version.json";
@@ -105,9 +130,9 @@ int RunRelease(ReleaseArgs args) {
     VersionTemplate record;
     std::error_code ec;
     if (fs::exists(recordFile, ec)) {
-        if (!ReadText(recordFile, text)) return Fail("cannot read " + recordFile.string());
+        if (!engine::ReadWholeFile(recordFile.string(), text)) return ReleaseFailed("cannot read " + recordFile.string());
         auto existing = ReadRecord<VersionTemplate>(text, &error);
-        if (!existing) return Fail(recordFile.string() + " is not a version record (left as it is): " + error);
+        if (!existing) return ReleaseFailed(recordFile.string() + " is not a version record (left as it is): " + error);
         record = std::move(*existing);
     }
 
@@ -123,9 +148,19 @@ int RunRelease(ReleaseArgs args) {
         for (const ResItemTemplate& item : list.Items()) {
             fs::create_directories((versionDir / item.path).parent_path(), ec);
             fs::copy_file(resDir / item.path, versionDir / item.path, fs::copy_options::overwrite_existing, ec);
-            if (ec) return Fail("cannot copy " + item.path + ": " + ec.message());
+            if (ec) return ReleaseFailed("cannot copy " + item.path + ": " + ec.message());
         }
-        if (!WriteFileAtomically(versionDir / ResConfig::RES_LIST_FILE, WriteRecord(list), error)) return Fail(error);
+        const std::string listText = WriteRecord(list);
+        if (!WriteFileAtomically(versionDir / ResConfig::RES_LIST_FILE, listText, error)) return ReleaseFailed(error);
+        if (!signingKey.empty()) {
+            ReleaseSignature signature;
+            signature.release = release;
+            if (!engine::Sign(signingKey, SignedReleaseMessage(release, listText), signature.signature, &error))
+                return ReleaseFailed(error);
+            const fs::path sigFile = versionDir / (ResConfig::RES_LIST_FILE + kReleaseSignatureSuffix);
+            if (!WriteFileAtomically(sigFile, WriteReleaseSignature(signature), error)) return ReleaseFailed(error);
+            std::cout << "signed " << list.version << " as release " << release << ": " << sigFile.string() << "\n";
+        }
         entry.url = args.baseUrl + list.version + "/";
     }
 
@@ -133,7 +168,7 @@ int RunRelease(ReleaseArgs args) {
     record.versions.insert(record.versions.begin(), entry);
     if (!record.maxVersion || !IsVersionText(*record.maxVersion) || Newer(list.version, *record.maxVersion))
         record.maxVersion = list.version;
-    if (!WriteFileAtomically(recordFile, WriteRecord(record), error)) return Fail(error);
+    if (!WriteFileAtomically(recordFile, WriteRecord(record), error)) return ReleaseFailed(error);
 
     std::cout << "released " << list.version << " (" << list.Items().size() << " files, update type "
               << args.updateType << ") into " << outDir.string() << "; record " << recordFile.string() << "\n";
@@ -149,6 +184,9 @@ const PackCommand kRelease{
         cmd.Text("--base-url", args->baseUrl, "Address at which OUT_DIR is served", Need::Required);
         cmd.Number("--update-type", args->updateType, "1/11 update, 2/12 forced package, 3/13 optional package");
         cmd.Text("--page", args->page, "The package page (package types)");
+        cmd.Text("--sign-key", args->signKey, "Ed25519 private key (PEM) to sign the list with", Need::ExistingFile);
+        cmd.Number("--release-number", args->releaseNumber,
+                   "Release number to sign (default: one above the highest in OUT_DIR)", Need::Positive);
         return [args] { return RunRelease(*args); };
     }};
 

@@ -168,7 +168,15 @@ std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view assetName, AssetK
         return slot->second.asset;
     }
     std::string error;
-    std::shared_ptr<Asset> asset = Decode(e, actual, error);
+    std::shared_ptr<Asset> asset;
+    try {
+        asset = Decode(e, actual, error);
+    } catch (const std::exception& ex) {
+        // Whatever a reader throws, the slot must not stay "being decoded": the entry has
+        // failed, and every later load says so instead of reporting a cycle.
+        asset = nullptr;
+        error = ex.what();
+    }
     Decoded& result = decoded_[key];  // decoding may have added entries
     if (!asset) {
         result.failed = true;

@@ -10,6 +10,7 @@
 #include "engine/asset/sprite.h"
 #include "engine/asset/text_asset.h"
 #include "engine/asset/texture_2d.h"
+#include "engine/core/scene_object.h"
 
 #include <string>
 
@@ -65,7 +66,8 @@ std::optional<AssetKind> KindOfType(std::type_index type) {
     if (type == typeid(AudioClip)) return AssetKind::AudioClip;
     if (type == typeid(Material)) return AssetKind::Material;
     if (type == typeid(AnimationData)) return AssetKind::AnimationData;
-    if (type == typeid(Prefab)) return AssetKind::Prefab;
+    // A scene object asked for from a bundle is its template, as a typed load of one gives.
+    if (type == typeid(Prefab) || type == typeid(SceneObject)) return AssetKind::Prefab;
     if (type == typeid(SceneAsset)) return AssetKind::SceneAsset;
     if (type == typeid(AssetBundleManifest)) return AssetKind::BundleManifest;
     if (type == typeid(AnimatorController)) return AssetKind::AnimatorController;

@@ -35,7 +35,8 @@ constexpr AssetKind KindOf() {
     }
 }
 
-// The kind of a run-time type (Object, Asset or one of the asset classes); nullopt otherwise.
+// The kind of a run-time type (Object, Asset or one of the asset classes; SceneObject means its
+// template, a Prefab); nullopt otherwise.
 std::optional<AssetKind> KindOfType(std::type_index type);
 
 }  // namespace engine

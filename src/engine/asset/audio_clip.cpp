@@ -71,8 +71,15 @@ bool ReadOgg(const std::string& b, int& rate, int& channels, std::string& error)
     const std::size_t segments = static_cast<unsigned char>(b[26]);
     const std::size_t packet = 27 + segments;
     if (b.size() >= packet + 16 && b[packet] == 1 && b.compare(packet + 1, 6, "vorbis") == 0) {
-        channels = static_cast<unsigned char>(b[packet + 11]);
-        rate = static_cast<int>(Le32(b, packet + 12));
+        // Vorbis requires both to be above zero; a rate past the int range is no rate at all.
+        const std::uint32_t r = Le32(b, packet + 12);
+        const int c = static_cast<unsigned char>(b[packet + 11]);
+        if (c == 0 || r == 0 || r > 0x7FFFFFFFu) {
+            error = "the Ogg Vorbis header gives no usable sample rate or channel count";
+            return false;
+        }
+        channels = c;
+        rate = static_cast<int>(r);
     }
     return true;
 }

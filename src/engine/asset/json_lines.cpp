@@ -53,7 +53,7 @@ private:
     }
 
     bool Value(std::string& path, int depth) {
-        if (depth > 512) return false;
+        if (depth > kMaxJsonDepth) return false;
         Space();
         if (i_ >= s_.size()) return false;
         if (found_ == 0 && path == target_) found_ = line_;
@@ -122,26 +122,87 @@ private:
 
 int JsonLineOf(std::string_view text, std::string_view pointer) { return LineScanner(text, pointer).Run(); }
 
+namespace {
+
+// "line N, column M: " for the byte at `offset`, and the line in `line`.
+std::string Where(std::string_view text, std::size_t offset, int& line) {
+    const std::size_t end = std::min(offset, text.size());
+    line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < end; ++i)
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    return "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1) + ": ";
+}
+
+// The offset of the first bracket that opens a level beyond kMaxJsonDepth, or npos. Counted on
+// the text so that the parser never builds such a tree.
+std::size_t TooDeep(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) return i;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return std::string_view::npos;
+}
+
+bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'; }
+
+// Where the number literal `token` stands in the text (the parser names it but gives no
+// position), or the end of the text when it cannot be found.
+std::size_t FindNumber(std::string_view text, std::string_view token) {
+    if (token.empty()) return text.size();
+    for (std::size_t at = text.find(token); at != std::string_view::npos; at = text.find(token, at + 1)) {
+        const bool before = at > 0 && IsNumberChar(text[at - 1]);
+        const bool after = at + token.size() < text.size() && IsNumberChar(text[at + token.size()]);
+        if (!before && !after) return at;
+    }
+    return text.size();
+}
+
+}  // namespace
+
 bool ParseJsonText(std::string_view text, nlohmann::json& out, std::string& error, int& line) {
+    if (const std::size_t deep = TooDeep(text); deep != std::string_view::npos) {
+        error = Where(text, deep, line) + "arrays and objects are nested deeper than " + std::to_string(kMaxJsonDepth) +
+                " levels";
+        return false;
+    }
     try {
         out = nlohmann::json::parse(text);
         return true;
     } catch (const nlohmann::json::parse_error& e) {
-        // The byte offset points just past the fault; count the lines up to it.
-        const std::size_t end = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-        line = 1;
-        std::size_t lineStart = 0;
-        for (std::size_t i = 0; i < end; ++i)
-            if (text[i] == '\n') {
-                ++line;
-                lineStart = i + 1;
-            }
+        // The byte offset points just past the fault.
+        const std::string where = Where(text, e.byte > 0 ? e.byte - 1 : 0, line);
         std::string reason = e.what();
         // nlohmann's text starts "[json.exception.parse_error.101] parse error at line 1, column 2: "
         if (auto colon = reason.find(": "); colon != std::string::npos) reason = reason.substr(colon + 2);
-        error = "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1) + ": " + reason;
-        return false;
+        error = where + reason;
+    } catch (const nlohmann::json::out_of_range& e) {
+        // A number beyond the range of a double; the text names it as "... parsing '1e400'".
+        const std::string reason = e.what();
+        std::string token;
+        if (auto open = reason.find('\''), close = reason.rfind('\''); open != std::string::npos && close > open)
+            token = reason.substr(open + 1, close - open - 1);
+        error = Where(text, FindNumber(text, token), line) + "the number " + (token.empty() ? "" : token + " ") +
+                "is out of range";
+    } catch (const nlohmann::json::exception& e) {
+        error = Where(text, text.size(), line) + e.what();
     }
+    out = nlohmann::json();
+    return false;
 }
 
 std::string JsonPointerToken(std::string_view key) {

@@ -20,9 +20,15 @@ public:
     void Problem(const std::string& pointer, std::string message) { issues_.push_back({pointer, std::move(message)}); }
 
     // Pass 1: the objects and their components, so that pass 2 can resolve any path.
-    void ReadNode(const Json& j, const std::string& pointer, int parent) {
+    void ReadNode(const Json& j, const std::string& pointer, int parent, int depth = 1) {
         if (!j.is_object()) {
             Problem(pointer, "an object is written as {\"name\": ..., ...}");
+            return;
+        }
+        if (depth > kMaxDepth) {
+            // Refused with everything below it, before it costs a node or a stack frame.
+            Problem(pointer, "objects are nested deeper than " + std::to_string(kMaxDepth) + " levels");
+            tooDeep_ = true;
             return;
         }
         const int index = static_cast<int>(tree_.nodes_.size());
@@ -62,7 +68,8 @@ public:
                 Problem(at, "\"children\" expects an array of objects");
                 return;
             }
-            for (std::size_t i = 0; i < c->size(); ++i) ReadNode((*c)[i], at + "/" + std::to_string(i), index);
+            for (std::size_t i = 0; i < c->size() && !tooDeep_; ++i)
+                ReadNode((*c)[i], at + "/" + std::to_string(i), index, depth + 1);
         }
     }
 
@@ -254,6 +261,10 @@ private:
     std::string pointer_;
     std::string context_;  // the object and field being read, for Fail
     std::vector<PendingFields> pendingFields_;
+    bool tooDeep_ = false;  // one report is enough: the siblings would only repeat it
+
+public:
+    bool TooDeep() const { return tooDeep_; }
 };
 
 std::unique_ptr<ObjectTree> ObjectTree::Read(const Json& value, Form form, std::vector<ContentIssue>& issues) {
@@ -276,9 +287,10 @@ std::unique_ptr<ObjectTree> ObjectTree::Read(const Json& value, Form form, std::
         for (auto it = value.begin(); it != value.end(); ++it)
             if (it.key() != "objects" && it.key() != "name")
                 issues.push_back({"/" + JsonPointerToken(it.key()), "unknown key \"" + it.key() + "\""});
-        for (std::size_t i = 0; i < objects->size(); ++i)
+        for (std::size_t i = 0; i < objects->size() && !reader.TooDeep(); ++i)
             reader.ReadNode((*objects)[i], "/objects/" + std::to_string(i), -1);
     }
+    if (reader.TooDeep()) return nullptr;
     reader.ReadFields();
     // A tree with any problem is refused whole: placing what could be read would give objects
     // that look right and behave wrongly (a component left out, a field at its default).

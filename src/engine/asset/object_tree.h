@@ -15,8 +15,9 @@
 //
 // Reading reports every problem it finds (an unknown component type, an unknown field, a field
 // value of the wrong JSON type, ...) with its JSON pointer and a message naming the object by
-// its path and the field, and refuses the tree when there was any. The packer refuses such a
-// file; the client logs the problems and the load fails.
+// its path and the field, and refuses the tree when there was any; a tree nested deeper than
+// kMaxDepth is refused at once. The packer refuses such a file;
+// the client logs the problems and the load fails.
 
 #include <memory>
 #include <string>
@@ -36,6 +37,8 @@ class SceneObject;
 class ObjectTree {
 public:
     enum class Form { Template, Scene };
+    // The deepest chain of objects a tree may hold; a deeper one is refused whole.
+    static constexpr int kMaxDepth = 200;
 
     // Null when the value is not a tree or has any problem (the reasons are in `issues`).
     static std::unique_ptr<ObjectTree> Read(const Json& value, Form form, std::vector<ContentIssue>& issues);

@@ -1,5 +1,7 @@
 #include "engine/asset/texture_2d.h"
 
+#include "engine/asset/picture_header.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -11,6 +13,14 @@ Texture2D::Texture2D(int width, int height, std::vector<Color32> pixels)
 }
 
 std::shared_ptr<Texture2D> Texture2D::Decode(std::span<const std::uint8_t> bytes, std::string& error) {
+    // The header decides, before any decoder sees the bytes: the format (only those the
+    // content uses; the library's own guessing would reach decoders we never want) and a size
+    // within the limits (the decoder allocates whatever the header asks for).
+    PictureHeader header;
+    if (!PictureHeader::Read(bytes, header, error)) {
+        error = "not a picture: " + error;
+        return nullptr;
+    }
     // SDL_image decodes from memory without any video set-up, so headless runs can load
     // pictures too.
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -18,9 +28,21 @@ std::shared_ptr<Texture2D> Texture2D::Decode(std::span<const std::uint8_t> bytes
         error = SDL_GetError();
         return nullptr;
     }
-    SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+    SDL_Surface* loaded = nullptr;
+    switch (header.format) {
+        case PictureFormat::Png: loaded = IMG_LoadPNG_RW(rw); break;
+        case PictureFormat::Jpeg: loaded = IMG_LoadJPG_RW(rw); break;
+        case PictureFormat::Bmp: loaded = IMG_LoadBMP_RW(rw); break;
+        case PictureFormat::Tga: loaded = IMG_LoadTGA_RW(rw); break;
+    }
+    SDL_RWclose(rw);
     if (!loaded) {
         error = std::string("not a picture: ") + IMG_GetError();
+        return nullptr;
+    }
+    if (loaded->w != header.width || loaded->h != header.height) {
+        error = "the picture decodes to another size than its header gives";
+        SDL_FreeSurface(loaded);
         return nullptr;
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);

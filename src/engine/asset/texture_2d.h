@@ -20,6 +20,7 @@ public:
     Texture2D(int width, int height, std::vector<Color32> pixels);
 
     // A picture file's bytes (PNG, JPEG, BMP, TGA) decoded; null with the reason in `error`.
+    // The header is read first and a picture beyond PictureHeader's limits is never decoded.
     static std::shared_ptr<Texture2D> Decode(std::span<const std::uint8_t> bytes, std::string& error);
 
     int Width() const { return width_; }

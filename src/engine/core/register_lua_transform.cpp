@@ -8,6 +8,7 @@ TORVANE_REGISTER_FILE();
 namespace engine {
 namespace {
 
+using lua::Alive;
 using lua::Class;
 
 const Registrar kRegistration([] {
@@ -21,11 +22,11 @@ const Registrar kRegistration([] {
         .Property("rotation", &Transform::Rotation, &Transform::SetRotation)
         .Property("localScale", &Transform::LocalScale, &Transform::SetLocalScale)
         .Property("lossyScale", &Transform::LossyScale)
-        .Property("parent", &Transform::Parent, [](Transform& t, Transform* p) { t.SetParent(p); })
+        .Property("parent", &Transform::Parent, [](Transform& t, Alive<Transform> p) { t.SetParent(p.ptr); })
         .Property("childCount", [](const Transform& t) { return static_cast<int>(t.ChildCount()); })
         .Property("root", &Transform::Root)
-        .Method("SetParent", [](Transform& t, Transform* p) { t.SetParent(p); })
-        .Method("SetParent", &Transform::SetParent)
+        .Method("SetParent", [](Transform& t, Alive<Transform> p) { t.SetParent(p.ptr); })
+        .Method("SetParent", [](Transform& t, Alive<Transform> p, bool stays) { t.SetParent(p.ptr, stays); })
         .Method("GetChild", [](const Transform& t, int i) { return i < 0 ? nullptr : t.GetChild(static_cast<std::size_t>(i)); })
         .Method("Find", &Transform::Find)
         .Method("IsChildOf", &Transform::IsChildOf)

@@ -1,4 +1,5 @@
 // Scripts' value types: vectors, quaternions and colours, with their arithmetic.
+#include <cstdint>
 #include <string>
 
 #include "engine/core/color.h"
@@ -103,6 +104,18 @@ void RegisterValues() {
             return "RGBA(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " +
                    std::to_string(c.a) + ")";
         });
+
+    Class<Color32>("Color32")
+        .Constructor<>("New")
+        .Function("New", [](int r, int g, int b, int a) {
+            auto byte = [](int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
+            return Color32{byte(r), byte(g), byte(b), byte(a)};
+        })
+        .Field("r", &Color32::r)
+        .Field("g", &Color32::g)
+        .Field("b", &Color32::b)
+        .Field("a", &Color32::a)
+        .Meta("__eq", [](Color32 a, Color32 b) { return a == b; });
 }
 
 const Registrar kRegistration(RegisterValues);

@@ -13,12 +13,14 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <typeinfo>
 
 #include "engine/core/process_reset.h"
 #include "engine/crash/crash_writer.h"
+#include "engine/io/read_file.h"
 #include "engine/log/log.h"
 #include "engine/paths/paths.h"
 
@@ -28,8 +30,17 @@ namespace {
 constexpr int kMinLevel = static_cast<int>(CrashLevel::Log);
 constexpr int kMaxLevel = static_cast<int>(CrashLevel::Exception);
 
+// What the report file remembers of recent reports: a message that comes back is written once
+// in full and then only as a short repeat line at counts 2, 4, 8, ...
+struct Recent {
+    std::string key;
+    std::uint64_t count = 0;
+};
+constexpr std::size_t kRecentKept = 32;
+
 struct State {
     std::mutex mutex;
+    std::deque<Recent> recent;  // newest first
     bool initialised = false;
     std::string appId;
     std::string userId;
@@ -75,33 +86,92 @@ std::string ClientLogText(const std::deque<std::string>& lines) {
     return out;
 }
 
+bool PowerOfTwo(std::uint64_t n) { return n != 0 && (n & (n - 1)) == 0; }
+
+// Counts this report among the recent ones; the count it has reached (1 for a new one).
+std::uint64_t CountRepeat(std::deque<Recent>& recent, const std::string& key) {
+    auto it = std::find_if(recent.begin(), recent.end(), [&](const Recent& r) { return r.key == key; });
+    Recent entry = it != recent.end() ? std::move(*it) : Recent{key, 0};
+    if (it != recent.end()) recent.erase(it);
+    ++entry.count;
+    const std::uint64_t count = entry.count;
+    recent.push_front(std::move(entry));
+    if (recent.size() > kRecentKept) recent.pop_back();
+    return count;
+}
+
+// Keeps the report file within its cap: once it grows past it, only the newest whole entries
+// that fill half of it are kept, so the rewrite happens once per half cap of reports.
+void TrimReports(const std::string& file, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (ec || size <= CrashReporter::kReportFileMax) return;
+    std::string text;
+    if (!ReadWholeFile(file, text, &error)) return;
+    const std::size_t keepFrom = text.size() - CrashReporter::kReportFileMax / 2;
+    std::size_t start = text.find("\n==== ", keepFrom);
+    start = start == std::string::npos ? text.size() : start + 1;
+    const std::string temp = file + ".trim";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(text.data() + start, static_cast<std::streamsize>(text.size() - start));
+        out.flush();
+        if (!out) {
+            error = "CrashReporter: cannot trim the report file '" + file + "'";
+            fs::remove(temp, ec);
+            return;
+        }
+    }
+    fs::rename(temp, file, ec);
+    if (ec) error = "CrashReporter: cannot trim the report file '" + file + "': " + ec.message();
+}
+
 void Report(const std::string& text, const std::string& stack, LogType type) {
     const int level = LevelOf(type);
     State& s = S();
     if (tReporting || level < s.reportLevel.load()) return;
     tReporting = true;
 
-    std::string entry;
-    {
-        std::lock_guard lock(s.mutex);
-        entry = "==== report " + std::to_string(std::time(nullptr)) + " pid " + std::to_string(getpid()) + "\n" +
-                "level: " + CrashLevelName(level) + " (" + std::to_string(level) + ")\n" +
-                "app id: " + s.appId + "\nuser id: " + s.userId + "\nscene: " + std::to_string(s.scene) + "\n" +
-                "message: " + text + "\n" + "stack trace:\n" + stack + (stack.empty() || stack.back() == '\n' ? "" : "\n") +
-                "client log:\n" + ClientLogText(s.clientLog) + "====\n";
-    }
+    const std::string key = std::to_string(level) + '\n' + text + '\n' + stack;
     const std::string folder = CrashReporter::ReportFolder();
     const std::string file = folder + "/reports.txt";
     std::string error;
     {
         static std::mutex fileMutex;
-        std::lock_guard lock(fileMutex);
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-        std::ofstream out(file, std::ios::binary | std::ios::app);
-        out << entry;
-        out.flush();
-        if (!out) error = "CrashReporter: cannot append a report to '" + file + "'";
+        std::lock_guard fileLock(fileMutex);
+        std::string entry;
+        {
+            std::lock_guard lock(s.mutex);
+            const std::uint64_t count = CountRepeat(s.recent, key);
+            const std::string head = std::to_string(std::time(nullptr)) + " pid " + std::to_string(getpid());
+            if (count == 1) {
+                entry = "==== report " + head + "\n" + "level: " + CrashLevelName(level) + " (" +
+                        std::to_string(level) + ")\n" + "app id: " + s.appId + "\nuser id: " + s.userId +
+                        "\nscene: " + std::to_string(s.scene) + "\n" + "message: " + text + "\n" +
+                        "stack trace:\n" + stack + (stack.empty() || stack.back() == '\n' ? "" : "\n") +
+                        "client log:\n" + ClientLogText(s.clientLog) + "====\n";
+                // One entry may take a quarter of the file at most: a huge message must not
+                // push every other report out.
+                if (entry.size() > CrashReporter::kReportFileMax / 4) {
+                    entry.resize(CrashReporter::kReportFileMax / 4);
+                    entry += "\n(cut)\n====\n";
+                }
+            } else if (PowerOfTwo(count)) {
+                entry = "==== repeat " + head + ": seen " + std::to_string(count) + " times: " +
+                        text.substr(0, 200) + "\n";
+            }
+        }
+        if (!entry.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(folder, ec);
+            std::ofstream out(file, std::ios::binary | std::ios::app);
+            out << entry;
+            out.flush();
+            if (!out) error = "CrashReporter: cannot append a report to '" + file + "'";
+            out.close();
+            if (error.empty()) TrimReports(file, error);
+        }
     }
     if (!error.empty()) Log::Error(error);
     tReporting = false;
@@ -275,6 +345,7 @@ void CrashReporter::Reset() {
         s.scene = 0;
         s.reportLevel = kDefaultReportLevel;
         s.clientLog.clear();
+        s.recent.clear();
         crash_writer::ClearLog();
         PublishLocked(s);
     }

@@ -4,7 +4,10 @@
 // file when the process dies of an uncaught exception or a fatal signal.
 //
 // Once initialised it listens to the engine log: a message whose severity is at or above the
-// report level is appended as an entry to <writable data folder>/crash/reports.txt. A fatal
+// report level is appended as an entry to <writable data folder>/crash/reports.txt. The same
+// message again (a loop that keeps failing) is written as a one-line repeat at counts 2, 4,
+// 8, ...; and the file keeps only the newest entries once it passes kReportFileMax, so the
+// writable data folder never grows without bound. A fatal
 // signal or uncaught exception writes <writable data folder>/crash/crash_<unix time>_<pid>.txt
 // and the process then dies as it would have without the handler.
 //
@@ -26,6 +29,7 @@ const char* CrashLevelName(int level);
 class CrashReporter {
 public:
     static constexpr std::size_t kClientLogLines = 200;
+    static constexpr std::size_t kReportFileMax = 1024 * 1024;
     static constexpr int kDefaultReportLevel = static_cast<int>(CrashLevel::Exception);
 
     // An application id is 10 hex digits; another one is warned about and used as given.

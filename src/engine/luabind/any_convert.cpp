@@ -35,7 +35,7 @@ void Convert<std::any>::Push(lua_State* L, const std::any& v) {
     } else if (auto* i = std::any_cast<int>(&v)) {
         lua_pushnumber(L, *i);
     } else if (auto* l = std::any_cast<std::int64_t>(&v)) {
-        lua_pushnumber(L, static_cast<lua_Number>(*l));
+        detail::PushInteger(L, *l);
     } else if (auto* f = std::any_cast<float>(&v)) {
         lua_pushnumber(L, *f);
     } else if (auto* d = std::any_cast<double>(&v)) {

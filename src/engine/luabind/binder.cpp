@@ -44,10 +44,12 @@ local function staticIndex(getters, base)
     return nil
   end
 end
-local function staticNewIndex(setters)
+local function staticNewIndex(setters, getters, className)
   return function(t, k, v)
     local s = setters[k]
     if s ~= nil then return s(v) end
+    -- A plain field here would hide the property from every later read.
+    if getters[k] ~= nil then error("cannot set '" .. tostring(k) .. "': " .. className .. "." .. tostring(k) .. " is read-only", 2) end
     rawset(t, k, v)
   end
 end
@@ -218,7 +220,13 @@ void BindStatics(lua_State* L, const ClassInfo& c, const Glue& glue) {
             PushCallable(L, setter);
             lua_setfield(L, -2, name.c_str());
         }
-        lua_call(L, 1, 1);
+        lua_createtable(L, 0, static_cast<int>(c.allStaticGetters.size()));
+        for (const auto& [name, getter] : c.allStaticGetters) {
+            lua_pushboolean(L, 1);
+            lua_setfield(L, -2, name.c_str());
+        }
+        lua_pushstring(L, c.name.c_str());
+        lua_call(L, 3, 1);
         lua_setfield(L, -2, "__newindex");
         lua_setmetatable(L, t);
     }

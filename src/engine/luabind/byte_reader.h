@@ -20,6 +20,19 @@ public:
     ByteReader() = default;
     explicit ByteReader(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
     explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {}
+    ByteReader(const ByteReader&) = default;
+    ByteReader& operator=(const ByteReader&) = default;
+    // A reader moved from is left empty, at position 0.
+    ByteReader(ByteReader&& other) noexcept
+        : bytes_(std::move(other.bytes_)), pos_(std::exchange(other.pos_, 0)) {
+        other.bytes_.clear();
+    }
+    ByteReader& operator=(ByteReader&& other) noexcept {
+        bytes_ = std::move(other.bytes_);
+        pos_ = std::exchange(other.pos_, 0);
+        other.bytes_.clear();
+        return *this;
+    }
 
     std::uint8_t ReadByte() { return Read<std::uint8_t>(); }
     bool ReadBool() { return Read<std::uint8_t>() != 0; }

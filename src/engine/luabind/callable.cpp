@@ -1,5 +1,6 @@
 #include "engine/luabind/callable.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -23,9 +24,20 @@ std::string ArgumentTypes(lua_State* L) {
 
 int CallOverloaded(lua_State* L) {
     const auto* set = static_cast<const Overloads*>(lua_touserdata(L, lua_upvalueindex(1)));
-    for (Callable* c : *set) {
-        if (c->Matches(L)) return Protect(L, c);
+    const int top = lua_gettop(L);
+    int given = top;
+    while (given > 0 && lua_isnil(L, given)) --given;
+    int most = top;
+    for (const Callable* c : *set) most = std::max(most, c->Arity());
+    // Raising the top refills the dropped slots with nil, which is what they held, and past the
+    // arguments given it adds the nils that absent trailing arguments stand for.
+    for (int count = given; count <= most; ++count) {
+        lua_settop(L, count);
+        for (Callable* c : *set) {
+            if (c->Matches(L)) return Protect(L, c);
+        }
     }
+    lua_settop(L, top);
     {
         const std::string text = "no form of '" + set->front()->FullName() + "' takes (" + ArgumentTypes(L) + ")";
         luaL_where(L, 1);

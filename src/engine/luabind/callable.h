@@ -83,6 +83,11 @@ struct Arg {
         } else if constexpr (kBoxed) {
             return self ? Convert<D>::GetSelf(L, idx) : &Convert<D>::GetRef(L, idx);
         } else {
+            // A flag is never guessed: nil (or nothing) where one is needed is the caller's slip,
+            // not a false.
+            if constexpr (std::is_same_v<D, bool>) {
+                if (lua_isnoneornil(L, idx)) ThrowTypeError(L, idx, "boolean");
+            }
             return Convert<D>::Get(L, idx);
         }
     }
@@ -231,7 +236,10 @@ std::unique_ptr<Callable> MakeCallable(std::string name, F f, bool method) {
 // --- the Lua side ----------------------------------------------------------------------------
 
 // Pushes a Lua function for the set: one callable is called directly; several are tried in
-// order, the first whose argument count and types match being called.
+// order, the first whose argument count and types match being called. Trailing nils count as
+// absent: the forms are tried first without them, then with each of them given back in turn,
+// then with nils for further arguments (a form whose last parameters take nil, such as a
+// callback, is called without them).
 void PushOverloads(lua_State* L, const Overloads& set);
 void PushCallable(lua_State* L, Callable* c);
 // Pushes a Lua function that owns `c` (collected with it).

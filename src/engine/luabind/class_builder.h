@@ -159,12 +159,14 @@ public:
     }
 
     // A process-wide notification (engine::Event or engine::ConcurrentEvent):
-    // Name.ev:Add(fn) / :Remove(fn).
+    // Name.ev:Add(fn) / :Remove(fn) / :Raise(args...). Assigning to it is an error: it would
+    // hide the notification from every script after it while C++ goes on raising the real one.
     template <typename E>
     ClassBuilder& StaticEvent(const std::string& name, E* event) {
         std::string full = info_.name + "." + name;
         info_.staticGetters[name] = Keep(MakeCallable(
             name, [event, full]() { return MakeEventHandle(event, nullptr, full); }, false));
+        info_.staticSetters[name] = Keep(std::make_unique<RawCallable>(name, &RefuseEventWrite));
         return *this;
     }
     // A notification member of an engine object: obj.ev:Add(fn); forgotten with the object.
@@ -188,6 +190,10 @@ public:
     }
 
 private:
+    static int RefuseEventWrite(lua_State*) {
+        throw std::logic_error("is a notification: use Add, Remove or Raise; it cannot be assigned");
+    }
+
     Callable* Keep(std::unique_ptr<Callable> c) {
         c->SetOwner(&info_);
         return ClassRegistry::Global().Keep(std::move(c));

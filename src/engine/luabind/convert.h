@@ -1,10 +1,13 @@
 #pragma once
 // Conversions between C++ values and Lua values.
 //
-//   bool                      boolean (nil reads as false)
-//   integers, enums           number; 64-bit integers are exact up to 2^53 and may also come
-//                             from a decimal string; fractions are cut toward zero; a number
-//                             outside the type's range is an error
+//   bool                      boolean (nil reads as false; an argument of a bound operation
+//                             must be given, see callable.h)
+//   integers, enums           number, or an int64_t / uint64_t cdata (int64_cdata.h); 64-bit
+//                             integers beyond 2^53 go to Lua as such cdata, so that they stay
+//                             exact both ways, and may also come from a decimal string;
+//                             fractions are cut toward zero; a value outside the type's range
+//                             is an error
 //   float, double             number (or a numeric string)
 //   std::string, string_view, const char*
 //                             string (a number reads as its text, nil as "")
@@ -12,9 +15,10 @@
 //   std::vector<T>            array table
 //   std::optional<T>          nil or T
 //   LuaRef, LuaFunction, LuaTable
-//                             any value / function / table, held by reference
-//   std::function<R(A...)>    from a Lua function (a delegate holding it by reference); to Lua
-//                             as a function
+//                             any value / function / table, held by reference; nil is the
+//                             empty one (a nil callback is no callback)
+//   std::function<R(A...)>    from a Lua function (a delegate holding it by reference; nil is
+//                             the empty delegate); to Lua as a function
 //   exposed classes           userdata (object_box.h): T* and T& by reference, T by value as
 //                             an owned copy
 //
@@ -39,6 +43,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/type_name.h"
 #include "engine/luabind/class_info.h"
+#include "engine/luabind/int64_cdata.h"
 #include "engine/luabind/lua_api.h"
 #include "engine/luabind/lua_error.h"
 #include "engine/luabind/lua_ref.h"
@@ -143,7 +148,35 @@ struct Convert<bool> {
 };
 
 namespace detail {
-// The number at idx, for integer targets: a decimal string is read exactly.
+// An int64_t / uint64_t cdata at idx as a T, range checked; false when idx holds no such cdata.
+template <typename T>
+bool GetCdataInteger(lua_State* L, int idx, T& out) {
+    Int64Cdata c;
+    if (!ReadInt64Cdata(L, idx, c)) return false;
+    using Limits = std::numeric_limits<T>;
+    bool fits;
+    if (c.isUnsigned) {
+        fits = c.bits <= static_cast<std::uint64_t>(Limits::max());
+    } else {
+        const auto v = static_cast<std::int64_t>(c.bits);
+        if constexpr (std::is_signed_v<T>) {
+            fits = v >= static_cast<std::int64_t>(Limits::min()) && v <= static_cast<std::int64_t>(Limits::max());
+        } else {
+            fits = v >= 0 && static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(Limits::max());
+        }
+    }
+    if (!fits) throw ConvertError(idx, "number out of range for " + TypeName<T>());
+    out = static_cast<T>(c.bits);
+    return true;
+}
+
+inline bool IsInteger(lua_State* L, int idx) {
+    if (lua_type(L, idx) == LUA_TNUMBER) return true;
+    Int64Cdata c;
+    return IsCdata(L, idx) && ReadInt64Cdata(L, idx, c);
+}
+
+// The number at idx, for integer targets: a decimal string or an int64 cdata is read exactly.
 template <typename T>
 T GetInteger(lua_State* L, int idx) {
     const int t = lua_type(L, idx);
@@ -156,6 +189,8 @@ T GetInteger(lua_State* L, int idx) {
         if (ec == std::errc::result_out_of_range) throw ConvertError(idx, "number out of range for " + TypeName<T>());
         if (!lua_isnumber(L, idx)) ThrowTypeError(L, idx, "number");
     } else if (t != LUA_TNUMBER) {
+        T v{};
+        if (t == kLuaTypeCdata && GetCdataInteger(L, idx, v)) return v;
         ThrowTypeError(L, idx, "number");
     }
     const lua_Number n = lua_tonumber(L, idx);
@@ -166,14 +201,36 @@ T GetInteger(lua_State* L, int idx) {
     if (!(cut >= lo && cut < hiExclusive)) throw ConvertError(idx, "number out of range for " + TypeName<T>());
     return static_cast<T>(cut);
 }
+
+// Every integer a double holds exactly (|v| <= 2^53) goes as a number, the rest as cdata.
+template <typename T>
+void PushInteger(lua_State* L, T v) {
+    constexpr std::int64_t kExact = std::int64_t{1} << 53;
+    if constexpr (sizeof(T) < 8) {
+        lua_pushnumber(L, static_cast<lua_Number>(v));
+    } else if constexpr (std::is_signed_v<T>) {
+        if (v >= -kExact && v <= kExact) {
+            lua_pushnumber(L, static_cast<lua_Number>(v));
+        } else {
+            PushInt64Cdata(L, {static_cast<std::uint64_t>(v), false});
+        }
+    } else {
+        if (v <= static_cast<std::uint64_t>(kExact)) {
+            lua_pushnumber(L, static_cast<lua_Number>(v));
+        } else {
+            PushInt64Cdata(L, {static_cast<std::uint64_t>(v), true});
+        }
+    }
+}
 }  // namespace detail
 
 template <typename T>
 struct Convert<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TNUMBER; }
+    static bool Is(lua_State* L, int idx) { return detail::IsInteger(L, idx); }
     static T Get(lua_State* L, int idx) {
         if constexpr (sizeof(T) < 8) {
             // A double holds every such integer exactly, so a numeric string may go the same way.
+            if (T v{}; IsCdata(L, idx) && detail::GetCdataInteger(L, idx, v)) return v;
             const lua_Number n = lua_tonumber(L, idx);
             if (n == 0 && !lua_isnumber(L, idx)) ThrowTypeError(L, idx, "number");
             constexpr double lo = static_cast<double>(std::numeric_limits<T>::min());
@@ -184,7 +241,7 @@ struct Convert<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, b
             return detail::GetInteger<T>(L, idx);
         }
     }
-    static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
+    static void Push(lua_State* L, T v) { detail::PushInteger(L, v); }
 };
 
 template <typename T>
@@ -201,7 +258,7 @@ struct Convert<T, std::enable_if_t<std::is_floating_point_v<T>>> {
 template <typename T>
 struct Convert<T, std::enable_if_t<std::is_enum_v<T>>> {
     using U = std::underlying_type_t<T>;
-    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TNUMBER; }
+    static bool Is(lua_State* L, int idx) { return detail::IsInteger(L, idx); }
     static T Get(lua_State* L, int idx) { return static_cast<T>(detail::GetInteger<U>(L, idx)); }
     static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(static_cast<U>(v))); }
 };
@@ -284,7 +341,7 @@ struct Convert<LuaRef> {
 
 template <>
 struct Convert<LuaFunction> {
-    static bool Is(lua_State* L, int idx) { return lua_isfunction(L, idx); }
+    static bool Is(lua_State* L, int idx) { return lua_isnoneornil(L, idx) || lua_isfunction(L, idx); }
     static LuaFunction Get(lua_State* L, int idx) {
         if (lua_isnoneornil(L, idx)) return {};
         if (!lua_isfunction(L, idx)) ThrowTypeError(L, idx, "function");
@@ -306,7 +363,7 @@ struct Convert<LuaTable> {
 
 template <typename R, typename... A>
 struct Convert<std::function<R(A...)>> {
-    static bool Is(lua_State* L, int idx) { return lua_isfunction(L, idx); }
+    static bool Is(lua_State* L, int idx) { return lua_isnoneornil(L, idx) || lua_isfunction(L, idx); }
     static std::function<R(A...)> Get(lua_State* L, int idx);
     static void Push(lua_State* L, const std::function<R(A...)>& fn);
 };
@@ -326,6 +383,27 @@ struct Convert<Ref<T>> {
     static bool Is(lua_State* L, int idx) { return Convert<T*>::Is(L, idx); }
     static Ref<T> Get(lua_State* L, int idx) { return Ref<T>(Convert<T*>::Get(L, idx)); }
     static void Push(lua_State* L, const Ref<T>& v) { Convert<T*>::Push(L, v.Get()); }
+};
+
+// An engine object argument that must not be a destroyed one: nil still means none, but a
+// destroyed object is an error rather than a silent none (re-parenting under a destroyed object
+// would otherwise move the object to the scene root).
+template <typename T>
+struct Alive {
+    T* ptr = nullptr;
+};
+
+template <typename T>
+struct Convert<Alive<T>> {
+    static bool Is(lua_State* L, int idx) { return Convert<T*>::Is(L, idx); }
+    static Alive<T> Get(lua_State* L, int idx) {
+        if (lua_isnoneornil(L, idx)) return {};
+        const ClassInfo* have = nullptr;
+        const Box* b = Convert<T>::Checked(L, idx, have);
+        if (b->Dead()) throw ConvertError(idx, "the " + have->name + " was destroyed");
+        return {Convert<T>::GetPointer(L, idx)};
+    }
+    static void Push(lua_State* L, const Alive<T>& v) { Convert<T*>::Push(L, v.ptr); }
 };
 
 // Pushes any convertible value.

@@ -6,8 +6,8 @@
 //   FrameLoop.OnLateUpdate:Add(function(deltaTime) ... end)    each frame, in LateUpdate
 //   FrameLoop.OnFixedUpdate:Add(function(fixedDelta) ... end)  each physics step
 //
-// A script error in a listener is logged by the engine loop; the other listeners of that tick
-// are skipped, the next tick runs them again.
+// A script error in a listener is logged with its script location; the other listeners of that
+// tick are still called.
 
 #include <memory>
 

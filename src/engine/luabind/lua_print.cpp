@@ -26,6 +26,15 @@ std::string FormatPrint(lua_State* L) {
             case LUA_TNIL: line += "nil"; break;
             case LUA_TBOOLEAN: line += lua_toboolean(L, i) ? "true" : "false"; break;
             default: {
+                // A value with __tostring prints as that says, as in stock Lua.
+                if (luaL_callmeta(L, i, "__tostring")) {
+                    std::size_t len = 0;
+                    const char* s = lua_tolstring(L, -1, &len);
+                    if (!s) luaL_error(L, "'__tostring' must return a string to 'print'");
+                    line.append(s, len);
+                    lua_pop(L, 1);
+                    break;
+                }
                 char buf[96];
                 std::snprintf(buf, sizeof buf, "%s:0x%" PRIxPTR, luaL_typename(L, i),
                               reinterpret_cast<std::uintptr_t>(lua_topointer(L, i)));

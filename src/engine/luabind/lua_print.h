@@ -1,7 +1,8 @@
 #pragma once
 // The scripts' print: every argument as text — strings and numbers as themselves, nil as
-// "nil", booleans as "true" / "false", any other value as its type name, ":0x" and its address
-// in hexadecimal — joined with four spaces, and handed to the state's print sink.
+// "nil", booleans as "true" / "false", a value with a __tostring metamethod as what that returns,
+// any other value as its type name, ":0x" and its address in hexadecimal — joined with four
+// spaces, and handed to the state's print sink.
 
 #include <string>
 

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "engine/core/process_reset.h"
 #include "engine/log/log.h"
 #include "engine/luabind/binder.h"
 #include "engine/luabind/lua_print.h"
@@ -75,9 +78,69 @@ std::string ModulePath(std::string name) {
     return name;
 }
 
+// Script files are loaded as text only. Compiled bytecode is refused before the VM sees it:
+// LuaJIT's bytecode reader trusts its input, and a malformed (or hostile) downloaded file would
+// read past its buffer. The error names the file, in one line.
+int LoadScriptText(lua_State* L, const char* data, std::size_t size, const std::string& path) {
+    if (size > 0 && data[0] == LUA_SIGNATURE[0]) {
+        lua_pushfstring(L, "the script '%s' is compiled bytecode: only script text is loaded", path.c_str());
+        return LUA_ERRSYNTAX;
+    }
+    const std::string chunk = "@" + path;
+    return luaL_loadbufferx(L, data, size, chunk.c_str(), "t");
+}
+
+// The bytes of the file at `path`; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// The searcher over package.path, as the stock one, but loading text only.
+int TextPathSearcher(lua_State* L) {
+    const char* requested = luaL_checkstring(L, 1);
+    bool loadFailed = false;
+    {
+        std::string name = requested;
+        std::replace(name.begin(), name.end(), '.', '/');
+        lua_getglobal(L, "package");
+        lua_getfield(L, -1, "path");
+        const std::string paths = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 2);
+        std::string tried, text;
+        std::size_t start = 0;
+        while (start <= paths.size()) {
+            std::size_t end = paths.find(';', start);
+            if (end == std::string::npos) end = paths.size();
+            std::string file = paths.substr(start, end - start);
+            start = end + 1;
+            if (file.empty()) continue;
+            for (std::size_t q = file.find('?'); q != std::string::npos; q = file.find('?', q + name.size()))
+                file.replace(q, 1, name);
+            if (!ReadWholeFile(file, text)) {
+                tried += "\n\tno file '" + file + "'";
+                continue;
+            }
+            if (LoadScriptText(L, text.data(), text.size(), file) != 0) {
+                lua_pushfstring(L, "error loading module '%s' from file '%s':\n\t%s", requested, file.c_str(),
+                                lua_tostring(L, -1));
+                loadFailed = true;
+            }
+            break;
+        }
+        if (!loadFailed && lua_gettop(L) == 1) lua_pushlstring(L, tried.data(), tried.size());
+    }
+    if (loadFailed) return lua_error(L);
+    return 1;
+}
+
 }  // namespace
 
 namespace detail {
+
+void LogListenerError(const LuaException& e) { Log::Error(std::string("a script listener failed: ") + e.what()); }
 
 const std::shared_ptr<StateLife>& StateLifeOf(lua_State* L) {
     LuaState* state = LuaState::From(L);
@@ -140,8 +203,7 @@ int HookSearcher(lua_State* L) {
             lua_pushlstring(L, failure.data(), failure.size());
             return 1;
         }
-        const std::string chunk = "@" + path;
-        if (luaL_loadbuffer(L, reinterpret_cast<const char*>(bytes->data()), bytes->size(), chunk.c_str()) != 0) {
+        if (LoadScriptText(L, reinterpret_cast<const char*>(bytes->data()), bytes->size(), path) != 0) {
             lua_pushfstring(L, "error loading module '%s' from '%s':\n\t%s", name.c_str(), path.c_str(),
                             lua_tostring(L, -1));
             loadFailed = true;
@@ -253,19 +315,23 @@ void LuaState::Start() {
 }
 
 void LuaState::InstallLoaders() {
-    if (!packaged_) return;
     detail::StackGuard guard(L_);
     lua_getglobal(L_, "package");
     const int package = lua_gettop(L_);
     lua_getfield(L_, package, "loaders");
     const int loaders = lua_gettop(L_);
+    if (!packaged_) {
+        lua_pushcfunction(L_, TextPathSearcher);  // in place of the stock Lua file searcher
+        lua_rawseti(L_, loaders, 2);
+        return;
+    }
     lua_createtable(L_, 3, 0);
     lua_rawgeti(L_, loaders, 1);  // package.preload (the native modules)
     lua_rawseti(L_, -2, 1);
     lua_pushlightuserdata(L_, this);
     lua_pushcclosure(L_, HookSearcher, 1);
     lua_rawseti(L_, -2, 2);
-    lua_rawgeti(L_, loaders, 2);  // Lua files, over package.path: only the added search paths
+    lua_pushcfunction(L_, TextPathSearcher);  // Lua files, over package.path: only the added search paths
     lua_rawseti(L_, -2, 3);
     lua_setfield(L_, package, "loaders");
     std::string path;
@@ -314,14 +380,15 @@ LuaRef LuaState::DoFile(const std::string& name) {
         if (path.empty()) throw LuaException("cannot find the script '" + name + "'", "");
         auto bytes = hooks_.read ? hooks_.read(name) : std::nullopt;
         if (!bytes) throw LuaException("cannot read the script '" + path + "'", "");
-        const std::string chunk = "@" + path;
-        if (luaL_loadbuffer(L_, reinterpret_cast<const char*>(bytes->data()), bytes->size(), chunk.c_str()) != 0)
+        if (LoadScriptText(L_, reinterpret_cast<const char*>(bytes->data()), bytes->size(), path) != 0)
             throw MakeException(lua_tostring(L_, -1));
     } else {
         std::string path = name;
         std::error_code ec;
         if (!std::filesystem::exists(path, ec) && !path.ends_with(".lua")) path += ".lua";
-        if (luaL_loadfile(L_, path.c_str()) != 0) throw MakeException(lua_tostring(L_, -1));
+        std::string text;
+        if (!ReadWholeFile(path, text)) throw LuaException("cannot read the script '" + path + "'", "");
+        if (LoadScriptText(L_, text.data(), text.size(), path) != 0) throw MakeException(lua_tostring(L_, -1));
     }
     CallChunk(1);
     return LuaRef(L_, -1);
@@ -375,13 +442,27 @@ LuaTable LuaState::GetTable(std::string_view name) {
     return LuaTable(L_, -1);
 }
 
+namespace {
+
+LuaState::PrintSink& DefaultPrintSink() {
+    static LuaState::PrintSink sink;
+    return sink;
+}
+
+const ProcessReset kDefaultPrintSinkReset{[] { DefaultPrintSink() = nullptr; }};
+
+}  // namespace
+
+void LuaState::SetDefaultPrintSink(PrintSink sink) { DefaultPrintSink() = std::move(sink); }
+
 void LuaState::Print(const std::string& line) const {
-    if (!printSink_) {
+    const PrintSink& sink = printSink_ ? printSink_ : DefaultPrintSink();
+    if (!sink) {
         Log::Info(line);
         return;
     }
     try {
-        printSink_(line);
+        sink(line);
     } catch (const std::exception& e) {
         Log::Error(std::string("print sink failed: ") + e.what());
     }

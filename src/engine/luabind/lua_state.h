@@ -89,8 +89,11 @@ public:
     template <typename T>
     void SetGlobal(std::string_view dottedName, const T& value);
 
-    // Where print writes (default: the engine log, information level).
+    // Where print writes: this state's own sink, else the process's default sink, else the
+    // engine log at information level.
     void SetPrintSink(PrintSink sink) { printSink_ = std::move(sink); }
+    // The sink of every state without one of its own (the client's file logger). Main thread.
+    static void SetDefaultPrintSink(PrintSink sink);
     void Print(const std::string& line) const;
 
     FrameWaiter& Waiter() { return *waiter_; }

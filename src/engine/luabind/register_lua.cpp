@@ -9,6 +9,7 @@
 TORVANE_REGISTER_FILE();
 
 namespace engine::lua {
+
 namespace {
 
 LuaState& StateOf(const LuaFunction& fn) {
@@ -17,18 +18,27 @@ LuaState& StateOf(const LuaFunction& fn) {
     return *state;
 }
 
+// ev:Raise(args...): the notification's arguments, converted as for any operation.
+int RaiseEvent(lua_State* L) {
+    EventHandle* h = Convert<EventHandle>::GetSelf(L, 1);
+    if (h->OwnerGone()) throw std::runtime_error("the owner of " + h->name + " was destroyed");
+    h->raise(h->event, L, 2);
+    return 0;
+}
+
 const Registrar kRegistration([] {
     Class<EventHandle>("LuaEvent")
         .Hidden()
         .Method("Add",
                 [](EventHandle& h, const LuaFunction& fn) {
-                    if (!fn) throw std::invalid_argument("a function is needed");
+                    if (!fn) return;  // no callback, nothing to add
                     if (h.OwnerGone()) throw std::runtime_error("the owner of " + h.name + " was destroyed");
                     StateOf(fn).Subscribe(h, fn);
                 })
         .Method("Remove",
                 [](EventHandle& h, const LuaFunction& fn) { return fn && StateOf(fn).Unsubscribe(h, fn); })
-        .Method("Count", [](EventHandle& h) { return h.OwnerGone() ? 0 : static_cast<int>(h.count(h.event)); });
+        .Method("Count", [](EventHandle& h) { return h.OwnerGone() ? 0 : static_cast<int>(h.count(h.event)); })
+        .RawMethod("Raise", RaiseEvent);
 
     Class<ByteReader>("ByteReader")
         .Constructor<std::vector<std::uint8_t>>("New")

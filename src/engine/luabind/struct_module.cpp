@@ -221,6 +221,8 @@ int Unpack(lua_State* L) {
             lua_pop(L, 1);
             --results;
             if (n < 0) return luaL_error(L, "struct: negative c0 length");
+            // Checked before the cast: NaN or a length of 2^64 or more has no size_t value.
+            if (!(n < std::ldexp(1.0, 64))) return luaL_error(L, "struct: c0 length out of range");
             size = static_cast<std::size_t>(n);
         }
         if (opt == 's') {

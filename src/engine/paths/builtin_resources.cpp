@@ -1,9 +1,8 @@
 #include "engine/paths/builtin_resources.h"
+#include "engine/io/read_file.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -68,14 +67,10 @@ std::optional<std::string> FindOnDisk(std::string_view name) {
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Error("BuiltinResources: cannot open '" + path + "'");
-        return std::nullopt;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        Log::Error("BuiltinResources: cannot read '" + path + "'");
+    std::string bytes;
+    std::string why;
+    if (!ReadWholeFile(path, bytes, &why)) {
+        Log::Error("BuiltinResources: " + why);
         return std::nullopt;
     }
     return bytes;

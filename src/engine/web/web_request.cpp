@@ -1,8 +1,8 @@
 #include "engine/web/web_request.h"
+#include "engine/io/read_file.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <utility>
 
@@ -92,9 +92,7 @@ WebRequestResult ReadLocalFile(const std::string& path) {
     } else if (!std::filesystem::is_regular_file(path, ec)) {
         r.error = "not a regular file: " + path;
     } else {
-        std::ifstream in(path, std::ios::binary);
-        if (in) r.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!in && !in.eof()) r.error = "file could not be read: " + path;
+        if (!ReadWholeFile(path, r.body)) r.error = "file could not be read: " + path;
     }
     if (!r.error.empty()) {
         r.body.clear();

@@ -150,6 +150,8 @@ TEST_F(AssetBundleTest, EntriesThatCannotBeDecodedAreLoggedOnceAndGiveNothing) {
         {"lost.sprite", R"({"texture": "nowhere.png"})", AssetKind::Sprite, "cannot be found"},
         {"cut.wav", cutWav, AssetKind::AudioClip, "WAV"},
         {"noise.ogg", "RIFF....", AssetKind::AudioClip, "not an Ogg file"},
+        {"rate.ogg", std::string("OggS\0\2", 6) + std::string(20, '\0') + std::string("\1\x1e\1vorbis\0\0\0\0\2\xff\xff\xff\xff", 18),
+         AssetKind::AudioClip, "no usable sample rate"},
         {"broken.mat", "{\"shader\": ", AssetKind::Material, "not valid JSON: line 1"},
         {"broken.anim", "[1, 2]", AssetKind::AnimationData, "an animation file is"},
     };
@@ -166,6 +168,47 @@ TEST_F(AssetBundleTest, EntriesThatCannotBeDecodedAreLoggedOnceAndGiveNothing) {
         EXPECT_FALSE(b->LoadAsset(std::string_view(c.entry), c.kind)) << c.entry;
         EXPECT_EQ(log_.Count(LogType::Error), 0) << "a failure is reported once: " << c.entry;
     }
+}
+
+// A content file that parses as JSON syntax but cannot be read (a number beyond a double,
+// nesting beyond the limit) is one content error naming the file and line, and the entry is
+// failed for good: the next load must not find it "being decoded".
+TEST_F(AssetBundleTest, ContentBeyondTheReadersLimitsIsOneErrorAndLeavesNoEntryHalfDecoded) {
+    std::string deep = R"({"name": "r")";
+    for (int i = 0; i < 600; ++i) deep += R"(, "children": [{"name": "c")";
+    for (int i = 0; i < 600; ++i) deep += "}]";
+    deep += "}";
+    struct Case {
+        const char* entry;
+        std::string bytes;
+        AssetKind kind;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"big.mat", "{\"shader\": \"S\",\n \"properties\": {\"_X\": 1e400}}", AssetKind::Material,
+         "big.mat:2: not valid JSON: line 2, column 23: the number 1e400 is out of range"},
+        {"big.anim", "{\"length\": -1e999}", AssetKind::AnimationData, "the number -1e999 is out of range"},
+        {"big.prefab", "{\"name\": \"a\", \"layer\": 2e308}", AssetKind::Prefab, "the number 2e308 is out of range"},
+        {"big.scene", "{\"objects\": [{\"name\": 1E+500}]}", AssetKind::SceneAsset, "the number 1E+500 is out of range"},
+        {"deep.prefab", deep, AssetKind::Prefab, "nested deeper than 512 levels"},
+        {"deep.mat", std::string(5000, '[') + std::string(5000, ']'), AssetKind::Material, "nested deeper than 512 levels"},
+    };
+    std::vector<ZipEntry> entries;
+    for (const Case& c : cases) entries.push_back({c.entry, c.bytes});
+    entries.push_back({"assetbundlemanifest", "{\"bundles\": [{\"name\": \"a.ab\", \"size\": 1e400}]}"});
+    auto b = Bundle(entries);
+    ASSERT_TRUE(b);
+    for (const Case& c : cases) {
+        log_.Clear();
+        EXPECT_FALSE(b->LoadAsset(std::string_view(c.entry), c.kind)) << c.entry;
+        EXPECT_TRUE(log_.Contains(c.logged)) << c.entry;
+        log_.Clear();
+        EXPECT_FALSE(b->LoadAsset(std::string_view(c.entry), c.kind)) << c.entry;
+        EXPECT_EQ(log_.Count(LogType::Error), 0) << "failed once and for all, not a cycle: " << c.entry;
+    }
+    log_.Clear();
+    EXPECT_FALSE(b->LoadAsset(std::string_view("assetbundlemanifest"), AssetKind::BundleManifest));
+    EXPECT_TRUE(log_.Contains("the number 1e400 is out of range"));
 }
 
 TEST_F(AssetBundleTest, ArchivesThatAreNotZipOrNameEntriesOutsideThemAreRefused) {

@@ -224,6 +224,51 @@ TEST_F(ObjectTreeTest, ARefusalNamesTheObjectPathTheTypeAndTheField) {
               "ui/menu.prefab:1: the object 'Menu': unknown component type \"Gone\"");
 }
 
+// Object chains as deep as the limit place; one level more refuses the whole tree with one
+// problem at the first object beyond it, in templates and scene files alike, and a tree far
+// deeper than any content is refused the same way before it is walked.
+TEST_F(ObjectTreeTest, TreesNestedBeyondTheDepthLimitAreRefusedWhole) {
+    auto chain = [](int depth) {
+        std::string text = R"({"name": "n0")";
+        for (int i = 1; i < depth; ++i) text += R"(, "children": [{"name": "n)" + std::to_string(i) + "\"";
+        for (int i = 1; i < depth; ++i) text += "}]";
+        return text + "}";
+    };
+    const int limit = engine::ObjectTree::kMaxDepth;
+    {
+        std::vector<engine::ContentIssue> issues;
+        auto p = engine::Prefab::Read(chain(limit), issues);
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(issues.empty());
+        engine::SceneObject* root = p->Instantiate();
+        ASSERT_TRUE(root);
+        const engine::Transform* t = root->GetTransform();
+        for (int i = 1; i < limit; ++i) {
+            ASSERT_EQ(t->ChildCount(), 1u) << "level " << i;
+            t = t->GetChild(0);
+        }
+        EXPECT_EQ(t->Owner()->Name(), "n" + std::to_string(limit - 1));
+    }
+    struct Case {
+        std::string text;
+        engine::ObjectTree::Form form;
+        const char* message;
+    };
+    const Case cases[] = {
+        {chain(limit + 1), engine::ObjectTree::Form::Template, "objects are nested deeper than 200 levels"},
+        {"{\"objects\": [{\"name\": \"ok\"}, " + chain(limit + 1) + ", " + chain(limit + 1) + "]}", engine::ObjectTree::Form::Scene,
+         "objects are nested deeper than 200 levels"},
+        {chain(8000), engine::ObjectTree::Form::Template, "nested deeper than 512 levels"},
+    };
+    for (const Case& c : cases) {
+        std::vector<engine::ContentIssue> issues;
+        EXPECT_FALSE(engine::ObjectTree::ReadText(c.text, c.form, issues));
+        ASSERT_EQ(issues.size(), 1u) << "one problem, not one per level or sibling";
+        EXPECT_NE(engine::FormatContentIssue("deep", c.text, issues[0]).find(c.message), std::string::npos)
+            << issues[0].message;
+    }
+}
+
 TEST_F(ObjectTreeTest, LiveObjectsWrittenOutReadBackTheSame) {
     engine::SceneObject* root = engine::SceneObject::Create("Built");
     root->SetTag("Enemy");

@@ -146,6 +146,36 @@ TEST_F(CrashReporterTest, NothingIsReportedBeforeInitOrAfterReset) {
     EXPECT_EQ(Reports().find("after reset"), std::string::npos);
 }
 
+// A loop that fails every few milliseconds must not fill the data folder: repeats of one report
+// become short lines at counts 2, 4, 8, ... and the file keeps only its newest entries.
+TEST_F(CrashReporterTest, RepeatsCollapseAndTheReportFileStaysWithinItsCap) {
+    CrashReporter::Init("0123456789");
+    CrashReporter::SetReportLevel(5);
+    for (int i = 0; i < 200; ++i) CrashReporter::Log(2, std::string(300, 'c'));  // a full client log
+    for (int i = 0; i < 1000; ++i) {
+        engine::Log::Error("下载错误 the same failure");
+        engine::Log::Error("下载完成,但有错误需要重新下载");
+    }
+    std::string reports = Reports();
+    const auto count = [&](const std::string& what) {
+        int n = 0;
+        for (std::size_t at = reports.find(what); at != std::string::npos; at = reports.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("==== report "), 2);
+    EXPECT_EQ(count("==== repeat "), 2 * 9);  // 2, 4, ..., 512
+    EXPECT_NE(reports.find("seen 512 times: 下载错误 the same failure\n"), std::string::npos);
+
+    // Distinct reports past the cap: only the newest stay, each whole.
+    for (int i = 0; i < 40; ++i) engine::Log::Error("failure number " + std::to_string(i));
+    reports = Reports();
+    EXPECT_LE(reports.size(), CrashReporter::kReportFileMax);
+    EXPECT_EQ(reports.rfind("==== report ", 0), 0u);
+    EXPECT_NE(reports.find("message: failure number 39\n"), std::string::npos);
+    EXPECT_EQ(reports.find("message: failure number 0\n"), std::string::npos);
+    EXPECT_EQ(reports.substr(reports.size() - 5), "====\n");
+}
+
 TEST_F(CrashReporterTest, UnwritableReportFileIsLoggedWithoutLooping) {
     std::vector<std::string> errors;
     engine::Log::AddListener([&](const std::string& text, const std::string&, LogType type) {

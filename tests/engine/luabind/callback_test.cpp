@@ -149,17 +149,24 @@ TEST_F(Callbacks, ScriptsAddToAndRemoveFromNotifications) {
     Hub::Changed.Raise(3, "c");
     EXPECT_EQ(Eval<std::string>("return table.concat(seen, ',')"), "a1,a1,b2");
     EXPECT_EQ(Hub::Changed.Count(), 0u);
-    ExpectError("Hub.Changed:Add(nil)", "a function is needed");
+    // nil is no callback: nothing is added and nothing raised.
+    EXPECT_EQ(ErrorOf("Hub.Changed:Add(nil)"), "");
+    EXPECT_EQ(Hub::Changed.Count(), 0u);
 }
 
-TEST_F(Callbacks, AnErrorInAListenerReachesTheRaiser) {
-    lua_.DoString("Hub.Changed:Add(function() error('listener broke') end)");
-    try {
-        Hub::Changed.Raise(1, "x");
-        FAIL() << "no exception";
-    } catch (const LuaException& e) {
-        EXPECT_NE(e.Message().find("listener broke"), std::string::npos);
-    }
+TEST_F(Callbacks, AFailingListenerIsLoggedAndTheOthersStillRun) {
+    testsupport::LogCapture log;
+    lua_.DoString(R"(
+        calls = {}
+        Hub.Changed:Add(function(n) calls[#calls + 1] = "first" .. n end)
+        Hub.Changed:Add(function() error('listener broke') end)
+        Hub.Changed:Add(function(n) calls[#calls + 1] = "last" .. n end)
+    )");
+    Hub::Changed.Raise(1, "x");
+    Hub::Changed.Raise(2, "y");
+    EXPECT_EQ(Eval<std::string>("return table.concat(calls, ',')"), "first1,last1,first2,last2");
+    // Each failure once, with the script location.
+    EXPECT_EQ(log.Count(engine::LogType::Error, "(string):4: listener broke"), 2);
 }
 
 TEST_F(Callbacks, NotificationsOfADestroyedOwnerAreForgotten) {

@@ -1,6 +1,8 @@
 // Exposed classes as scripts see them: objects with identity, members, overloads, bases,
 // enums, namespaces, and objects that were destroyed.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/transform.h"
 #include "engine/luabind/class_builder.h"
@@ -85,8 +87,11 @@ TEST_F(LuaTest, ADestroyedObjectReadsAsEmptyAndItsOperationsFail) {
     EXPECT_EQ(Eval<std::string>("return tostring(kept)"), "null");
     ExpectError("return kept.name", "the SceneObject was destroyed");
     ExpectError("kept:SetActive(false)", "the SceneObject was destroyed");
-    // As an argument it is "none": re-parenting onto it makes a root.
-    EXPECT_TRUE(Eval<bool>("other.transform:SetParent(keptTransform); return other.transform.parent == nil"));
+    // Re-parenting onto it is an error, not a silent move to the root.
+    for (const char* code : {"other.transform:SetParent(keptTransform)", "other.transform:SetParent(keptTransform, false)",
+                             "other.transform.parent = keptTransform"})
+        ExpectError(code, "the Transform was destroyed");
+    EXPECT_TRUE(Eval<bool>("other.transform:SetParent(nil); return other.transform.parent == nil"));
     EXPECT_EQ(Eval<engine::SceneObject*>("return SceneObject.Find('Doomed')"), nullptr);
 }
 
@@ -133,6 +138,22 @@ TEST_F(LuaTest, MembersOverloadsAndBaseClasses) {
     EXPECT_EQ(Eval<double>("return g:GetInstanceID()"), static_cast<double>(g->InstanceId()));
     // The wrong receiver is named.
     ExpectError("g.Fail(SceneObject.New('y'))", "bad argument #1 to 'Gauge.Fail' (Gauge expected, got SceneObject)");
+}
+
+TEST_F(LuaTest, ReadOnlyPropertiesAndMissingFlagsAreErrorsNotShadows) {
+    Eng().Frame();
+    Eng().Frame();
+    for (const auto& [code, fragment] : std::vector<std::pair<std::string, std::string>>{
+             {"Time.frameCount = 3", "cannot set 'frameCount': Time.frameCount is read-only"},
+             {"SceneObject.New('a'):SetActive(nil)", "bad argument #2 to 'SceneObject.SetActive' (boolean expected, got nil)"},
+             {"SceneObject.New('a'):SetActive()", "boolean expected, got no value"},
+             {"SceneObject.New('a'):SetActive(0)", "boolean expected, got number"}})
+        ExpectError(code, fragment);
+    // Nothing was left behind: the property still reads the engine's count.
+    EXPECT_EQ(Eval<int>("return Time.frameCount"), Eng().FrameCount());
+    EXPECT_EQ(Eval<std::string>("return type(rawget(Time, 'frameCount'))"), "nil");
+    // A name that is no property is still the script's own to set.
+    EXPECT_EQ(Eval<int>("Time.myCounter = 5; return Time.myCounter"), 5);
 }
 
 TEST_F(LuaTest, EnumsNamespacesAndConstants) {

@@ -1,5 +1,6 @@
 // Values crossing between Lua and C++ through bound functions.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ const engine::lua::LuaRegistrar kEcho([] {
             gLastInt64 = v;
             return v;
         })
+        .Function("UInt64", [](std::uint64_t v) { return v; })
         .Function("Float", [](float v) { return v; })
         .Function("Bool", [](bool v) { return v; })
         .Function("Text", [](const std::string& v) { return v; })
@@ -34,7 +36,13 @@ const engine::lua::LuaRegistrar kEcho([] {
             return sum;
         })
         .Function("Maybe", [](std::optional<int> v) { return v ? *v : -1; })
-        .Function("Pair", []() { return std::make_pair(std::string("a"), 2); });
+        .Function("Pair", []() { return std::make_pair(std::string("a"), 2); })
+        // Overloads told apart by count and type, for the rules on trailing nils and callbacks.
+        .Function("Form", [](int) { return std::string("one"); })
+        .Function("Form", [](int, int) { return std::string("two"); })
+        .Function("Form", [](int, const engine::lua::LuaFunction& fn) { return std::string(fn ? "callback" : "no callback"); })
+        .Function("Later", [](const engine::lua::LuaFunction& fn) { return std::string(fn ? "callback" : "no callback"); })
+        .Function("Later", [](int, const std::function<void()>& fn) { return std::string(fn ? "delegate" : "no delegate"); });
 });
 
 struct Case {
@@ -67,13 +75,42 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Echo.UInt(4294967295)", "4294967295", false}, Case{"Echo.UInt(-1)", "out of range", true},
         Case{"Echo.Byte(256)", "out of range", true}, Case{"Echo.Int64(2^53)", "9.007199254741e+15", false},
         Case{"Echo.Float(0.5)", "0.5", false}, Case{"Echo.Float('x')", "number expected, got string", true},
-        Case{"Echo.Bool(true)", "true", false}, Case{"Echo.Bool(nil)", "false", false},
+        Case{"Echo.Bool(true)", "true", false}, Case{"Echo.Bool(nil)", "boolean expected, got nil", true},
+        Case{"Echo.Bool()", "boolean expected, got no value", true},
         Case{"Echo.Bool(1)", "boolean expected, got number", true}, Case{"Echo.Text(12)", "12", false},
         Case{"Echo.Text(nil)", "", false}, Case{"Echo.Text({})", "string expected, got table", true},
         Case{"Echo.ByteCount('a\\0b\\0')", "4", false}, Case{"Echo.Bytes('x\\0y') == 'x\\0y'", "true", false},
         Case{"Echo.Ints({1, 2, 3})", "6", false}, Case{"Echo.Ints({1, 'z'})", "element 2: number expected", true},
         Case{"Echo.Maybe(nil)", "-1", false}, Case{"Echo.Maybe(5)", "5", false},
-        Case{"select('#', Echo.Pair())", "2", false}));
+        Case{"select('#', Echo.Pair())", "2", false},
+        // int64 / uint64 cdata where an integer is expected, and 64-bit results beyond 2^53
+        Case{"Echo.Int(5LL)", "5", false}, Case{"Echo.Int(4294967296LL)", "out of range for int", true},
+        Case{"Echo.Byte(255ULL)", "255", false}, Case{"Echo.UInt(-1LL)", "out of range", true},
+        Case{"Echo.Int64(9007199254740993LL)", "9007199254740993LL", false},
+        Case{"Echo.Int64(-9223372036854775807LL - 1)", "-9223372036854775808LL", false},
+        Case{"Echo.Int64(18446744073709551615ULL)", "out of range", true},
+        Case{"Echo.UInt64(18446744073709551615ULL)", "18446744073709551615ULL", false},
+        Case{"Echo.UInt64(-1LL)", "out of range", true}, Case{"Echo.UInt64(2^53)", "9.007199254741e+15", false},
+        Case{"Echo.Int(require('ffi').new('int[1]'))", "number expected, got cdata", true},
+        // trailing nils are absent; nil for a callback is no callback
+        Case{"Echo.Form(1, nil)", "one", false}, Case{"Echo.Form(1, nil, nil)", "one", false},
+        Case{"Echo.Form(1, 2, nil)", "two", false}, Case{"Echo.Form(1, print)", "callback", false},
+        Case{"Echo.Form(1, 'x')", "no form of 'Echo.Form' takes (number, string)", true},
+        Case{"Echo.Later(nil)", "no callback", false}, Case{"Echo.Later()", "no callback", false},
+        Case{"Echo.Later(3, nil)", "no delegate", false}, Case{"Echo.Later(3, print)", "delegate", false}));
+
+TEST_F(LuaTest, SixtyFourBitIntegersBeyondADoubleReachScriptsExactlyAndComeBack) {
+    // The largest long a frame can carry: a double would round it to 2^63.
+    EXPECT_EQ(Eval<std::string>(R"(
+        local r = ByteReader.New('\255\255\255\255\255\255\255\127')
+        local v = r:ReadLong()
+        return type(v) .. " " .. tostring(v) .. " " .. tostring(Echo.Int64(v) == v)
+    )"),
+              "cdata 9223372036854775807LL true");
+    EXPECT_EQ(gLastInt64, INT64_MAX);
+    lua_.DoString("Echo.Int64(Echo.Int64(-9007199254740995LL) - 1)");
+    EXPECT_EQ(gLastInt64, -9007199254740996LL);
+}
 
 TEST_F(LuaTest, SixtyFourBitIntegersStayExactFromDecimalText) {
     lua_.DoString("Echo.Int64('9007199254740993')");

@@ -78,7 +78,12 @@ TEST_F(LuaTest, StructSizesAndRefusals) {
              {"struct.pack('q', 1)", "invalid format option 'q'"},
              {"struct.pack('i9', 1)", "integral size 9"},
              {"struct.size('s')", "variable-length"},
-             {"struct.unpack('s', 'abc')", "unfinished string"}}) {
+             {"struct.unpack('s', 'abc')", "unfinished string"},
+             // a c0 length that is no size at all
+             {"struct.unpack('d c0', struct.pack('d', 0/0) .. 'abc')", "c0 length out of range"},
+             {"struct.unpack('d c0', struct.pack('d', 2^64) .. 'abc')", "c0 length out of range"},
+             {"struct.unpack('d c0', struct.pack('d', 1/0) .. 'abc')", "c0 length out of range"},
+             {"struct.unpack('d c0', struct.pack('d', 4) .. 'abc')", "data string too short"}}) {
         ExpectError("local struct = require 'struct'; " + code, message);
     }
 }

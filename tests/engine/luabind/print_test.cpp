@@ -21,6 +21,17 @@ TEST_F(LuaTest, PrintJoinsItsArgumentsWithFourSpaces) {
     EXPECT_EQ(printed_.back(), "");
 }
 
+TEST_F(LuaTest, PrintUsesTostringMetamethods) {
+    lua_.DoString(R"lua(
+        local point = setmetatable({}, {__tostring = function() return "(1, 2)" end})
+        print(point, Vector3.New(1, 2, 3), 9007199254740993LL)
+    )lua");
+    ASSERT_EQ(printed_.size(), 1u);
+    EXPECT_EQ(printed_[0], "(1, 2)    (1.000000, 2.000000, 3.000000)    9007199254740993LL");
+    ExpectError("print(setmetatable({}, {__tostring = function() return {} end}))", "must return a string");
+    ExpectError("print(setmetatable({}, {__tostring = function() error('no text') end}))", "no text");
+}
+
 TEST(LuaPrint, GoesToTheEngineLogWithoutASink) {
     testsupport::LogCapture log;
     engine::lua::LuaState lua;

@@ -52,6 +52,28 @@ TEST_F(PackagedScripts, MissingBrokenAndUnreadableScriptsAreReportedToTheScript)
     EXPECT_EQ(Eval<std::string>("return type(require 'cjson') .. package.cpath"), "table");
 }
 
+// Compiled chunks never reach the VM's bytecode reader, however they come.
+TEST_F(PackagedScripts, CompiledBytecodeIsRefusedNamingTheFile) {
+    const std::string compiled = Eval<std::string>("return string.dump(function() return 1 end)");
+    ASSERT_EQ(compiled[0], '\x1b');
+    files_["Compiled"] = compiled;
+    files_["Truncated"] = compiled.substr(0, 9);
+    for (const std::string name : {"Compiled", "Truncated"}) {
+        const std::string line = "the script '/content/" + name + ".lua' is compiled bytecode: only script text is loaded";
+        ExpectError("require '" + name + "'", line);
+        try {
+            lua_.DoFile(name);
+            ADD_FAILURE() << name << " was run";
+        } catch (const LuaException& e) {
+            EXPECT_EQ(e.Message(), line);
+        }
+    }
+    testsupport::TempDir dir;
+    dir.Write("proto/dumped.lua", compiled);
+    lua_.AddSearchPath(dir.Str() + "/proto");
+    ExpectError("require 'dumped'", "/proto/dumped.lua' is compiled bytecode");
+}
+
 TEST_F(PackagedScripts, AddedSearchFoldersAreTheOnlyPlainFilesSeen) {
     testsupport::TempDir dir;
     dir.Write("proto/helper.lua", "return 'from folder'");
@@ -66,6 +88,18 @@ TEST(LuaFiles, OutsidePackagedModeScriptsAreFilePaths) {
     engine::lua::LuaRef r = lua.DoFile(dir.Str() + "/plain");
     r.Push(lua.L());
     EXPECT_EQ(lua_tointeger(lua.L(), -1), 42);
+    lua_pop(lua.L(), 1);
+    lua.DoString("return string.dump(function() return 1 end)").Push(lua.L());
+    std::size_t size = 0;
+    const char* dumped = lua_tolstring(lua.L(), -1, &size);
+    dir.Write("dumped.lua", std::string(dumped, size));
+    lua_pop(lua.L(), 1);
+    try {
+        lua.DoFile(dir.Str() + "/dumped.lua");
+        ADD_FAILURE() << "bytecode was run";
+    } catch (const LuaException& e) {
+        EXPECT_EQ(e.Message(), "the script '" + dir.Str() + "/dumped.lua' is compiled bytecode: only script text is loaded");
+    }
 }
 
 }  // namespace

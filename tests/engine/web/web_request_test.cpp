@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/thread_pool.h"
+#include "engine/web/url_path.h"
 #include "log_capture.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
@@ -193,6 +194,28 @@ TEST(WebRequest, ManyRequestsInFlightAtOnce) {
         EXPECT_EQ(requests[i]->Error(), "") << i;
         EXPECT_EQ(requests[i]->Text(), std::string(100 + i * 50, char('a' + i % 26))) << i;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EncodeUrlPath, EncodesEverySegmentButKeepsTheSlashes) {
+    const struct {
+        const char* path;
+        const char* encoded;
+    } cases[] = {
+        {"ab/ui.ab", "ab/ui.ab"},
+        {"Lua/UI/Main_2-x~.lua", "Lua/UI/Main_2-x~.lua"},
+        {"ab/a b.ab", "ab/a%20b.ab"},
+        {"x#1", "x%231"},
+        {"p%41", "p%2541"},
+        {"q?.ab", "q%3F.ab"},
+        {"a+b;c=d&e", "a%2Bb%3Bc%3Dd%26e"},
+        {"ü", "%C3%BC"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine::EncodeUrlPath(c.path), c.encoded) << c.path;
 }
 
 }  // namespace

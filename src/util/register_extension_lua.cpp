@@ -1,0 +1,122 @@
+// The extension tools as the scripts call them: CustomET.ExtensionTool, GameObjectUtil and
+// StatementList. A separator is one character; anything else is a script error naming the
+// operation.
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/register_file.h"
+#include "engine/luabind/class_builder.h"
+#include "util/extension_tool.h"
+#include "util/game_object_util.h"
+#include "util/statement_list.h"
+
+TORVANE_REGISTER_FILE();
+
+namespace {
+
+using CustomET::ExtensionTool;
+using engine::SceneObject;
+using engine::Transform;
+using engine::Vector3;
+
+char Sep(std::string_view split, const char* op) {
+    if (split.size() != 1) {
+        throw std::invalid_argument(std::string(op) + ": the separator must be one character, not \"" + std::string(split) + "\"");
+    }
+    return split.front();
+}
+
+template <typename Fn>
+void Positions(engine::lua::ClassBuilder<ExtensionTool>& c, const char* name, Fn fn) {
+    c.Function(name, [fn](Transform* t, float v) { fn(t, v); });
+    c.Function(name, [fn](SceneObject* o, float v) { fn(o->GetTransform(), v); });
+}
+
+const engine::Registrar kRegistration([] {
+    auto tool = engine::lua::Class<ExtensionTool>("CustomET.ExtensionTool");
+    Positions(tool, "SetLocalPosX", [](Transform* t, float v) { ExtensionTool::SetLocalPosX(t, v); });
+    Positions(tool, "SetLocalPosY", [](Transform* t, float v) { ExtensionTool::SetLocalPosY(t, v); });
+    Positions(tool, "SetLocalPosZ", [](Transform* t, float v) { ExtensionTool::SetLocalPosZ(t, v); });
+    Positions(tool, "SetPosX", [](Transform* t, float v) { ExtensionTool::SetPosX(t, v); });
+    Positions(tool, "SetPosY", [](Transform* t, float v) { ExtensionTool::SetPosY(t, v); });
+    Positions(tool, "SetPosZ", [](Transform* t, float v) { ExtensionTool::SetPosZ(t, v); });
+    tool.Function("SetLocalPos", [](Transform* t, float x, float y, float z) { ExtensionTool::SetLocalPos(t, x, y, z); })
+        .Function("SetLocalPos", [](SceneObject* o, float x, float y, float z) { ExtensionTool::SetLocalPos(o, x, y, z); })
+        .Function("SetPos", [](Transform* t, float x, float y, float z) { ExtensionTool::SetPos(t, x, y, z); })
+        .Function("SetPos", [](SceneObject* o, float x, float y, float z) { ExtensionTool::SetPos(o, x, y, z); })
+        .Function("ResetLocalTransformation", [](Transform* t) { ExtensionTool::ResetLocalTransformation(t); })
+        .Function("ResetLocalTransformation", [](SceneObject* o) { ExtensionTool::ResetLocalTransformation(o); })
+        .Function("FindChild", [](Transform* parent, std::string_view name) { return ExtensionTool::FindChild(parent, name); })
+        .Function("FindChildByName",
+                  [](Transform* parent, std::string_view name) { return ExtensionTool::FindChildByName(parent, name); })
+        .Function("FindChildByName",
+                  [](SceneObject* parent, std::string_view name) { return ExtensionTool::FindChildByName(parent, name); })
+        .Function("ToInt", [](std::string_view s) { return ExtensionTool::ToInt(s); })
+        .Function("ToFloat", [](std::string_view s) { return ExtensionTool::ToFloat(s); })
+        .Function("ToBool", [](std::string_view s) { return ExtensionTool::ToBool(s); })
+        .Function("ToVector3", [](std::string_view s, std::string_view split) {
+            return ExtensionTool::ToVector3(s, Sep(split, "ToVector3"));
+        })
+        .Function("ToColor", [](std::string_view s, std::string_view split) {
+            return ExtensionTool::ToColor(s, Sep(split, "ToColor"));
+        })
+        .Function("ToString", [](const Vector3& v, std::string_view split) {
+            return ExtensionTool::ToString(v, Sep(split, "ToString"));
+        })
+        .Function("ToString", [](const engine::Color& c, std::string_view split) {
+            return ExtensionTool::ToString(c, Sep(split, "ToString"));
+        })
+        .Function("ToString",
+                  [](const std::optional<std::vector<Vector3>>& list, std::string_view v3Split, std::string_view coordinateSplit) {
+                      return list ? std::optional<std::string>(ExtensionTool::ToString(*list, Sep(v3Split, "ToString"),
+                                                                                       Sep(coordinateSplit, "ToString")))
+                                  : std::nullopt;
+                  })
+        .Function("ToArray", [](std::string_view s, std::string_view v3Split, std::string_view coordinateSplit) {
+            return ExtensionTool::ToArray(s, Sep(v3Split, "ToArray"), Sep(coordinateSplit, "ToArray"));
+        })
+        .Function("ToList", [](std::string_view s, std::string_view v3Split, std::string_view coordinateSplit) {
+            return ExtensionTool::ToList(s, Sep(v3Split, "ToList"), Sep(coordinateSplit, "ToList"));
+        })
+        // Without a type, the scripts' elements are texts.
+        .Function("ToArray", [](std::string_view s, std::string_view split) {
+            return ExtensionTool::ToArray<std::string>(s, Sep(split, "ToArray"));
+        })
+        .Function("ToList", [](std::string_view s, std::string_view split) {
+            return ExtensionTool::ToList<std::string>(s, Sep(split, "ToList"));
+        })
+        .Function("ToStringWithoutSplit", [](const std::optional<std::vector<std::string>>& list) {
+            return list ? std::optional<std::string>(ExtensionTool::ToStringWithoutSplit(*list)) : std::nullopt;
+        })
+        .Function("SetPrecision", [](float v, float p) { return ExtensionTool::SetPrecision(v, p); })
+        .Function("SetPrecisionToString", [](float v, float p) { return ExtensionTool::SetPrecisionToString(v, p); })
+        .Function("CalculateAngleToPoint", [](const Vector3& center, float radius, float theta) {
+            return ExtensionTool::CalculateAngleToPoint(center, radius, theta);
+        })
+        .Function("LogError", [](std::string_view msg) { ExtensionTool::LogError(msg); })
+        .Function("DebugOpen", [](int openType) { ExtensionTool::DebugOpen(openType); });
+
+    engine::lua::Class<GameObjectUtil>("GameObjectUtil")
+        .Constant("DIR_SEP", GameObjectUtil::DIR_SEP)
+        .StaticProperty("scaleMin", &GameObjectUtil::scaleMin)
+        .Function("GetChilds", &GameObjectUtil::GetChilds)
+        .Function("RemoveAllChildren", &GameObjectUtil::RemoveAllChildren)
+        .Function("AddChildToParent", [](SceneObject* parent, SceneObject* child, std::optional<std::string> name) {
+            return GameObjectUtil::AddChildToParent(parent, child, name);
+        })
+        .Function("GetFullPath", &GameObjectUtil::GetFullPath)
+        .Function("SetLayerRecursive", [](Transform* t, int layer) { GameObjectUtil::SetLayerRecursive(t, layer); })
+        .Function("FindChild", [](Transform* p, std::string_view n) { return GameObjectUtil::FindChild(p, n); })
+        .Function("FindName", [](Transform* p, std::string_view n) { return GameObjectUtil::FindName(p, n); })
+        .Function("WorldToScenePoint", &GameObjectUtil::WorldToScenePoint);
+
+    engine::lua::Class<StatementList>("StatementList")
+        .StaticProperty("Instance", [] { return &StatementList::Instance(); })
+        .Method("StatementString", &StatementList::StatementString)
+        .Method("StatementColor32Array", &StatementList::StatementColor32Array);
+});
+
+}  // namespace
