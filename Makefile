@@ -22,8 +22,10 @@ run: build
 	@scripts/run-demo $(BUILD_DIR)/release
 
 # AddressSanitizer + UndefinedBehaviorSanitizer; every gtest test is its own ctest test.
+# Compiled with clang: the same tree builds in about half the CPU time g++ takes.
+CLANG     := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 test: bootstrap
-	@$(CMAKE) -S . -B $(BUILD_DIR)/asan -DCMAKE_BUILD_TYPE=Debug -DTORVANE_SANITIZE=asan -DTORVANE_BENCH=OFF >/dev/null
+	@$(CMAKE) -S . -B $(BUILD_DIR)/asan $(CLANG) -DCMAKE_BUILD_TYPE=Debug -DTORVANE_SANITIZE=asan -DTORVANE_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_DIR)/asan -j $(JOBS)
 	@cd $(BUILD_DIR)/asan && ctest -j $(JOBS) --output-on-failure --no-tests=error
 
@@ -39,7 +41,7 @@ bench: build
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 fuzz:
-	@scripts/bootstrap fuzz
+	@scripts/bootstrap
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/fuzz $(BUILD_DIR)/fuzz $(FUZZ_TARGETS)
 
 clean:

@@ -3,7 +3,7 @@
 #include "session.h"
 
 GameServer::GameServer(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint, GameServerOptions options)
-    : io_(io), acceptor_(io, endpoint), options_(std::move(options)) {
+    : acceptor_(io, endpoint), options_(std::move(options)) {
     Accept();
 }
 

@@ -45,7 +45,6 @@ public:
 private:
     void Accept();
 
-    asio::io_context& io_;
     asio::ip::tcp::acceptor acceptor_;
     GameServerOptions options_;
     int nextClient_ = 1;

@@ -410,7 +410,9 @@ public:
         ordinal = 0;
         for (const auto& c : owner->Components()) {
             if (c.get() == component) return true;
-            if (c->Alive() && typeid(*c) == typeid(*component)) ++ordinal;
+            if (!c->Alive()) continue;
+            const Component& other = *c;
+            if (typeid(other) == typeid(*component)) ++ordinal;
         }
         return false;
     }
@@ -431,9 +433,10 @@ public:
         OrderedJson parts = OrderedJson::array();
         for (const auto& c : o.Components()) {
             if (!c->Alive() || c.get() == t) continue;
-            const ComponentType* type = ComponentRegistry::FindFor(typeid(*c));
+            const Component& component = *c;
+            const ComponentType* type = ComponentRegistry::FindFor(typeid(component));
             if (!type) {
-                errors_.push_back(paths_[&o] + ": the component type " + DemangledTypeName(typeid(*c)) +
+                errors_.push_back(paths_[&o] + ": the component type " + DemangledTypeName(typeid(component)) +
                                   " is not registered and is left out");
                 continue;
             }

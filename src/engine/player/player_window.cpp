@@ -22,6 +22,12 @@
 
 // libdbus, which SDL uses on the desktop, keeps a buffer for the process that only
 // dbus_shutdown frees; not ours to free, and not a leak that grows.
+// (gcc says it is sanitizing by a macro, clang by a feature test.)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) && !defined(__SANITIZE_ADDRESS__)
+#define __SANITIZE_ADDRESS__ 1
+#endif
+#endif
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 #endif
