@@ -80,18 +80,19 @@ void AnimStateMachine::Update() { Advance(Engine::Get().DeltaTime()); }
 void AnimStateMachine::SetController(std::shared_ptr<AnimatorController> c) {
     controller = c;
     overrideController.reset();
-    Start(c);
+    StartOver(c);
 }
 
 void AnimStateMachine::SetOverrideController(std::shared_ptr<AnimatorOverrideController> o) {
     overrideController = o;
     controller = o ? o->Controller() : nullptr;
     if (o && !controller) Log::Error("AnimStateMachine on '" + Owner()->Name() + "': the override set has no controller");
-    Start(controller);
+    StartOver(controller);
 }
 
-void AnimStateMachine::Start(const std::shared_ptr<AnimatorController>& c) {
+void AnimStateMachine::StartOver(const std::shared_ptr<AnimatorController>& c) {
     running_ = c;
+    ++generation_;
     params_.clear();
     layers_.clear();
     bound_ = false;
@@ -358,25 +359,31 @@ float AnimStateMachine::StateSpeed(int layer, int state) const {
     return v;
 }
 
+bool AnimStateMachine::HasBehaviours(int layer, int state) const {
+    return state >= 0 && !layers_[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)].behaviours.empty();
+}
+
 template <typename Fn>
 void AnimStateMachine::EachBehaviour(int layer, int state, Fn&& fn) {
     if (state < 0) return;
     auto& list = layers_[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)].behaviours;
     if (list.empty()) return;
-    const std::shared_ptr<AnimatorController> keep = running_;  // a behaviour may change the controller
+    const std::uint64_t keep = generation_;  // a behaviour may change the controller
     for (std::size_t i = 0; i < list.size(); ++i) {
         Guarded("state behaviour", Owner()->Name(), [&] { fn(*list[i]); });
-        if (running_ != keep) return;
+        if (generation_ != keep) return;
     }
 }
 
 void AnimStateMachine::Enter(int layer, int state) {
+    if (!HasBehaviours(layer, state)) return;
     const LayerRun& run = layers_[static_cast<std::size_t>(layer)];
     const AnimatorStateInfo info = Info(layer, run.inTransition && run.next.state == state ? run.next : run.current);
     EachBehaviour(layer, state, [&](StateMachineBehaviour& b) { b.OnStateEnter(*this, info, layer); });
 }
 
 void AnimStateMachine::Exit(int layer, int state, const Playing& p) {
+    if (!HasBehaviours(layer, state)) return;
     const AnimatorStateInfo info = Info(layer, p);
     EachBehaviour(layer, state, [&](StateMachineBehaviour& b) { b.OnStateExit(*this, info, layer); });
 }
@@ -507,17 +514,19 @@ void AnimStateMachine::Apply(int layer) {
 void AnimStateMachine::Advance(float dt) {
     if (!running_ || layers_.empty()) return;
     if (!bound_ || (overrideController && overrideController->Version() != overrideVersion_)) Bind();
-    const std::shared_ptr<AnimatorController> keep = running_;
+    // A behaviour or an event receiver may start the machine over (or with another controller):
+    // what was going on stops there.
+    const std::uint64_t keep = generation_;
     std::vector<Fired> fired;
     fired.swap(fired_);
     fired.clear();
     const float sdt = dt * speed;
-    for (int li = 0; li < LayerCount() && running_ == keep; ++li) {
+    for (int li = 0; li < LayerCount() && generation_ == keep; ++li) {
         LayerRun& run = layers_[static_cast<std::size_t>(li)];
         if (run.enterPending) {
             run.enterPending = false;
             Enter(li, run.current.state);
-            if (running_ != keep) break;
+            if (generation_ != keep) break;
         }
         Playing* playing[2] = {&run.current, run.inTransition ? &run.next : nullptr};
         for (Playing* p : playing) {
@@ -533,7 +542,7 @@ void AnimStateMachine::Advance(float dt) {
                 run.current = run.next;
                 run.inTransition = false;
                 Exit(li, left.state, left);
-                if (running_ != keep) break;
+                if (generation_ != keep) break;
             }
         }
         if (!run.inTransition) {
@@ -556,19 +565,22 @@ void AnimStateMachine::Advance(float dt) {
                 }
             }
             if (chosen) Begin(li, *chosen);
-            if (running_ != keep) break;
+            if (generation_ != keep) break;
         }
-        const AnimatorStateInfo info = Info(li, run.current);
-        EachBehaviour(li, run.current.state, [&](StateMachineBehaviour& b) { b.OnStateUpdate(*this, info, li); });
-        if (running_ != keep) break;
-        if (run.inTransition) {
+        // The state info is made only for states that have someone to hear it.
+        if (HasBehaviours(li, run.current.state)) {
+            const AnimatorStateInfo info = Info(li, run.current);
+            EachBehaviour(li, run.current.state, [&](StateMachineBehaviour& b) { b.OnStateUpdate(*this, info, li); });
+            if (generation_ != keep) break;
+        }
+        if (run.inTransition && HasBehaviours(li, run.next.state)) {
             const AnimatorStateInfo next = Info(li, run.next);
             EachBehaviour(li, run.next.state, [&](StateMachineBehaviour& b) { b.OnStateUpdate(*this, next, li); });
-            if (running_ != keep) break;
+            if (generation_ != keep) break;
         }
         Apply(li);
     }
-    if (running_ == keep) Fire(fired);
+    if (generation_ == keep) Fire(fired);
     fired.clear();
     if (fired_.empty()) fired_.swap(fired);
 }

@@ -20,6 +20,7 @@
 // Disabling the component stops the machine; enabling it again starts it over from the default
 // states with the parameters' defaults (state behaviours are kept, with what they hold).
 
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -146,7 +147,7 @@ private:
         int layer, state;
     };
 
-    void Start(const std::shared_ptr<AnimatorController>& c);
+    void StartOver(const std::shared_ptr<AnimatorController>& c);
     void Restart();
     void Bind();
     void BindClip(const AnimatorStateData& s, Clip& out);
@@ -163,10 +164,12 @@ private:
     void Exit(int layer, int state, const Playing& p);
     void Apply(int layer);
     void Fire(const std::vector<Fired>& fired);
+    bool HasBehaviours(int layer, int state) const;
     template <typename Fn>
     void EachBehaviour(int layer, int state, Fn&& fn);
 
     std::shared_ptr<AnimatorController> running_;
+    std::uint64_t generation_ = 0;  // counts the starts, so a callback that started over is seen
     std::shared_ptr<AnimatorOverrideController> boundOverride_;
     int overrideVersion_ = -1;
     std::vector<Param> params_;

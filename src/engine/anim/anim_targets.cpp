@@ -71,11 +71,13 @@ FloatSetter RegisteredFieldSetter(SceneObject& object, std::string_view prop) {
     const std::string kind = field->typeName;
     if (kind != "number" && kind != "integer" && kind != "bool" && kind != "enum") return {};
     Component* target = nullptr;
-    for (const auto& c : object.Components())
-        if (c->Alive() && std::type_index(typeid(*c)) == type->Type()) {
-            target = c.get();
+    for (const auto& c : object.Components()) {
+        Component& component = *c;
+        if (component.Alive() && std::type_index(typeid(component)) == type->Type()) {
+            target = &component;
             break;
         }
+    }
     if (!target) return {};
     Ref<Component> ref(target);
     return [ref, field, kind](float x) {

@@ -1,14 +1,14 @@
 // The animation state machine for templates and scripts: the component and its settings,
-// parameters, Play, state info, override sets, animation events; and the UI image as a
-// target of sprite clips.
+// parameters, Play, state info, override sets, animation events; and the UI image and the
+// sprite renderer as targets of sprite clips.
 #include "engine/anim/anim_state_machine.h"
 #include "engine/anim/anim_targets.h"
 #include "engine/anim/animation_event.h"
 #include "engine/anim/animator_controller.h"
-#include "engine/asset/component_registry.h"
 #include "engine/asset/sprite.h"
 #include "engine/core/register_file.h"
-#include "engine/luabind/class_builder.h"
+#include "engine/luabind/component_class.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/image.h"
 
 TORVANE_REGISTER_FILE();
@@ -16,18 +16,23 @@ TORVANE_REGISTER_FILE();
 namespace engine {
 namespace {
 
-const bool kComponents = [] {
-    ComponentRegistry::Register<AnimStateMachine>("AnimStateMachine")
-        .Field("controller", &AnimStateMachine::controller)
-        .Field("overrideController", &AnimStateMachine::overrideController)
-        .Field("speed", &AnimStateMachine::speed);
-    // A sprite clip on an object with a UI image shows its frames in the image.
+// Sprite clips show their frames in the object's UI image or sprite renderer, and scale a UI
+// image's fill; both found when the machine binds its clips.
+const bool kTargets = [] {
     AnimTargets::AddSpriteBinder([](SceneObject& o) -> SpriteSetter {
         Image* image = o.GetComponent<Image>();
         if (!image) return {};
         Ref<Image> ref(image);
         return [ref](const std::shared_ptr<Sprite>& s) {
             if (Image* i = ref.Get()) i->SetSprite(s);
+        };
+    });
+    AnimTargets::AddSpriteBinder([](SceneObject& o) -> SpriteSetter {
+        SpriteRenderer* renderer = o.GetComponent<SpriteRenderer>();
+        if (!renderer) return {};
+        Ref<SpriteRenderer> ref(renderer);
+        return [ref](const std::shared_ptr<Sprite>& s) {
+            if (SpriteRenderer* r = ref.Get()) r->SetSprite(s);
         };
     });
     AnimTargets::AddFloat("Image.fillAmount", [](SceneObject& o) -> FloatSetter {
@@ -47,7 +52,7 @@ std::shared_ptr<A> Shared(A* a) {
     return a ? std::dynamic_pointer_cast<A>(a->weak_from_this().lock()) : nullptr;
 }
 
-const lua::LuaRegistrar kRegistration([] {
+const Registrar kRegistration([] {
     using lua::Class;
     Class<AnimationCurve>("AnimationCurve")
         .Method("Evaluate", &AnimationCurve::Evaluate)
@@ -86,10 +91,12 @@ const lua::LuaRegistrar kRegistration([] {
             o.Set(std::move(name), Shared(clip));
         });
 
-    Class<AnimStateMachine>("AnimStateMachine")
+    ComponentClass<AnimStateMachine>("AnimStateMachine")
         .Base<Component>()
+        .ContentField("controller", &AnimStateMachine::controller)
+        .ContentField("overrideController", &AnimStateMachine::overrideController)
+        .Field("speed", &AnimStateMachine::Speed, &AnimStateMachine::SetSpeed)
         .Function("StringToHash", &AnimStateMachine::StringToHash)
-        .Property("speed", &AnimStateMachine::Speed, &AnimStateMachine::SetSpeed)
         .Property("layerCount", &AnimStateMachine::LayerCount)
         // A number is a name hash, text a name.
         .Method("SetTrigger", [](AnimStateMachine& m, int hash) { m.SetTrigger(hash); })

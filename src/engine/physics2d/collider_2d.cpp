@@ -12,12 +12,11 @@
 
 namespace engine {
 
+using physics2d::Finite;
 using physics2d::FromB2;
 using physics2d::ToB2;
 
 namespace {
-
-bool Finite(Vector2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // Box2D gives up (an assertion) on polygons it cannot make a hull of: fewer than three points
 // that are apart, or all on one line. Such shapes are refused here with a message instead.

@@ -4,6 +4,9 @@
 #include <charconv>
 
 #include "engine/asset/json_lines.h"
+#include "engine/core/process_reset.h"
+#include "engine/log/log.h"
+#include "engine/paths/builtin_resources.h"
 
 namespace engine {
 
@@ -32,10 +35,41 @@ Settings Builtin() {
     return s;
 }
 
-Settings& Current() {
-    static Settings s = Builtin();
+bool Parse(std::string_view text, Settings& out, std::vector<ContentIssue>& issues);
+
+struct State {
+    Settings settings = Builtin();
+    bool settled = false;  // loaded (from the content or by Load) or reset since
+};
+
+State& TheState() {
+    static State s;
     return s;
 }
+
+// The project's settings, read from the content's built-in resource the first time anything
+// asks. A broken file is logged with where and why, and the built-in layers stay: a game
+// whose layers are missing still runs, with every pair colliding.
+Settings& Current() {
+    State& st = TheState();
+    if (!st.settled) {
+        st.settled = true;
+        if (auto text = BuiltinResources::LoadText(Layers::kSettingsResource)) {
+            std::vector<ContentIssue> issues;
+            Settings s = Builtin();
+            if (Parse(*text, s, issues)) {
+                st.settings = std::move(s);
+            } else {
+                for (const ContentIssue& issue : issues)
+                    Log::Error(FormatContentIssue(Layers::kSettingsResource, *text, issue) +
+                               " (the built-in layers and tags are used)");
+            }
+        }
+    }
+    return st.settings;
+}
+
+const ProcessReset kLayersReset{[] { TheState() = State{}; }};
 
 bool InRange(int layer) { return layer >= 0 && layer < Layers::kCount; }
 
@@ -54,9 +88,7 @@ void SetIgnore(Settings& s, int a, int b, bool ignore) {
     rb = ignore ? rb | bitA : rb & ~bitA;
 }
 
-}  // namespace
-
-bool Layers::Load(std::string_view text, std::vector<ContentIssue>& issues) {
+bool Parse(std::string_view text, Settings& s, std::vector<ContentIssue>& issues) {
     nlohmann::json j;
     if (!ParseContentJson(text, j, issues)) return false;
     if (!j.is_object()) {
@@ -64,7 +96,6 @@ bool Layers::Load(std::string_view text, std::vector<ContentIssue>& issues) {
         return false;
     }
     const std::size_t before = issues.size();
-    Settings s = Builtin();
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string at = "/" + JsonPointerToken(it.key());
         const nlohmann::json& v = it.value();
@@ -136,12 +167,21 @@ bool Layers::Load(std::string_view text, std::vector<ContentIssue>& issues) {
             }
         }
     }
-    if (issues.size() != before) return false;
-    Current() = std::move(s);
+    return issues.size() == before;
+}
+
+}  // namespace
+
+bool Layers::Load(std::string_view text, std::vector<ContentIssue>& issues) {
+    Settings s = Builtin();
+    if (!Parse(text, s, issues)) return false;
+    State& st = TheState();
+    st.settings = std::move(s);
+    st.settled = true;
     return true;
 }
 
-void Layers::Reset() { Current() = Builtin(); }
+void Layers::Reset() { TheState() = State{}; }
 
 int Layers::NameToLayer(std::string_view name) { return Find(Current(), name); }
 

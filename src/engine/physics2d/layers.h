@@ -2,6 +2,11 @@
 // Layers and tags of the project: 32 named layers, the tag list and the layer collision matrix,
 // read from the project settings file of the content. Layer masks are bit sets of layers.
 //
+// The file is the built-in resource "Config/ProjectSettings" (Resources/Config/
+// ProjectSettings.json in the content source), read the first time layers or tags are asked
+// for. A broken file is logged and the built-in settings are used; no file means the built-in
+// settings as well. Load replaces what was read.
+//
 // Project settings file (JSON):
 //   {"tags": ["Rabbit", "Radish"],
 //    "layers": {"8": "Ground", "9": "Rabbit"},
@@ -22,6 +27,7 @@ namespace engine {
 
 class Layers {
 public:
+    static constexpr const char* kSettingsResource = "Config/ProjectSettings";
     static constexpr int kCount = 32;
     static constexpr int kIgnoreRaycast = 2;
     // Every layer but "Ignore Raycast": what casts look at unless given a mask.
@@ -30,7 +36,8 @@ public:
     // Replaces the settings by the file's; on a broken file the settings stay as they were and
     // false is returned with the problems in `issues`.
     static bool Load(std::string_view text, std::vector<ContentIssue>& issues);
-    // Back to the built-in layers and tags with every pair colliding.
+    // Forgets what was read or loaded: the next question reads the content's file again (or
+    // gives the built-in layers and tags, every pair colliding, when there is none).
     static void Reset();
 
     // -1 for a name no layer has.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/process_reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics2d/collider_2d.h"
 #include "engine/physics2d/physics_world_2d.h"
@@ -11,12 +12,14 @@
 
 namespace engine {
 
+using physics2d::Finite;
 using physics2d::FromB2;
 using physics2d::ToB2;
 
 namespace {
 
 bool gQueriesHitTriggers = true;
+const ProcessReset kQueriesReset{[] { gQueriesHitTriggers = true; }};
 
 Collider2D* Usable(b2Fixture* f, std::int32_t mask) {
     auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
@@ -62,8 +65,6 @@ std::vector<Collider2D*> PointAll(Vector2 point, std::int32_t mask) {
               [](const Collider2D* a, const Collider2D* b) { return a->InstanceId() < b->InstanceId(); });
     return q.found;
 }
-
-bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/core/engine.h"
+#include "engine/core/process_reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/log/log.h"
@@ -91,6 +92,10 @@ std::shared_ptr<PhysicsWorld2D> PhysicsWorld2D::Shared() {
 PhysicsWorld2D& PhysicsWorld2D::Get() { return *Shared(); }
 
 void PhysicsWorld2D::Reset() { Slot().reset(); }
+
+namespace {
+const ProcessReset kWorldReset{&PhysicsWorld2D::Reset};
+}  // namespace
 
 Vector2 PhysicsWorld2D::Gravity() const { return FromB2(world_.GetGravity()); }
 

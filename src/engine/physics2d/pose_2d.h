@@ -16,6 +16,7 @@ constexpr float kRadToDeg = 180.f / 3.14159265358979f;
 
 inline b2Vec2 ToB2(Vector2 v) { return {v.x, v.y}; }
 inline Vector2 FromB2(b2Vec2 v) { return {v.x, v.y}; }
+inline bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 inline Vector2 WorldPosition(const Transform& t) {
     const Vector3 p = t.Position();

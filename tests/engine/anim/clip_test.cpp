@@ -9,6 +9,7 @@
 #include "engine/asset/component_registry.h"
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
+#include "engine/render/sprite_renderer.h"
 
 namespace {
 
@@ -75,6 +76,24 @@ TEST_F(AnimTest, SpriteClipsShowTheirFramesAtTheirTimesAndSpeedsScaleThem) {
     Eng().RunFrames(1);
     EXPECT_EQ(show->shown, "run_0");
     EXPECT_NEAR(m->GetCurrentAnimatorStateInfo(0).normalizedTime, 2.f / 60 / 0.4f, 1e-4f);
+}
+
+TEST_F(AnimTest, SpriteRenderersShowTheFramesOfTheirClips) {
+    auto c = OneState(this);
+    c->SetClip("run.anim", Clip("run", kRun));
+    engine::SceneObject* go = engine::SceneObject::Create("runner");
+    auto* renderer = go->AddComponent<engine::SpriteRenderer>();
+    auto* m = go->AddComponent<engine::AnimStateMachine>();
+    m->SetController(c);
+    m->Advance(0.15f);
+    ASSERT_TRUE(renderer->GetSprite());
+    EXPECT_EQ(renderer->GetSprite()->Name(), "run_1");
+    m->Advance(0.1f);
+    EXPECT_EQ(renderer->GetSprite()->Name(), "run_2");
+    // A renderer that goes away leaves the machine playing.
+    engine::DestroyImmediate(renderer);
+    m->Advance(0.1f);
+    EXPECT_EQ(State(m), "Run");
 }
 
 TEST_F(AnimTest, ClipsDriveTransformsAndRegisteredComponentFields) {

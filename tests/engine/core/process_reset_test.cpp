@@ -15,6 +15,8 @@
 #include "engine/native/url_opener.h"
 #include "engine/paths/builtin_resources.h"
 #include "engine/paths/paths.h"
+#include "engine/physics2d/layers.h"
+#include "engine/physics2d/physics_2d.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -61,6 +63,9 @@ TEST(ProcessReset, EveryPieceOfEngineStateIsPutBack) {
     engine::CrashReporter::Init("app-1");
     bool ran = false;
     engine::MainThreadQueue::Shared().Post([&] { ran = true; });
+    std::vector<engine::ContentIssue> issues;
+    ASSERT_TRUE(engine::Layers::Load(R"({"layers": {"8": "Ground"}, "ignoreCollisions": [["Ground", "Default"]]})", issues));
+    engine::Physics2D::SetQueriesHitTriggers(false);
 
     engine::ResetProcessState();
 
@@ -77,6 +82,9 @@ TEST(ProcessReset, EveryPieceOfEngineStateIsPutBack) {
     EXPECT_FALSE(engine::CrashReporter::IsInitialised());
     engine::MainThreadQueue::Shared().Drain();
     EXPECT_FALSE(ran) << "work queued for an engine that is gone is dropped";
+    EXPECT_EQ(engine::Layers::NameToLayer("Ground"), -1);
+    EXPECT_FALSE(engine::Layers::GetIgnoreLayerCollision(8, 0));
+    EXPECT_TRUE(engine::Physics2D::QueriesHitTriggers());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 
 #include "engine/core/transform.h"
+#include "engine/log/log.h"
+#include "engine/paths/builtin_resources.h"
 #include "physics_fixture.h"
 
 namespace {
@@ -143,6 +145,37 @@ TEST_F(ContactTest, ProjectSettingsNameLayersAndTagsAndRefuseBrokenFiles) {
         // What was loaded before stays.
         EXPECT_EQ(engine::Layers::NameToLayer("Rabbit"), 9);
     }
+}
+
+TEST_F(ContactTest, TheContentsSettingsFileIsReadOnFirstUseAndABrokenOneLeavesTheBuiltInLayers) {
+    std::vector<std::string> errors;
+    engine::Log::AddListener([&](const std::string& text, const std::string&, engine::LogType type) {
+        if (type == engine::LogType::Error) errors.push_back(text);
+    });
+    engine::BuiltinResources::Register("Config/ProjectSettings",
+                                       R"({"tags": ["Radish"], "layers": {"8": "Ground", "9": "Rabbit"},
+                                           "ignoreCollisions": [["Rabbit", "Ground"]]})");
+    engine::Layers::Reset();
+    EXPECT_EQ(engine::Layers::NameToLayer("Rabbit"), 9);
+    EXPECT_TRUE(engine::Layers::IsTag("Radish"));
+    EXPECT_TRUE(engine::Physics2D::GetIgnoreLayerCollision(8, 9));
+    EXPECT_TRUE(errors.empty());
+
+    // The matrix from the file decides who meets: the rabbit falls through the ground.
+    engine::BoxCollider2D* ground = StaticBox("Ground", {0, 0}, {10, 1}, 8);
+    RigidBody2D* rabbit = DynamicBox("Rabbit", {0, 2});
+    rabbit->Owner()->SetLayer(9);
+    Eng().RunFrames(100);
+    EXPECT_LT(rabbit->Position().y, ground->Owner()->GetTransform()->Position().y - 1);
+
+    // A broken file is logged with its line, and the built-in layers are used.
+    engine::BuiltinResources::Register("Config/ProjectSettings", "{\n  \"layers\": {\"99\": \"Far\"}\n}");
+    engine::Layers::Reset();
+    EXPECT_EQ(engine::Layers::NameToLayer("Rabbit"), -1);
+    EXPECT_EQ(engine::Layers::LayerToName(0), "Default");
+    EXPECT_FALSE(engine::Physics2D::GetIgnoreLayerCollision(8, 9));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], ::testing::HasSubstr("Config/ProjectSettings:2: a layer number is 0 to 31"));
 }
 
 }  // namespace
