@@ -3,7 +3,6 @@
 // own object or a number of levels up. A lookup that finds nothing writes one debug line naming
 // the calling source file, the object and the data passed.
 
-#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,6 +12,14 @@
 
 class PublicFunction {
 public:
+    // The calling source file, taken where the lookup is called (clang 14's library has no
+    // std::source_location, so the compiler's own built-in stands in for it).
+    struct CallSite {
+        const char* file;
+        const char* file_name() const { return file; }
+        static CallSite current(const char* file = __builtin_FILE()) { return {file}; }
+    };
+
     // "/" and the names from the root down to `obj`, joined by "/".
     static std::string GetHierarchy(const engine::SceneObject* obj) {
         std::string path;
@@ -22,7 +29,7 @@ public:
 
     template <typename T>
     static T* GetComponentByLocalPath(engine::SceneObject* go, std::string_view localPath,
-                                      std::source_location where = std::source_location::current()) {
+                                      CallSite where = CallSite::current()) {
         engine::SceneObject* target = engine::SceneObject::Find(GetHierarchy(go) + "/" + std::string(localPath));
         if (!target) {
             WrongCall(where, go, std::string(localPath));
@@ -35,7 +42,7 @@ public:
     // many levels: callers pass depths that exist.
     template <typename T>
     static T* GetComponentByInt(engine::SceneObject* go, int father,
-                                std::source_location where = std::source_location::current()) {
+                                CallSite where = CallSite::current()) {
         if (father <= 0) {
             WrongCall(where, go, std::to_string(father));
             return nullptr;
@@ -45,12 +52,12 @@ public:
 
     template <typename T>
     static T* GetComponentByInt(engine::SceneObject* go, int father, std::string_view path,
-                                std::source_location where = std::source_location::current()) {
+                                CallSite where = CallSite::current()) {
         engine::SceneObject* base = father > 0 ? Up(go, father) : go;
         return GetComponentByLocalPath<T>(base, path, where);
     }
 
-    static void WrongCall(const std::source_location& where, const engine::SceneObject* go, const std::string& data) {
+    static void WrongCall(const CallSite& where, const engine::SceneObject* go, const std::string& data) {
         std::string file = where.file_name();
         if (const auto slash = file.find_last_of('/'); slash != std::string::npos) file.erase(0, slash + 1);
         const std::string object = go ? go->Name() + " (SceneObject)" : "null";
