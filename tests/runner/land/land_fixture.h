@@ -33,7 +33,9 @@
 #include "runner/land/over_ground_move.h"
 #include "runner/land/rabbit_character.h"
 #include "runner/land/rabbit_sensors.h"
+#include "runner/land/radish.h"
 #include "runner/land/radish_control.h"
+#include "runner/land/runway.h"
 #include "runner/land/role_distance.h"
 #include "runner/land/skills_to_control.h"
 #include "runner/land/ui_control.h"
@@ -232,6 +234,59 @@ protected:
         if (settle) Eng().RunFrames(10);
     }
 
+    // The land section: scenery, trees, the runway panel with `pieces` pieces (each a strip of
+    // ground, a radish group and, on every fifth, an obstacle), the doors, the river and the
+    // chaser, then the scroller over them. Call before BuildRabbit.
+    void BuildLand(int pieces = OverGroundMove::kPieces) {
+        landRoot_->SetActive(false);
+        engine::SceneObject* scenery = Make("Scenery", landRoot_);
+        engine::SceneObject* trees = Make("Tree", landRoot_);
+        engine::SceneObject* panel = Make("RunwayPanel", landRoot_);
+        engine::SceneObject* runway = Make("Runway", panel);
+        engine::SceneObject* top = Make("TopLeaf", landRoot_);
+        engine::SceneObject* river = Make("Rivers", panel, {0, -420, 0});
+        river->SetTag("Water");
+        Box<engine::BoxCollider2D>(river, {4000, 60}, true);
+        Make("a_hua", landRoot_, {-600, -200, 0})->SetTag("A_Hua");
+        scroller_ = landRoot_->AddComponent<OverGroundMove>();
+        for (int i = 0; i < 2; ++i) {
+            scroller_->ScenerySub.emplace_back(Make("Scenery" + std::to_string(i), scenery, {2150.f * i, 0, 0})->GetTransform());
+            scroller_->TopLeafSub.emplace_back(Make("Leaf" + std::to_string(i), top, {1395.f * i, 0, 0})->GetTransform());
+        }
+        for (int i = 0; i < 3; ++i) {
+            engine::SceneObject* t = Make("Tree" + std::to_string(i), trees);
+            t->SetActive(i == 0);
+            scroller_->TreeSub.emplace_back(t->GetTransform());
+        }
+        for (int i = 0; i < pieces; ++i) {
+            engine::SceneObject* piece = Make("Piece" + std::to_string(i), runway);
+            Ground("Ground", -950, 950, -250, piece);
+            engine::SceneObject* group = Make("Radish", piece);
+            engine::SceneObject* r = Make("Radish0", group, {200, -150, 0});
+            r->SetTag("Radish");
+            r->AddComponent<engine::SpriteRenderer>();
+            Box<engine::BoxCollider2D>(r, {40, 40}, true);
+            r->AddComponent<Radish>();
+            piece->AddComponent<::Runway>();
+            piece->SetActive(i == 0);
+            scroller_->RunwaySub.emplace_back(piece->GetTransform());
+        }
+        Make("WaterDoor", runway)->SetTag("waterDoor");
+        Make("TimeDoor", runway)->SetTag("TimeDoor");
+        scroller_->LandOverall = landRoot_->GetTransform();
+        scroller_->Scenery = scenery->GetTransform();
+        scroller_->Tree = trees->GetTransform();
+        scroller_->Runway = runway->GetTransform();
+        scroller_->TopLeaf = top->GetTransform();
+        scroller_->Rivers = river->GetTransform();
+        game_->mGroundOver = scroller_;
+        landRoot_->SetActive(true);
+        runwayPanel_ = runway->GetTransform();
+    }
+    int Ahead() const { return scroller_->LastNum[1]; }
+    int Behind() const { return scroller_->LastDelNum[1]; }
+    engine::Transform* PieceT(int n) const { return scroller_->RunwaySub[static_cast<std::size_t>(n)].Get(); }
+
     void Tap() { engine::Input::PressPointer({100, 400}); }
     void Release() { engine::Input::ReleasePointer(); }
     float WorldY() const { return rabbitObj_->GetTransform()->Position().y; }
@@ -253,6 +308,7 @@ protected:
     engine::SceneObject* play_ = nullptr;
     engine::SceneObject* landRoot_ = nullptr;
     OverGroundMove* scroller_ = nullptr;
+    engine::Transform* runwayPanel_ = nullptr;
     engine::SceneObject* rabbitObj_ = nullptr;
     RabbitCharacter* rabbit_ = nullptr;
     engine::RigidBody2D* body_ = nullptr;
