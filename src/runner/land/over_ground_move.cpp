@@ -139,6 +139,7 @@ void OverGroundMove::RecycleRunway() {
         }
     }
     const int n = Draw(miStart, miEnd, LastNum[1]);
+    ++placements_;
     LastNum[1] = n;
     ShowPiece(n, true);
     PlacePiece(n, {std::fabs(static_cast<float>(FinallyWidth[2])), 0, 0});

@@ -69,6 +69,8 @@ public:
 
     // Whether the scene gave what the runway needs; a refused scene does not scroll.
     bool Usable() const { return usable_; }
+    // Runway pieces placed since creation (how far the runs have gone, in pieces).
+    int Placements() const { return placements_; }
 
 private:
     void MoveLayers(float dt);
@@ -84,4 +86,5 @@ private:
     void Refuse(const std::string& why);
 
     bool usable_ = true;
+    int placements_ = 0;
 };

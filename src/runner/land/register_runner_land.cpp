@@ -17,6 +17,8 @@
 #include "runner/land/radish.h"
 #include "runner/land/radish_control.h"
 #include "runner/land/role_distance.h"
+#include "runner/land/runner_bot.h"
+#include "runner/land/runner_hud.h"
 #include "runner/land/runway.h"
 #include "runner/land/runway_content.h"
 #include "runner/land/section_player.h"
@@ -378,6 +380,17 @@ const engine::Registrar kRegistration([] {
         .Field("X_Move", &BackGroudMove::X_Move)
         .Field("Y_Move", &BackGroudMove::Y_Move)
         .Field("camPos", &BackGroudMove::camPos);
+    ComponentClass<RunnerHud>("RunnerHud")
+        .Base<engine::Component>()
+        .Field("distance", &RunnerHud::distance)
+        .Field("radish", &RunnerHud::radish)
+        .Field("radishNode", &RunnerHud::radishNode);
+    ComponentClass<RunnerBot>("RunnerBot")
+        .Base<engine::Component>()
+        .Field("mfPixelsPerUnit", &RunnerBot::mfPixelsPerUnit)
+        .Field("mfGroundTop", &RunnerBot::mfGroundTop)
+        .Property("died", &RunnerBot::Died)
+        .Property("jumps", &RunnerBot::Jumps);
     ComponentClass<SceneMove>("SceneMove")
         .Base<engine::Component>()
         .Field("landScene", &SceneMove::landScene)
