@@ -13,6 +13,8 @@
 #include "logsystem/log_debug.h"
 #include "logsystem/logger_manager.h"
 #include "lua/lua_mgr.h"
+#include "engine/render/screen.h"
+#include "runner/land/runner_scene.h"
 
 #include <curl/curl.h>
 
@@ -47,6 +49,7 @@ void ApplyPaths(const AppOptions& o) {
 }  // namespace
 
 int RunClient(const AppOptions& o) {
+    if (o.bot >= 0) return RunBot(o);
     // libcurl (and the TLS library below it) starts here, on the main thread, before any worker
     // makes the first transfer: the TLS library keeps state of the thread that starts it.
     curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -99,6 +102,15 @@ int RunClient(const AppOptions& o) {
         });
     }
 
+    if (o.runner) {
+        engine::Screen::SetDesignResolution(1280, 720);
+        engine.RegisterScene("Runner", [art = o.runnerArt](engine::Scene&) { RunnerScene::Load(art); });
+        engine.LoadSceneNow("Runner");
+        const int status = engine.Run(o.maxFrames);
+        engine.Shutdown();
+        window.Close();
+        return status;
+    }
     RegisterLaunchScene(engine, o.skipIntro);
     // The game scene is the scripts' world: entering it starts the Lua host, which runs the main
     // script and hands the game to it.
