@@ -206,7 +206,10 @@ def rabbit():
             obj("FitCollider", components=[sprite("butterfly", 6)]),
             obj("FitSensor", (40, 0), components=[box(40, 80, True), comp("FitControl")]),
         ]),
-        obj("RabbitCollider", components=[box(80, 100), comp("RabbitCollider")]),
+        obj("RabbitCollider", components=[box(80, 100), comp(
+            "RabbitCollider", mRabbit=ref("Canvas/Game/Play/RabbitRoot/Rabbit"),
+            mStump=ref("Canvas/Game/Play/RabbitRoot/StumpFigure"))]),
+        obj("StumpFigure", active=False, components=[sprite("stump", 5)]),
         obj("DieCollider", (0, -40), components=[box(70, 30, True), comp("DieCollider")]),
         obj("RotateCollider", components=[box(130, 130, True), comp("RotateCollider")]),
         obj("GroundTransform1", (0, -48)),
@@ -245,20 +248,22 @@ def scene(pieces):
     hud = obj("HUD", components=[comp("RunnerHud", distance=ref("Canvas/HUD/Panel/DistanceLabel", "RoleDistance"),
                                       radish=ref("Canvas/HUD/Panel/RadishLabel", "RadishControl"),
                                       radishNode=ref("Canvas/HUD/RadishNode", "Transform"))], children=[
+        # The bar and the button come first: the counter finds them, active, when it starts.
+        obj("Energy", (0, 320), children=[obj("ScrollBar", components=[comp("Image")])]),
+        obj("energyBtn", (560, -280), layer=ROTATE, active=True, components=[sprite("button", 10), box(120, 120, True)]),
+        obj("RadishNode", (-560, 280)),
         obj("Panel", children=[
             obj("DistanceLabel", (-500, 320), components=[comp("Text"), comp(
                 "RoleDistance", mtRunway=ref("Canvas/Game/Play/SceneOverall/LandOverall/RunwayPanel/Runway", "Transform"))]),
             obj("RadishLabel", (-500, 280), components=[comp("Text"), comp(
                 "RadishControl", msRabbitScript=ref("Canvas/Game/Play/RabbitRoot", "RabbitCharacter"))]),
         ]),
-        obj("Energy", (0, 320), children=[obj("ScrollBar", components=[comp("Image")])]),
-        obj("energyBtn", (560, -280), layer=ROTATE, active=True, components=[sprite("button", 10), box(120, 120, True)]),
-        obj("RadishNode", (-560, 280)),
     ])
-    camera = obj("Camera", (0, 0, -200), tag="MainCamera", components=[
+    # The camera sees world units: it undoes the canvas scale, and its effects keep pixels.
+    camera = obj("Camera", (0, 0, -200), tag="MainCamera", scale=(360, 360, 1), components=[
         comp("Camera", orthographic=True, orthographicSize=1),
         comp("SkillsToControl"),
-    ], children=[obj("Anchor1", children=[obj("GameScene", children=[obj("rock", components=[comp(
+    ], children=[obj("Anchor1", scale=(1 / 360, 1 / 360, 1), children=[obj("GameScene", children=[obj("rock", components=[comp(
         "ParticleScript", RockParticle=[ref(f"Canvas/Camera/Anchor1/GameScene/rock/fx{i}") for i in range(3)])],
         children=[obj(f"fx{i}", active=False, components=[sprite("broken", 8)]) for i in range(3)])])])])
     game = obj("Game", components=[comp("GamePlayControl",
