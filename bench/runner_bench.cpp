@@ -1,0 +1,103 @@
+// The runner's land section, headless on the simulated clock: one frame of the full scene with
+// every component (scroller, rabbit, sensors, counters, the bot giving input) and physics,
+// against the 16.7 ms a frame may take at 60 frames a second (goal: 0.2 ms, 1.2 % of it); and
+// the same scene with the components switched off, only its runway moved by hand so that the
+// physics does the same work. The components' share (full minus physics-only) should stay
+// below the physics' own, so the full frame stays under twice the physics-only frame.
+#include "support/ratio_reporter.h"
+
+#include <memory>
+
+#include "engine/core/engine.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+#include "engine/physics2d/collider_2d.h"
+#include "engine/physics2d/physics_world_2d.h"
+#include "engine/physics2d/rigid_body_2d.h"
+#include "engine/render/camera.h"
+#include "engine/render/screen.h"
+#include "runner/land/game_play_control.h"
+#include "runner/land/over_ground_move.h"
+#include "runner/land/runner_bot.h"
+#include "runner/land/runner_scene.h"
+
+namespace {
+
+constexpr int kFrames = 600;
+
+struct Runner {
+    std::unique_ptr<engine::Engine> engine;
+    GamePlayControl* game = nullptr;
+    engine::Transform* runway = nullptr;
+
+    explicit Runner(bool components) {
+        engine = std::make_unique<engine::Engine>();
+        engine::PhysicsWorld2D::Reset();
+        engine::Screen::SetDesignResolution(1280, 720);
+        engine::Random::InitState(1);
+        engine->RegisterScene("Runner", [](engine::Scene&) {}, 0);
+        engine->LoadSceneNow("Runner");
+        auto roots = RunnerScene::Load();
+        roots.front()->AddComponent<RunnerBot>();
+        game = GamePlayControl::This();
+        runway = game->mGroundOver->Runway.Get();
+        engine->RunFrames(2);
+        if (components) return;
+        roots.front()->Walk([](engine::SceneObject* o) {
+            for (const auto& c : o->Components()) {
+                if (dynamic_cast<engine::Collider2D*>(c.get()) || dynamic_cast<engine::RigidBody2D*>(c.get()) ||
+                    dynamic_cast<engine::Camera*>(c.get()) || !c->IsBehaviour())
+                    continue;
+                c->SetEnabled(false);
+            }
+        });
+    }
+    ~Runner() {
+        engine.reset();
+        engine::PhysicsWorld2D::Reset();
+    }
+};
+
+void RunnerFrame(benchmark::State& state) {
+    Runner r(true);
+    for (auto _ : state) {
+        for (int f = 0; f < kFrames; ++f) {
+            if (!r.game->mbDie) r.game->renewGame();  // a death starts a new run: always playing
+            r.engine->Frame();
+        }
+    }
+    state.counters["us_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrames,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                        benchmark::Counter::kIs1000);
+}
+
+void RunnerPhysicsOnly(benchmark::State& state) {
+    Runner r(false);
+    float x = 0;
+    for (auto _ : state) {
+        for (int f = 0; f < kFrames; ++f) {
+            x -= 6.f;  // speed 1: 360 pixels a second
+            if (x < -1900.f * 39) x = 0;
+            r.runway->SetLocalPosition({x, 0, 0});
+            r.engine->Frame();
+        }
+    }
+    state.counters["us_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrames,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                        benchmark::Counter::kIs1000);
+}
+
+BENCHMARK(RunnerFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(RunnerPhysicsOnly)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::RunAndCompare(
+        argc, argv,
+        {{"runner: full frame vs physics-only frame (components' share below physics')", "RunnerFrame",
+          "RunnerPhysicsOnly", 2.0}},
+        {{"runner: full frame, us per frame (16.7 ms budget; goal 200 us = 1.2 %)", "RunnerFrame", kFrames, 200, "us"},
+         {"runner: physics-only frame, us per frame (reported; no goal of its own)", "RunnerPhysicsOnly", kFrames, 1e9, "us"}});
+}
