@@ -2,7 +2,7 @@
 // every component (scroller, rabbit, sensors, counters, the bot giving input) and physics,
 // against the 16.7 ms a frame may take at 60 frames a second (goal: 0.2 ms, 1.2 % of it); and
 // the same scene with the components switched off, only its runway moved by hand so that the
-// physics does the same work. The components' share (full minus physics-only) should stay
+// physics does the same work. The bot stands for the player's input and runs in both. The components' share (full minus physics-only) should stay
 // below the physics' own, so the full frame stays under twice the physics-only frame.
 #include "support/ratio_reporter.h"
 
@@ -47,7 +47,7 @@ struct Runner {
         roots.front()->Walk([](engine::SceneObject* o) {
             for (const auto& c : o->Components()) {
                 if (dynamic_cast<engine::Collider2D*>(c.get()) || dynamic_cast<engine::RigidBody2D*>(c.get()) ||
-                    dynamic_cast<engine::Camera*>(c.get()) || !c->IsBehaviour())
+                    dynamic_cast<engine::Camera*>(c.get()) || dynamic_cast<RunnerBot*>(c.get()) || !c->IsBehaviour())
                     continue;
                 c->SetEnabled(false);
             }
@@ -74,12 +74,23 @@ void RunnerFrame(benchmark::State& state) {
 
 void RunnerPhysicsOnly(benchmark::State& state) {
     Runner r(false);
-    float x = 0;
+    // Two pieces on the runway, leapfrogging as the scroller would place them.
+    OverGroundMove* ground = r.game->mGroundOver.Get();
+    engine::Transform* pieces[2] = {ground->RunwaySub[0].Get(), ground->RunwaySub[1].Get()};
+    pieces[0]->Owner()->SetActive(true);
+    pieces[1]->Owner()->SetActive(true);
+    pieces[0]->SetLocalPosition({0, 0, 0});
+    pieces[1]->SetLocalPosition({1900, 0, 0});
+    float x = r.runway->LocalPosition().x;
+    int behind = 0;
     for (auto _ : state) {
         for (int f = 0; f < kFrames; ++f) {
             x -= 6.f;  // speed 1: 360 pixels a second
-            if (x < -1900.f * 39) x = 0;
             r.runway->SetLocalPosition({x, 0, 0});
+            if (pieces[behind]->LocalPosition().x + x < -1950.f) {
+                pieces[behind]->SetLocalPosition({pieces[behind]->LocalPosition().x + 3800.f, 0, 0});
+                behind = 1 - behind;
+            }
             r.engine->Frame();
         }
     }

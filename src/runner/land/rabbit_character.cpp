@@ -56,7 +56,8 @@ void RabbitCharacter::initialise() {
     mbJump = mbPanda = false;
     mfHeight = 0;
     mbRotate = mbRotateSwitch = mbRotateJump = mbJumpSwitch = false;
-    Trigger("Run");
+    // At creation the figure (a child) has not started its machine yet; it starts in "Run".
+    if (mAnim && mAnim->HasParameter("Run")) Trigger("Run");
     mTrans->SetLocalPosition(runner::WithXY(mTrans->LocalPosition(), -100, -200));
     if (mRabbit) mRabbit->GetTransform()->SetLocalPosition(runner::WithXY(mRabbit->GetTransform()->LocalPosition(), 0, 0));
     if (mRabbitCollider) mRabbitCollider->initialiseDie();
