@@ -116,6 +116,8 @@ int main(int argc, char** argv) {
     return bench::RunAndCompare(
         argc, argv,
         {{"animation: 1,000 state machines with sprite clips vs a hand-written frame loop", "StateMachines",
-          "HandWrittenLoop", 1.5}},
-        {{"animation: one state machine advancing one frame", "StateMachines", kMachines, 2.0, "us"}});
+          {"HandWrittenLoop"}, 1.5},
+         // Seconds per iteration of kMachines machines -> microseconds per machine.
+         {"animation: one state machine advancing one frame", "StateMachines", {}, 2.0, false, " us",
+          1e6 / kMachines}});
 }

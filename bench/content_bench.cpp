@@ -59,6 +59,7 @@ void WriteZip(const fs::path& file, const std::vector<std::pair<std::string, std
 struct Tree {
     fs::path root;
     std::vector<std::string> assetPaths;  // "Folder017/item23.txt"
+    std::size_t assetBytes = 0;           // of all of them
     std::vector<std::pair<fs::path, std::vector<std::string>>> files;  // bundle file -> entry names
 
     Tree() {
@@ -75,6 +76,7 @@ struct Tree {
                 const std::string name = "item" + Num(a, 2) + ".txt";
                 entries.emplace_back(name, "asset " + std::to_string(a) + " of bundle " + std::to_string(b) +
                                                std::string(40, 'x'));
+                assetBytes += entries.back().second.size();
                 names.push_back(name);
                 assetPaths.push_back(folder + "/" + name);
             }
@@ -100,9 +102,10 @@ Tree& Content() {
     return tree;
 }
 
+// Both sides read every entry whole, check that they read all of it, and end with nothing of
+// the archives left open: teardown is timed on both.
 void LoadABMgrEveryAsset(benchmark::State& state) {
     Tree& tree = Content();
-    std::size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto engine = std::make_unique<engine::Engine>();
@@ -111,40 +114,64 @@ void LoadABMgrEveryAsset(benchmark::State& state) {
         FileTool::Reset();
         state.ResumeTiming();
 
+        std::size_t bytes = 0;
         LoadABMgr& mgr = *LoadABMgr::Instance();
         mgr.InitSync();
-        for (const std::string& path : tree.assetPaths) bytes += mgr.LoadAssetFormABSync<engine::TextAsset>(path)->Text().size();
+        for (const std::string& path : tree.assetPaths) {
+            const auto text = mgr.LoadAssetFormABSync<engine::TextAsset>(path);
+            if (text) bytes += text->Text().size();
+        }
+        std::weak_ptr<engine::AssetBundle> probe =
+            mgr.loadBundles.empty() ? nullptr : mgr.loadBundles.begin()->second;
+        engine::DestroyImmediate(mgr.Owner());  // the bundle layer, and every bundle with it
 
         state.PauseTiming();
-        engine.reset();  // every bundle goes with the bundle layer
+        const bool released = probe.expired();
+        engine.reset();
         engine::AssetLocator::Reset();
+        if (bytes != tree.assetBytes || !released) {
+            state.SkipWithError(bytes != tree.assetBytes ? "LoadABMgr did not read every asset whole"
+                                                         : "the bundles outlived the bundle layer");
+            break;
+        }
         state.ResumeTiming();
     }
-    benchmark::DoNotOptimize(bytes);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(tree.assetPaths.size()));
 }
 
 void LibzipDirect(benchmark::State& state) {
     Tree& tree = Content();
-    std::size_t bytes = 0;
     for (auto _ : state) {
+        std::size_t bytes = 0;
         for (const auto& [file, names] : tree.files) {
+            // The manifest is read too, as LoadABMgr reads it; its bytes are not an asset's.
+            const bool manifest = file.filename() == "ab";
             int error = 0;
             zip_t* z = zip_open(file.c_str(), ZIP_RDONLY, &error);
+            if (!z) break;
             for (const std::string& name : names) {
                 const zip_int64_t i = zip_name_locate(z, name.c_str(), 0);
                 zip_stat_t st;
-                zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+                if (i < 0 || zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
                 std::string data(st.size, '\0');
                 zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
-                zip_fread(f, data.data(), st.size);
+                if (!f) continue;
+                const zip_int64_t got = zip_fread(f, data.data(), st.size);
+                // Reading on to the end makes libzip check the entry's CRC, as LoadABMgr has it
+                // checked: neither side hands out bytes it has not verified.
+                char probe;
+                const zip_int64_t extra = got == static_cast<zip_int64_t>(st.size) ? zip_fread(f, &probe, 1) : -1;
                 zip_fclose(f);
-                bytes += data.size();
+                if (got == static_cast<zip_int64_t>(st.size) && extra == 0 && !manifest) bytes += data.size();
+                benchmark::DoNotOptimize(data.data());
             }
             zip_discard(z);
         }
+        if (bytes != tree.assetBytes) {
+            state.SkipWithError("libzip did not read every asset whole");
+            break;
+        }
     }
-    benchmark::DoNotOptimize(bytes);
     state.SetItemsProcessed(state.iterations() * kBundles * kAssetsPerBundle);
 }
 
@@ -168,18 +195,20 @@ const engine::Registrar kRegistration([] {
 });
 
 std::string TemplateText() {
-    auto part = [](int slot, const std::string& up) {
-        return R"({"type": "BenchPart", "fields": {"weight": 1.5, "slot": )" + std::to_string(slot) + R"(, "up": {"object": ")" +
-               up + R"("}}})";
+    // `up` is a path from the root ("" is the root itself); the root's own is empty.
+    auto part = [](int slot, const char* up) {
+        const std::string link = up ? R"({"object": ")" + std::string(up) + R"("})" : "null";
+        return R"({"type": "BenchPart", "fields": {"weight": 1.5, "slot": )" + std::to_string(slot) + R"(, "up": )" +
+               link + "}}";
     };
-    std::string text = R"({"name": "Root", "components": [)" + part(0, "") + R"(], "children": [)";
+    std::string text = R"({"name": "Root", "components": [)" + part(0, nullptr) + R"(], "children": [)";
     for (int b = 0; b < kBranches; ++b) {
         const std::string branch = "Branch" + std::to_string(b);
         text += (b ? "," : "") + std::string(R"({"name": ")") + branch + R"(", "components": [)" + part(b, "") +
                 R"(], "children": [)";
         for (int l = 0; l < kLeaves; ++l)
             text += (l ? "," : "") + std::string(R"({"name": "Leaf)") + std::to_string(l) + R"(", "components": [)" +
-                    part(l, branch) + "]}";
+                    part(l, branch.c_str()) + "]}";
         text += "]}";
     }
     return text + "]}";
@@ -193,6 +222,51 @@ void PerObjectCounter(benchmark::State& state, double timedSeconds) {
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+engine::SceneObject* BuildTree() {
+    engine::SceneObject* root = engine::SceneObject::Create("Root");
+    auto* rp = root->AddComponent<Part>();
+    rp->weight = 1.5f;
+    for (int b = 0; b < kBranches; ++b) {
+        engine::SceneObject* branch = engine::SceneObject::Create("Branch" + std::to_string(b), root);
+        auto* bp = branch->AddComponent<Part>();
+        bp->weight = 1.5f;
+        bp->slot = b;
+        bp->up = root;
+        for (int l = 0; l < kLeaves; ++l) {
+            engine::SceneObject* leaf = engine::SceneObject::Create("Leaf" + std::to_string(l), branch);
+            auto* lp = leaf->AddComponent<Part>();
+            lp->weight = 1.5f;
+            lp->slot = l;
+            lp->up = branch;
+        }
+    }
+    return root;
+}
+
+// Whether the trees below a and b are the same: names, shape, the parts' numbers, and each
+// `up` pointing at the object in the same place of its own tree.
+bool SameTree(const engine::SceneObject* a, const engine::SceneObject* b, const engine::SceneObject* rootA,
+              const engine::SceneObject* rootB, std::string& where) {
+    auto place = [](const engine::SceneObject* o, const engine::SceneObject* root) {
+        std::string path;
+        for (; o && o != root; o = o->Parent()) path = "/" + o->Name() + path;
+        return o ? path : std::string("(outside)");
+    };
+    const Part* pa = a->GetComponent<Part>();
+    const Part* pb = b->GetComponent<Part>();
+    const bool same = a->Name() == b->Name() && a->ChildCount() == b->ChildCount() && pa && pb &&
+                      a->Components().size() == b->Components().size() && pa->weight == pb->weight &&
+                      pa->slot == pb->slot && !pa->up == !pb->up &&
+                      (!pa->up || place(pa->up.Get(), rootA) == place(pb->up.Get(), rootB));
+    if (!same) {
+        where = place(a, rootA);
+        return false;
+    }
+    for (std::size_t i = 0; i < a->ChildCount(); ++i)
+        if (!SameTree(a->Child(i), b->Child(i), rootA, rootB, where)) return false;
+    return true;
+}
+
 void InstantiateTemplate(benchmark::State& state) {
     engine::Engine engine;
     std::vector<engine::ContentIssue> issues;
@@ -200,6 +274,19 @@ void InstantiateTemplate(benchmark::State& state) {
     if (!prefab || !issues.empty() || prefab->Tree().ObjectCount() != kObjects) {
         state.SkipWithError("the template did not read");
         return;
+    }
+    // The placed tree must be the one the baseline builds, or the comparison means nothing.
+    {
+        engine::SceneObject* copy = prefab->Instantiate();
+        engine::SceneObject* hand = BuildTree();
+        std::string where;
+        const bool same = SameTree(copy, hand, copy, hand, where);
+        engine::DestroyImmediate(copy);
+        engine::DestroyImmediate(hand);
+        if (!same) {
+            state.SkipWithError(("the placed template differs from the hand-built tree at " + where).c_str());
+            return;
+        }
     }
     double timed = 0;
     for (auto _ : state) {
@@ -219,23 +306,7 @@ void BuildByHand(benchmark::State& state) {
     double timed = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        engine::SceneObject* root = engine::SceneObject::Create("Root");
-        auto* rp = root->AddComponent<Part>();
-        rp->weight = 1.5f;
-        for (int b = 0; b < kBranches; ++b) {
-            engine::SceneObject* branch = engine::SceneObject::Create("Branch" + std::to_string(b), root);
-            auto* bp = branch->AddComponent<Part>();
-            bp->weight = 1.5f;
-            bp->slot = b;
-            bp->up = root;
-            for (int l = 0; l < kLeaves; ++l) {
-                engine::SceneObject* leaf = engine::SceneObject::Create("Leaf" + std::to_string(l), branch);
-                auto* lp = leaf->AddComponent<Part>();
-                lp->weight = 1.5f;
-                lp->slot = l;
-                lp->up = branch;
-            }
-        }
+        engine::SceneObject* root = BuildTree();
         benchmark::DoNotOptimize(root);
         timed += Seconds(std::chrono::steady_clock::now() - start);
         state.PauseTiming();
@@ -255,7 +326,7 @@ BENCHMARK(BuildByHand)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 int main(int argc, char** argv) {
     return bench::RunAndCompare(
         argc, argv,
-        {{"bundles: every asset of 200 x 50 through LoadABMgr vs libzip directly", "LoadABMgrEveryAsset", "LibzipDirect",
+        {{"bundles: every asset of 200 x 50 through LoadABMgr vs libzip directly", "LoadABMgrEveryAsset", {"LibzipDirect"},
           1.2},
-         {"templates: placing a 1,000-object template vs building it by hand", "InstantiateTemplate", "BuildByHand", 2.0}});
+         {"templates: placing a 1,000-object template vs building it by hand", "InstantiateTemplate", {"BuildByHand"}, 2.0}});
 }

@@ -62,5 +62,5 @@ BENCHMARK(PlainVirtualLoop)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 int main(int argc, char** argv) {
     return bench::RunAndCompare(argc, argv,
                                 {{"frame loop: engine frame vs plain virtual loop, 10,000 components", "EngineFrame",
-                                  "PlainVirtualLoop", 1.5}});
+                                  {"PlainVirtualLoop"}, 1.5}});
 }

@@ -1,11 +1,13 @@
 // The Lua host's costs, each against a hand-written baseline in the same run:
 //   1. LuaMgr::CallLuaNetFun(id, byte reader) vs the plain C API (cached reference, push, pcall)
-//      with the same guarantee: the reader reaches the script as a userdata that owns its bytes
-//      (collected with a finalizer), so a script may keep it
+//      giving the script the same guarantee for the reader: a userdata that owns its bytes
+//      (collected with a finalizer), so a script may keep it and read on later, and a traceback
+//      on error; both check that the script function ran once per call
 //   2. a Lua loop calling a bound instance method vs the same method as a hand-written C function
 // Both baselines run on a machine with every class bound, as the host's is.
 //   3. DecodeLuaFile over 1 MiB vs memcpy of it (a rate: the goal is at least a quarter of memcpy's)
 //   4. start-up from LuaMgr's start to Main returning, with 200 required scripts (reported in ms)
+#include "support/packaged_scripts.h"
 #include "support/ratio_reporter.h"
 
 #include <zip.h>
@@ -45,6 +47,16 @@ const std::vector<std::uint8_t> kBody = {7, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 
 
 const char kReceive[] = "received = 0; Net = { ReceiveMsg = function(id, bb) received = received + id end }";
 
+// The script's count of calls against the benchmark's: a call path that skipped the function
+// would otherwise look fast.
+void CheckReceived(benchmark::State& state, lua_State* L) {
+    lua_getglobal(L, "received");
+    const auto received = static_cast<std::int64_t>(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    if (received != static_cast<std::int64_t>(state.iterations()))
+        state.SkipWithError("Net.ReceiveMsg did not run once per call");
+}
+
 void NetCallForm(benchmark::State& state) {
     engine::Engine engine;
     LuaMgr::ResetForNewEngine();
@@ -53,7 +65,13 @@ void NetCallForm(benchmark::State& state) {
     mgr.lua->BindAll();
     mgr.lua->DoString(kReceive);
     const std::string module = "Net", func = "ReceiveMsg";
-    for (auto _ : state) mgr.CallLuaNetFun(module, func, 1, ByteReader(kBody));
+    // The reader moves to the script with its bytes: each call gets a fresh one, as each
+    // message does.
+    for (auto _ : state) {
+        ByteReader reader(kBody);
+        mgr.CallLuaNetFun(module, func, 1, reader);
+    }
+    CheckReceived(state, mgr.lua->L());
     mgr.lua.reset();
 }
 
@@ -73,18 +91,27 @@ void NetCallHandWritten(benchmark::State& state) {
     lua_getfield(L, -1, "ReceiveMsg");
     const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
     lua_pop(L, 1);
+    lua_getglobal(L, "debug");
+    lua_getfield(L, -1, "traceback");
+    const int traceback = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pop(L, 1);
     luaL_newmetatable(L, "HandReader");
     lua_pushcfunction(L, HandReaderGc);
     lua_setfield(L, -2, "__gc");
-    lua_pop(L, 1);
+    const int meta = luaL_ref(L, LUA_REGISTRYINDEX);
     for (auto _ : state) {
+        const int top = lua_gettop(L);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, traceback);
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-        lua_pushnumber(L, 1);
-        new (lua_newuserdata(L, sizeof(ByteReader))) ByteReader(kBody);
-        luaL_getmetatable(L, "HandReader");
+        lua_pushinteger(L, 1);
+        ByteReader reader(kBody);
+        new (lua_newuserdata(L, sizeof(ByteReader))) ByteReader(std::move(reader));
+        lua_rawgeti(L, LUA_REGISTRYINDEX, meta);
         lua_setmetatable(L, -2);
-        if (lua_pcall(L, 2, 0, 0) != 0) lua_pop(L, 1);
+        lua_pcall(L, 2, 0, top + 1);
+        lua_settop(L, top);
     }
+    CheckReceived(state, L);
 }
 
 // --- 2. a bound instance method ----------------------------------------------------------------
@@ -153,7 +180,7 @@ void HandWrittenMethod(benchmark::State& state) {
 // --- 3. unscrambling ---------------------------------------------------------------------------
 
 constexpr std::size_t kMiB = 1024 * 1024;
-const std::string kKey = "Bench-Key-00015";
+const std::string& kKey = bench::kLuaKey;
 
 void DecodeLuaFile1MiB(benchmark::State& state) {
     std::vector<std::uint8_t> bytes(kMiB, 0x5a);
@@ -179,47 +206,24 @@ void Memcpy1MiB(benchmark::State& state) {
 
 constexpr int kModules = 200;
 
-void WriteZip(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& entries) {
-    fs::create_directories(file.parent_path());
-    int error = 0;
-    zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    for (const auto& [name, bytes] : entries) {
-        zip_source_t* src = zip_source_buffer(z, bytes.data(), bytes.size(), 0);
-        zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE);
-    }
-    zip_close(z);
-}
-
-void WriteScript(const fs::path& res, const std::string& path, const std::string& text) {
-    std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    LoadLuaMgr::EncodeLuaFile(bytes, kKey);
-    fs::create_directories((res / path).parent_path());
-    std::ofstream(res / path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                      static_cast<std::streamsize>(bytes.size()));
-}
-
 // A packaged tree: Game requires Mod000..Mod199, each a small module with a few functions.
 fs::path MakeTree() {
     const fs::path root = fs::temp_directory_path() / ("torvane-lua-bench-" + std::to_string(getpid()));
     fs::remove_all(root);
-    const fs::path res = root / "packaged" / "Res";
-    std::string manifest, game;
+    std::vector<std::pair<std::string, std::string>> scripts;
+    std::string game;
     for (int i = 0; i < kModules; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "Mod%03d", i);
-        const std::string path = std::string("Lua/UI/Mods/") + name + ".lua";
-        WriteScript(res, path,
-                    std::string("local M = {}\nlocal count = 0\nfunction M.Touch() count = count + 1 return count end\n"
-                                "function M.Name() return '") + name + "' end\nfor i = 1, 10 do M['f' .. i] = function() return i end end\n"
-                                "return M\n");
-        manifest += path + "\n";
+        scripts.emplace_back(std::string("Lua/UI/Mods/") + name + ".lua",
+                             std::string("local M = {}\nlocal count = 0\nfunction M.Touch() count = count + 1 return count end\n"
+                                         "function M.Name() return '") +
+                                 name + "' end\nfor i = 1, 10 do M['f' .. i] = function() return i end end\n"
+                                        "return M\n");
         game += std::string("mods[#mods + 1] = require 'Mods.") + name + "'\n";
     }
-    WriteScript(res, "Lua/FrameWork/Game.lua", "mods = {}\n" + game + "function Main() return #mods end\n");
-    manifest += "Lua/FrameWork/Game.lua\n";
-    WriteZip(res / "ab" / "lua_list.ab", {{"lua_manifest.txt", manifest}});
-    const engine::AssetBundleManifest index({{"lua_list.ab", {}}}, {});
-    WriteZip(res / "ab" / "ab", {{"assetbundlemanifest", index.Write()}});
+    scripts.emplace_back("Lua/FrameWork/Game.lua", "mods = {}\n" + game + "function Main() return #mods end\n");
+    bench::WritePackagedScripts(root / "packaged" / "Res", scripts);
     return root;
 }
 
@@ -251,36 +255,23 @@ void StartUp200Scripts(benchmark::State& state) {
     fs::remove_all(root);
 }
 
-// Short repetitions, interleaved with the other benchmarks (see main), and the fastest one
-// reported: what other work on the machine adds to a run is not the code's cost.
-benchmark::internal::Benchmark* Repeated(benchmark::internal::Benchmark* b) {
-    return b->MinTime(0.1)
-        ->Repetitions(15)
-        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-        ->ReportAggregatesOnly(true);
-}
-
-BENCHMARK(NetCallForm)->Apply([](auto* b) { Repeated(b); });
-BENCHMARK(NetCallHandWritten)->Apply([](auto* b) { Repeated(b); });
-BENCHMARK(BoundMethod)->Apply([](auto* b) { Repeated(b); });
-BENCHMARK(HandWrittenMethod)->Apply([](auto* b) { Repeated(b); });
-BENCHMARK(DecodeLuaFile1MiB)->Apply([](auto* b) { Repeated(b); });
-BENCHMARK(Memcpy1MiB)->Apply([](auto* b) { Repeated(b); });
-BENCHMARK(StartUp200Scripts)->Unit(benchmark::kMillisecond)->Apply([](auto* b) { Repeated(b)->MinTime(0.3); });
+BENCHMARK(NetCallForm)->MinTime(0.2);
+BENCHMARK(NetCallHandWritten)->MinTime(0.2);
+BENCHMARK(BoundMethod)->MinTime(0.2);
+BENCHMARK(HandWrittenMethod)->MinTime(0.2);
+BENCHMARK(DecodeLuaFile1MiB)->MinTime(0.2);
+BENCHMARK(Memcpy1MiB)->MinTime(0.2);
+BENCHMARK(StartUp200Scripts)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The repetitions of all benchmarks run in random order, so that a busy spell on the machine
-    // does not fall on one side of a comparison only.
-    std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    argc = static_cast<int>(args.size());
-    argv = args.data();
     return bench::RunAndCompare(
         argc, argv,
-        {{"CallLuaNetFun(id, byte reader) vs hand-written C API call", "NetCallForm", "NetCallHandWritten", 1.3},
-         {"bound instance method from a Lua loop vs hand-written lua_CFunction", "BoundMethod", "HandWrittenMethod", 1.3},
-         {"DecodeLuaFile rate / memcpy rate on 1 MiB", "Memcpy1MiB", "DecodeLuaFile1MiB", 0.25, true}});
+        {{"CallLuaNetFun(id, byte reader) vs hand-written C API call handing over the reader", "NetCallForm",
+          {"NetCallHandWritten"}, 1.3},
+         {"bound instance method from a Lua loop vs hand-written lua_CFunction", "BoundMethod", {"HandWrittenMethod"},
+          1.3},
+         {"DecodeLuaFile rate / memcpy rate on 1 MiB", "DecodeLuaFile1MiB", {"Memcpy1MiB"}, 0.25, true},
+         {"start-up with 200 required scripts", "StartUp200Scripts", {}, 0, false, "ms", 1e3}});
 }

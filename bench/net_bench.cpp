@@ -3,6 +3,7 @@
 // cuts them; (2) the frame cutter over 256 MiB of frames against
 // memcpy of the same bytes; (3) building request frames against OpenSSL encrypting the same
 // bodies with a fresh key each.
+#include "support/packaged_scripts.h"
 #include "support/ratio_reporter.h"
 
 #include <asio/connect.hpp>
@@ -14,8 +15,16 @@
 #include <openssl/evp.h>
 
 #include <atomic>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -28,7 +37,16 @@
 #include "net/msg_util.h"
 #include "net/net_mgr.h"
 #include "net/net_script_host.h"
+#include "lua/lua_mgr.h"
+#include "engine/asset/asset_locator.h"
+#include "engine/paths/paths.h"
+#include "resload/file_tool.h"
+#include "resload/load_lua_mgr.h"
+#include "util/event_dispatcher.h"
+#include "engine/core/scene_object.h"
 #include "resload/res_config.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -60,7 +78,8 @@ Bytes Frames(long count) {
 
 void Configure() {
     engine::BuiltinResources::Register("Config/packageConfig",
-                                       R"({"netOutKey": "BenchOutKey", "netMixKey": "BenchMixKey16..."})");
+                                       R"({"netOutKey": "BenchOutKey", "netMixKey": "BenchMixKey16...", "luaKey": ")" +
+                                           bench::kLuaKey + R"("})");
     ResConfig::Reset();
 }
 
@@ -92,63 +111,137 @@ private:
     std::thread thread_;
 };
 
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Ends the run once `done` says so, checked at the end of each frame (after the manager's
+// dispatch of that frame).
+// A stream that stalls (a lost connection reaches only the scripts) ends the run as failed
+// after kStreamDeadline.
+constexpr auto kStreamDeadline = std::chrono::seconds(60);
+
+class QuitWhen : public engine::Component {
+public:
+    std::function<bool()> done;
+    void LateUpdate() override {
+        if (done && done()) {
+            engine::Engine::Get().Quit();
+        } else if (std::chrono::steady_clock::now() - start_ > kStreamDeadline) {
+            engine::Engine::Get().Quit(1);
+        }
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
 // (1) The manager end to end: transport, hand-over, per-frame dispatch at the game's pace (60
-// frames a second), each message to `deliver`'s kind of receiver, until all have arrived.
-template <typename Receiver>
-void Stream(benchmark::State& state, Receiver&& install) {
+// frames a second), each message to the receiver `install` sets up in the new engine, until
+// `received` says all have arrived. Each iteration is timed whole, as the baseline's is: from
+// the peer's start to the last message handled.
+template <typename Install, typename Received>
+void Stream(benchmark::State& state, Install&& install, Received&& received) {
     Configure();
     long total = 0;
+    double mainCpu = 0;
     for (auto _ : state) {
         engine::Engine engine(engine::EngineOptions{engine::ClockMode::Real, 1.0 / 60, 60});
-        long received = 0;
-        auto counted = [&] {
-            if (++received == kStreamFrames) engine.Quit();
-        };
+        NetScriptHost::Reset();
+        // Failures end the run at once; received messages take the path `install` sets up.
         NetScriptHost::Install(nullptr, [&](const std::string&, const std::string&, const std::string&) {
             engine.Quit(1);
         });
-        install(counted);
+        state.PauseTiming();  // the receiver's set-up (for Lua, the host's start-up) is not the stream's
+        const std::string failed = install(engine);
+        if (!failed.empty()) {
+            state.SkipWithError(failed.c_str());
+            break;
+        }
+        state.ResumeTiming();
+        engine::SceneObject::Create("QuitWhen")->AddComponent<QuitWhen>()->done = [&] {
+            return received() >= kStreamFrames;
+        };
         StreamPeer peer;
         NetMgr::ResetForNewEngine();
         NetMgr* mgr = NetMgr::Instance();
         mgr->Init("127.0.0.1", peer.Port());
-        if (engine.Run() != 0) state.SkipWithError("the stream failed");
-        total += received;
+        const double cpuStart = ThreadCpuSeconds();
+        const int code = engine.Run();
+        mainCpu += ThreadCpuSeconds() - cpuStart;
+        if (code != 0) state.SkipWithError("the stream failed");
+        const long got = received();
+        if (got != kStreamFrames) state.SkipWithError("the receiver did not get every message once");
+        total += got;
         mgr->Close();
         engine.Shutdown();
         NetScriptHost::Reset();
         MsgUtil::Reset();
     }
     state.SetItemsProcessed(total);
+    // How busy the main thread was: the dispatch's share of the stream.
+    state.counters["main_thread_cpu_ms"] = mainCpu * 1e3 / static_cast<double>(state.iterations());
 }
 
-// Each message to a script function Net.ReceiveMsg(id, reader) that reads the id, called the
-// way the Lua host's network call form calls it (LuaMgr::CallLuaNetFun: the reader lent for
-// the call).
+// Each message to the script function Net.ReceiveMsg(id, reader), which reads from the reader,
+// by the way the game reaches it: the Lua host (LuaMgr) found by the network manager's script
+// host, its network call form.
 void NetMgrLuaStream(benchmark::State& state) {
-    engine::lua::LuaState lua;
-    lua.BindAll();
-    lua.Start();
-    lua.DoString("Net = {} lastId = 0 function Net.ReceiveMsg(id, reader) lastId = id end");
-    const engine::lua::LuaFunction receive(lua.Get("Net.ReceiveMsg"));
-    Stream(state, [&](auto& counted) {
-        NetScriptHost::Install(
-            [&](const std::string&, const std::string&, std::int32_t id, engine::lua::ByteReader& reader) {
-                receive.CallLending(reader, id);
-                counted();
-            },
-            [](const std::string&, const std::string&, const std::string&) { engine::Engine::Get().Quit(1); });
-    });
+    const fs::path root = fs::temp_directory_path() / ("torvane-net-bench-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    bench::WritePackagedScripts(root / "packaged" / "Res",
+                                {{"Lua/FrameWork/Game.lua",
+                                  "received = 0 lastId = 0 Net = {}\n"
+                                  "function Net.ReceiveMsg(id, reader) received = received + 1 lastId = id end\n"
+                                  "function Main() end\n"}});
+    engine::Paths::SetPackagedFolder((root / "packaged").string());
+    engine::Paths::SetWritableDataFolder((root / "data").string());
+    engine::Paths::SetAppDataFolder((root / "app").string());
+    LuaMgr* host = nullptr;
+    Stream(
+        state,
+        [&](engine::Engine& engine) -> std::string {
+            LuaMgr::ResetForNewEngine();
+            EventDispatcher::ResetForNewEngine();
+            LoadLuaMgr::ResetInstance();
+            FileTool::Reset();
+            engine::AssetLocator::Reset();
+            host = LuaMgr::Instance();
+            // On the real clock: the start-up waits for a fixed step, which takes real time.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!host->Started() && std::chrono::steady_clock::now() < until) {
+                if (engine.RunUntil([&] { return host->Started(); }, 1)) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return host->Started() ? std::string() : std::string("the Lua host did not start");
+        },
+        [&]() -> long {
+            if (!host || !host->lua) return 0;
+            lua_State* L = host->lua->L();
+            lua_getglobal(L, "received");
+            const auto n = static_cast<long>(lua_tonumber(L, -1));
+            lua_pop(L, 1);
+            return n;
+        });
+    fs::remove_all(root);
 }
 
 // Each message to an in-process listener registered for its id.
 void NetMgrListenerStream(benchmark::State& state) {
-    Stream(state, [](auto& counted) {
-        MsgUtil::addEventListener(std::to_string(kStreamId), [&counted](const std::any& bc) {
-            benchmark::DoNotOptimize(&bc);
-            counted();
-        });
-    });
+    long received = 0;
+    Stream(
+        state,
+        [&](engine::Engine&) -> std::string {
+            received = 0;
+            MsgUtil::addEventListener(std::to_string(kStreamId), [&received](const std::any& bc) {
+                benchmark::DoNotOptimize(&bc);
+                ++received;
+            });
+            return {};
+        },
+        [&] { return received; });
 }
 
 // (1) baseline: the same stream read with the same 1024-byte reads, frames cut in place.
@@ -200,28 +293,54 @@ const Bytes& BigBuffer() {
     return buffer;
 }
 
+// Frames come back for reuse the way the network manager returns them: each handled frame is
+// kept while the bytes held stay under NetMgr's cap, a game frame's worth (1,024 messages) at a
+// time is moved under a lock to the stock the cutter draws from, and the cutter takes that
+// stock under the same lock.
 void FrameCutterBuffer(benchmark::State& state) {
     const Bytes& in = BigBuffer();
     for (auto _ : state) {
         std::atomic<bool> closed{false};
         long frames = 0;
-        // As the manager runs it: the arrays of handled frames come back for reuse in batches
-        // (the manager returns a frame's worth of messages at a time).
-        std::vector<Bytes> done;
+        std::mutex lock;
+        std::vector<Bytes> freeFrames, returned;
+        std::size_t freeBytes = 0, returnedBytes = 0;
+        auto handOver = [&] {
+            {
+                std::lock_guard guard(lock);
+                for (auto& frame : returned) {
+                    if (freeBytes + frame.capacity() > NetMgr::kSpareBytes) break;
+                    freeBytes += frame.capacity();
+                    freeFrames.push_back(std::move(frame));
+                }
+            }
+            returned.clear();
+            returnedBytes = 0;
+        };
         FrameCutter cutter(
             closed, FrameCutter::DefaultFrameCap,
             [&](Bytes frame) {
                 benchmark::DoNotOptimize(frame.data());
                 ++frames;
-                done.push_back(std::move(frame));
+                if (frame.capacity() != 0 && frame.capacity() <= NetMgr::kMaxSpareFrameBytes &&
+                    returnedBytes + frame.capacity() <= NetMgr::kSpareBytes) {
+                    returnedBytes += frame.capacity();
+                    returned.push_back(std::move(frame));
+                }
+                if (frames % 1024 == 0) handOver();
             },
             nullptr);
         cutter.SetRefill([&](std::vector<Bytes>& spare) {
-            if (done.size() >= 1024) spare.swap(done);
+            std::lock_guard guard(lock);
+            spare.swap(freeFrames);
+            freeBytes = 0;
         });
         const int size = static_cast<int>(in.size());
         for (int at = 0; at < size; at += 1024) cutter.processBytes(in.data(), at, std::min(at + 1024, size));
-        benchmark::DoNotOptimize(frames);
+        if (frames != static_cast<long>(in.size() / kFrameSize)) {
+            state.SkipWithError("the cutter did not deliver every frame");
+            break;
+        }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
 }
@@ -290,14 +409,14 @@ BENCHMARK(EvpEncryptFreshKey)->Unit(benchmark::kNanosecond)->MinWarmUpTime(0.2)-
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::Log::SetEnabled(false);  // the resolver's lines would drown the table
+    if (std::getenv("BENCH_LOG")) engine::Log::SetStdoutEcho(true); else engine::Log::SetEnabled(false);  // the resolver's lines would drown the table
     return bench::RunAndCompare(
         argc, argv,
         {{"streaming 1,000,000 frames to Lua Net.ReceiveMsg: network manager rate / plain asio client rate",
-          "PlainAsioStream", "NetMgrLuaStream", 0.5, true},
+          "NetMgrLuaStream", {"PlainAsioStream"}, 0.5, true},
          {"streaming 1,000,000 frames to an in-process listener: network manager rate / plain asio client rate",
-          "PlainAsioStream", "NetMgrListenerStream", 0.5, true},
-         {"frame cutter over 256 MiB: cutter rate / memcpy rate", "MemcpyBuffer", "FrameCutterBuffer", 0.3, true},
+          "NetMgrListenerStream", {"PlainAsioStream"}, 0.5, true},
+         {"frame cutter over 256 MiB: cutter rate / memcpy rate", "FrameCutterBuffer", {"MemcpyBuffer"}, 0.3, true},
          {"1,000,000 request frames: building / EVP encrypt with a fresh key", "BuildRequestFrames",
-          "EvpEncryptFreshKey", 1.2}});
+          {"EvpEncryptFreshKey"}, 1.2}});
 }

@@ -156,5 +156,5 @@ BENCHMARK(RawBox2DSteps)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 int main(int argc, char** argv) {
     return bench::RunAndCompare(argc, argv,
                                 {{"physics: 500 bodies with contacts, 1,000 fixed steps, engine vs raw Box2D",
-                                  "EngineSteps", "RawBox2DSteps", 1.15}});
+                                  "EngineSteps", {"RawBox2DSteps"}, 1.15}});
 }

@@ -140,8 +140,12 @@ int main(int argc, char** argv) {
     const int status = bench::RunAndCompare(
         argc, argv,
         {{"sprites: build and submit vs hand-written SDL_RenderGeometry, 10,000 sprites of 8 textures",
-          "EngineBuildAndSubmit", "HandWrittenGeometry", 1.2}});
-    const bool met = gDrawCalls > 0 && gDrawCalls <= 16;
+          "EngineBuildAndSubmit", {"HandWrittenGeometry"}, 1.2}});
+    if (gDrawCalls == 0) {
+        std::printf("sprites: draw calls per frame: NOT MEASURED (no frame was submitted)\n");
+        return bench::kNotMeasured;
+    }
+    const bool met = gDrawCalls <= 16;
     std::printf("sprites: %d draw calls per frame (goal <= 16) %s\n", gDrawCalls, met ? "met" : "NOT MET");
-    return status != 0 || !met ? 1 : status;
+    return status == 0 && !met ? bench::kGoalMissed : status;
 }

@@ -208,12 +208,12 @@ BENCHMARK(CurlLargeFiles)->UseManualTime()->Iterations(3)->Unit(benchmark::kMill
 int main(int argc, char** argv) {
     if (!testsupport::NginxServer::Available()) {
         std::printf("update_bench: nginx is not installed (/usr/sbin/nginx); nothing measured\n");
-        return 0;
+        return bench::kNotMeasured;
     }
     const int status = bench::RunAndCompare(
         argc, argv,
-        {{"(a) 2000 x 16 KiB, client / curl --parallel-max 3", "ClientSmallFiles", "CurlSmallFiles", 1.25},
-         {"(b) 16 x 16 MiB, client / curl --parallel-max 3", "ClientLargeFiles", "CurlLargeFiles", 1.10}});
+        {{"(a) 2000 x 16 KiB, client / curl --parallel-max 3", "ClientSmallFiles", {"CurlSmallFiles"}, 1.25},
+         {"(b) 16 x 16 MiB, client / curl --parallel-max 3", "ClientLargeFiles", {"CurlLargeFiles"}, 1.10}});
     if (gPeakLarge > 0) {
         const double mib = static_cast<double>(gPeakLarge) / (1024.0 * 1024.0);
         std::printf("(b) client peak memory: %.1f MiB (goal <= 64.0 MiB) %s\n", mib, mib <= 64.0 ? "met" : "NOT MET");

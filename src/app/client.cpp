@@ -5,11 +5,15 @@
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/log/log.h"
+#include "engine/native/desktop_activity.h"
+#include "engine/native/native_bridge.h"
 #include "engine/native/url_opener.h"
 #include "engine/paths/paths.h"
 #include "engine/player/player_window.h"
 #include "engine/render/camera.h"
+#include "engine/ui/event_system.h"
 #include "launch/launch_scene.h"
+#include "launch/res_install.h"
 #include "logsystem/log_debug.h"
 #include "logsystem/logger_manager.h"
 #include "lua/lua_mgr.h"
@@ -55,6 +59,8 @@ int RunClient(const AppOptions& o) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     ApplyPaths(o);
     engine::Log::SetStdoutEcho(o.logStdout || o.headless);
+    // An update install that a kill cut short is completed (or undone) before anything reads Res.
+    ResInstall(engine::Paths::WritableDataFolder()).Recover();
 
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
@@ -102,6 +108,9 @@ int RunClient(const AppOptions& o) {
         });
     }
 
+    // The desktop has no phone SDK: its stand-in answers as the content's Config/nativeSdk says.
+    engine::NativeBridge::SetCurrentActivity(engine::DesktopActivity::FromBuiltin());
+
     if (o.runner) {
         engine::Screen::SetDesignResolution(1280, 720);
         engine.RegisterScene("Runner", [art = o.runnerArt](engine::Scene&) { RunnerScene::Load(art); });
@@ -115,7 +124,12 @@ int RunClient(const AppOptions& o) {
     // The game scene is the scripts' world: entering it starts the Lua host, which runs the main
     // script and hands the game to it.
     if (!o.main.empty()) LuaMgr::SetMainScriptOverride(o.main);
-    engine.RegisterScene("GameScene", [](engine::Scene&) { LuaMgr::Instance(); });
+    engine.RegisterScene("GameScene", [](engine::Scene&) {
+        // The launch screen came along over the change of scene; the game's scene lets it go.
+        ReleaseLaunchScreen();
+        engine::SceneObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
+        LuaMgr::Instance();
+    });
     if (o.exitOn == "main") {
         LuaMgr::MainReturned.Add([&engine] { engine.Quit(0); });
         // Main will never return: waiting for it would hang the run, and it is no success.
@@ -139,6 +153,7 @@ int RunClient(const AppOptions& o) {
     engine.Shutdown();
     window.Close();
     engine::UrlOpener::Reset();
+    engine::NativeBridge::Reset();
     if (!o.screenshot.empty() && !window.ScreenshotWritten()) {
         std::fprintf(stderr, "torvane: no screenshot written to %s (no frame was drawn, or writing failed)\n",
                      o.screenshot.c_str());

@@ -13,11 +13,15 @@
 #include "launch/record_json.h"
 #include "launch/release_signature.h"
 #include "launch/res_list_template.h"
+#include "launch/res_install.h"
 #include "launch/res_path.h"
 #include "resload/res_config.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -26,6 +30,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -34,12 +39,19 @@ namespace fs = std::filesystem;
 struct DownLoadManager::State {
     std::string saveRoot;
     std::string downUrl;
+    std::string writableFolder;
+    std::string stagingRoot;  // files arrive here and wait for the install
+    std::vector<std::string> paths;  // of the update list, for the install
+    std::vector<std::string> staleFiles;  // taken out of Res after the switch
     std::atomic<int> numThreads{0};
     std::atomic<std::int64_t> curLength{0};
     std::atomic<std::int64_t> curProgress{0};
     std::atomic<bool> isDown{false};
     std::atomic<bool> abort{false};
     std::atomic<bool> finishDirty{false};  // finishItems changed since the last store
+    // A file could not be stored (full disk, read-only folder): the run stops and the main
+    // thread reports it once the workers are gone. The file's path is in storeFailedAt.
+    std::atomic<bool> storeFailed{false};
 
     // Lock order when nested: finishLock -> errorLock -> queueLock.
     mutable std::mutex finishLock;
@@ -60,6 +72,9 @@ struct DownLoadManager::State {
 
     std::mutex errorLock;
     std::vector<ResItemTemplate> errorItems;
+    std::string storeFailedAt;  // under errorLock: what failed, with the path
+    std::int64_t totalLength = 0;  // of the update list, for the room it needs
+    bool storeReported = false;    // main thread only
 
     std::mutex queueLock;
     std::deque<ResItemTemplate> downItems;
@@ -83,7 +98,7 @@ bool SameFile(const ResItemTemplate& a, const ResItemTemplate& b) {
 // the old downloads, or a cleaned folder, must not leave holes in the next update.
 bool StillInPlace(const State& s, const ResItemTemplate& item) {
     std::error_code ec;
-    const auto size = fs::file_size(s.saveRoot + item.path, ec);
+    const auto size = fs::file_size(s.stagingRoot + item.path, ec);
     return !ec && static_cast<std::int64_t>(size) == item.length;
 }
 
@@ -153,66 +168,109 @@ bool IsResourceList(const std::string& file, std::string& why) {
     return true;
 }
 
-// The last step, on a worker: the local list is replaced only now, after every file
-// arrived, so an interrupted update leaves the old list and the next start computes it again.
+// Stops the run after a failure to store what arrived; the main thread reports it once the
+// workers are gone (DownLoadManager::Update).
+void StoreFailure(State& s, const std::string& why) {
+    {
+        std::lock_guard errors(s.errorLock);
+        if (s.storeFailedAt.empty()) s.storeFailedAt = why;
+    }
+    s.storeFailed = true;
+    s.abort = true;
+}
+
+// What the install takes out of Res after the switch: the files the launch flow found dropped,
+// and those the installed (writable) list names, all less what the incoming list `next` holds.
+std::vector<std::string> StalePaths(const State& s, const std::string& next) {
+    const auto incoming = ReadRecord<ResListTemplate>(next);
+    if (!incoming) return {};  // not reached: the staged list was checked to be a list
+    std::unordered_set<std::string> keep;
+    for (const ResItemTemplate& item : incoming->Items()) keep.insert(item.path);
+    std::vector<std::string> candidates = s.staleFiles;
+    std::string text;
+    const std::string installedList = s.saveRoot + ResConfig::RES_LIST_FILE;
+    if (fs::exists(installedList) && engine::ReadWholeFile(installedList, text))
+        if (const auto installed = ReadRecord<ResListTemplate>(text))
+            for (const ResItemTemplate& item : installed->Items())
+                if (IsSafeResPath(item.path)) candidates.push_back(item.path);
+    std::vector<std::string> stale;
+    std::unordered_set<std::string> seen;
+    for (std::string& path : candidates)
+        if (!keep.count(path) && seen.insert(path).second) stale.push_back(std::move(path));
+    return stale;
+}
+
 // The verified list goes in as the bytes that were checked: fetching it again would install
 // whatever the server answers the second time.
-bool InstallVerifiedList(const State& s, std::string& why) {
-    const std::string target = s.saveRoot + ResConfig::RES_LIST_FILE;
-    const std::string temp = target + ".temp";
+bool StageVerifiedList(const State& s, std::string& why) {
+    const std::string target = s.stagingRoot + ResConfig::RES_LIST_FILE;
     std::error_code ec;
-    fs::create_directories(s.saveRoot, ec);
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(s.verifiedList->data(), static_cast<std::streamsize>(s.verifiedList->size()));
-        out.flush();
-        if (!out) {
-            fs::remove(temp, ec);
-            why = "cannot write " + temp;
-            return false;
-        }
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        why = "cannot move " + temp + " into place: " + ec.message();
+    fs::create_directories(s.stagingRoot, ec);
+    std::FILE* out = std::fopen(target.c_str(), "wb");
+    if (!out) {
+        why = "cannot create " + target + ": " + std::strerror(errno);
         return false;
     }
-    engine::PrefStore::Shared().SetString(kInstalledReleaseKey, std::to_string(s.verifiedRelease));
+    const std::string& text = *s.verifiedList;
+    bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+    const int error = errno;
+    written = std::fclose(out) == 0 && written;
+    if (!written) {
+        fs::remove(target, ec);
+        why = "cannot write " + target + " (" + std::to_string(text.size()) + " bytes): " + std::strerror(error);
+        return false;
+    }
     return true;
+}
+
+// The last step, on a worker, once every file is staged: the list joins them and all of it
+// goes into Res in one journaled install, the list last. An interrupted update leaves the old
+// version whole, and the next start computes the update again.
+void Install(const std::shared_ptr<State>& s) {
+    std::string why;
+    std::string listText;
+    const std::string staged = s->stagingRoot + ResConfig::RES_LIST_FILE;
+    const bool ready = engine::ReadWholeFile(staged, listText, &why);
+    ResInstall install(s->writableFolder);
+    std::vector<std::string> files = s->paths;
+    files.push_back(ResConfig::RES_LIST_FILE);
+    if (ready && install.Install(files, StalePaths(*s, listText), why)) {
+        if (s->verifiedList)
+            engine::PrefStore::Shared().SetString(kInstalledReleaseKey, std::to_string(s->verifiedRelease));
+        s->isDown = false;
+        LaunchManager::UpdateSuccess.Raise();
+        return;
+    }
+    StoreFailure(*s, "the update is not installed: " + why);
 }
 
 void DownResList(const std::shared_ptr<State>& s) {
     if (s->verifiedList) {
         std::string why;
         if (s->abort) return;
-        s->isDown = false;
-        if (InstallVerifiedList(*s, why)) {
-            LaunchManager::UpdateSuccess.Raise();
-        } else {
-            engine::Log::Error("the update is not complete: " + why);
-            LaunchManager::UpdateFail.Raise();
-        }
+        if (StageVerifiedList(*s, why))
+            Install(s);
+        else
+            StoreFailure(*s, why);
         return;
     }
     ResItemTemplate list;
     list.path = ResConfig::RES_LIST_FILE;
     list.name = ResConfig::RES_LIST_FILE;
     for (int attempt = 1; attempt <= DownLoadManager::kListAttempts && !s->abort; ++attempt) {
-        DownUnit unit(s->saveRoot, s->downUrl);
+        DownUnit unit(s->stagingRoot, s->downUrl);
         unit.abort = &s->abort;
         // No MD5 to check it by: at least it must be a list, or the next start could not read it.
         unit.Verify = IsResourceList;
         if (unit.DowonLoad(list)) {
-            s->isDown = false;
-            LaunchManager::UpdateSuccess.Raise();
+            if (!s->abort) Install(s);
             return;
         }
+        if (unit.StoreFailed()) return StoreFailure(*s, unit.LastError());
         if (attempt < DownLoadManager::kListAttempts) Pause(*s, 1.0);
     }
     if (s->abort) return;
-    engine::Log::Error("the resource list " + s->downUrl + ResConfig::RES_LIST_FILE + " failed " +
-                       std::to_string(DownLoadManager::kListAttempts) + " times; the update is not complete");
+    engine::Log::Error("the resource list " + s->downUrl + ResConfig::RES_LIST_FILE + " could not be fetched and stored; the update is not complete");
     s->isDown = false;
     LaunchManager::UpdateFail.Raise();
 }
@@ -256,12 +314,20 @@ void DispatchOneTask(const std::shared_ptr<State>& s, ResItemTemplate item) {
             State& s;
             ~Leave() { s.numThreads--; }
         } leave{*s};
-        DownUnit unit(s->saveRoot, s->downUrl);
+        DownUnit unit(s->stagingRoot, s->downUrl);
         unit.abort = &s->abort;
         unit.Error = [&s](const ResItemTemplate& i) { TaskError(*s, i); };
         unit.Finish = [&s](const ResItemTemplate& i, bool failed) { TaskFinish(s, i, failed); };
         unit.Progress = [&s](std::int64_t n) { s->curProgress += n; };
+        // A file that cannot be stored stops the whole run: every other file would fail the same
+        // way, and the partial bytes only take more of the room that is missing.
+        const auto stored = [&s, &unit](const ResItemTemplate& i) {
+            if (!unit.StoreFailed()) return true;
+            StoreFailure(*s, unit.LastError() + " (" + i.path + ")");
+            return false;
+        };
         unit.DowonLoad(item);
+        if (!stored(item)) return;
         while (!s->abort) {
             ResItemTemplate next;
             {
@@ -271,8 +337,32 @@ void DispatchOneTask(const std::shared_ptr<State>& s, ResItemTemplate item) {
                 s->downItems.pop_front();
             }
             unit.DowonLoad(next);
+            if (!stored(next)) return;
         }
     });
+}
+
+// Bytes the queued files still need on disk: their lengths less what their partial files
+// already hold. Called with finishLock and queueLock held.
+std::int64_t BytesStillNeeded(const State& s) {
+    std::int64_t needed = 0;
+    for (const ResItemTemplate& item : s.downItems) {
+        std::error_code ec;
+        const auto partial = fs::file_size(s.stagingRoot + item.path + DownUnit::kPartialSuffix, ec);
+        needed += std::max<std::int64_t>(0, item.length - (ec ? 0 : static_cast<std::int64_t>(partial)));
+    }
+    return needed;
+}
+
+// Free bytes for this process in `folder` (or the nearest folder above it that exists); -1 when
+// the system cannot tell.
+std::int64_t FreeBytes(const std::string& folder) {
+    std::error_code ec;
+    fs::path at = folder;
+    while (!at.empty() && !fs::exists(at, ec)) at = at.parent_path();
+    const fs::space_info space = fs::space(at.empty() ? fs::path(".") : at, ec);
+    if (ec) return -1;
+    return static_cast<std::int64_t>(std::min<std::uintmax_t>(space.available, std::numeric_limits<std::int64_t>::max()));
 }
 
 // The pause before the next pass: 1 s after the first failed pass, doubling up to 30 s.
@@ -308,8 +398,11 @@ void DownLoadManager::Init(const std::string& url, const std::vector<ResItemTemp
     State& s = *state_;
     s.verifiedList = verifiedList_;
     s.verifiedRelease = verifiedRelease_;
+    s.staleFiles = staleFiles_;
     s.downUrl = url;
-    s.saveRoot = engine::Paths::WritableDataFolder() + "/" + ResConfig::RES_DIC + "/";
+    s.writableFolder = engine::Paths::WritableDataFolder();
+    s.saveRoot = s.writableFolder + "/" + ResConfig::RES_DIC + "/";
+    s.stagingRoot = ResInstall(s.writableFolder).StagingRoot();
 
     // A list the client must refuse is not downloaded at all: leaving an entry out would
     // install the list as if that file had arrived.
@@ -320,12 +413,31 @@ void DownLoadManager::Init(const std::string& url, const std::vector<ResItemTemp
         return;
     }
     const std::vector<ResItemTemplate> list = FirstOfEachPath(resList, "download of");
+    for (const ResItemTemplate& item : list) {
+        s.paths.push_back(item.path);
+        s.totalLength += item.length;
+    }
 
     Next after;
+    std::int64_t needed = 0;
     {
         std::lock_guard finish(s.finishLock);
         s.maxTaskNum = static_cast<int>(list.size());
         AddDownTask(s, list);
+        std::lock_guard queue(s.queueLock);
+        needed = BytesStillNeeded(s);
+    }
+    // A disk that cannot hold the update fails it before the first byte: the download would
+    // only fill it and then fail all the same.
+    const std::int64_t free = FreeBytes(s.writableFolder);
+    if (free >= 0 && needed > free) {
+        engine::Log::Error("not enough room for the update in " + s.writableFolder + ": it needs " + std::to_string(needed) +
+                           " more bytes, " + std::to_string(free) + " are free");
+        LaunchManager::UpdateFail.Raise();
+        return;
+    }
+    {
+        std::lock_guard finish(s.finishLock);
         s.isDown = true;
         // Every entry may have arrived in an earlier run: then no worker would ever run the check.
         after = CheckComplete(s);
@@ -337,6 +449,8 @@ void DownLoadManager::SetVerifiedList(std::string text, std::int64_t release) {
     verifiedList_ = std::move(text);
     verifiedRelease_ = release;
 }
+
+void DownLoadManager::SetStaleFiles(std::vector<std::string> paths) { staleFiles_ = std::move(paths); }
 
 void DownLoadManager::ClearVerifiedList() {
     verifiedList_.reset();
@@ -397,7 +511,8 @@ int DownLoadManager::CurDownNum() const {
 
 void DownLoadManager::Update() {
     State& s = *state_;
-    if (s.isDown) {
+    if (s.storeFailed && !s.storeReported && s.numThreads == 0) ReportStoreFailure();
+    if (s.isDown && !s.abort) {
         QueuePendingPass();
         {
             std::lock_guard queue(s.queueLock);
@@ -414,6 +529,26 @@ void DownLoadManager::Update() {
         lastSave_ = now;
         SaveFinishItems();
     }
+}
+
+void DownLoadManager::ReportStoreFailure() {
+    State& s = *state_;
+    s.storeReported = true;
+    std::string why;
+    {
+        std::lock_guard errors(s.errorLock);
+        why = s.storeFailedAt;
+    }
+    // Nothing went into Res. The staged files go, so that the room they took is free again and
+    // the next attempt starts from a clean folder.
+    ResInstall(s.writableFolder).ClearStaging();
+    ClearFinishItems();
+    s.isDown = false;
+    const std::int64_t free = FreeBytes(s.writableFolder);
+    engine::Log::Error("the update could not be stored: " + why + "; it needs " + std::to_string(s.totalLength) +
+                       " bytes in " + s.writableFolder + ", " + (free >= 0 ? std::to_string(free) : std::string("?")) +
+                       " are free; the installed content is unchanged");
+    LaunchManager::UpdateFail.Raise();
 }
 
 void DownLoadManager::QueuePendingPass() {

@@ -53,6 +53,9 @@ public:
     // installed as these bytes instead of being fetched again, and the release is remembered.
     void SetVerifiedList(std::string text, std::int64_t release);
     void ClearVerifiedList();
+    // Files of the version in use that the new list drops: taken out of Res by the install,
+    // after the switch (with those the installed list names and the new one does not).
+    void SetStaleFiles(std::vector<std::string> paths);
     std::vector<ResItemTemplate> GetFinishItems() const;
     // Reloads the finished list from "DOWN_FINISH_KEY"; a broken value is logged and ignored.
     void SetFinishItems();
@@ -95,9 +98,11 @@ private:
     void SaveFinishItems();
     void ReportProgress();
     void QueuePendingPass();
+    void ReportStoreFailure();
 
     std::shared_ptr<State> state_;
     std::optional<std::string> verifiedList_;
     std::int64_t verifiedRelease_ = 0;
+    std::vector<std::string> staleFiles_;
     double lastSave_ = -1;
 };

@@ -12,6 +12,7 @@
 #include "launch/launch_tool.h"
 #include "launch/record_json.h"
 #include "launch/release_signature.h"
+#include "launch/res_install.h"
 #include "launch/res_path.h"
 #include "launch/update_state.h"
 #include "resload/file_tool.h"
@@ -77,6 +78,8 @@ bool LaunchManager::StartLaunch() {
 }
 
 void LaunchManager::CheckResVersion() {
+    // An install a kill cut short is completed or undone before either list is read.
+    ResInstall(engine::Paths::WritableDataFolder()).Recover();
     const std::string path = FileTool::FileCombine(ResConfig::RES_DIC, ResConfig::RES_LIST_FILE);
     const std::optional<std::string> packText = FileTool::FileReadFormStream(path);
     const std::optional<std::string> sdcText = FileTool::FileReadFormPersistent(path);
@@ -124,6 +127,8 @@ bool LaunchManager::OverlayPack(const ResListTemplate& packResList, const ResLis
     std::error_code ec;
     fs::remove_all(res, ec);
     if (ec) engine::Log::Error("cannot delete " + res.string() + ": " + ec.message());
+    // Files staged for an update of the old content are of no use to the new package.
+    ResInstall(engine::Paths::WritableDataFolder()).ClearStaging();
     return true;
 }
 
@@ -290,8 +295,7 @@ engine::Routine LaunchManager::CheckResUpdate(std::string url, ResListTemplate r
             co_return;
         }
     }
-    DeleteStaleFiles(resList, server);
-
+    staleFiles_ = StaleFiles(resList, server);
     std::unordered_set<std::string> local;
     for (const ResItemTemplate& item : resList.Items()) local.insert(Key(item.path, item.md5));
     std::int64_t total = 0;
@@ -302,6 +306,11 @@ engine::Routine LaunchManager::CheckResUpdate(std::string url, ResListTemplate r
         total += item.length;  // a part of a sum that fits
     }
     if (updateList.empty()) {
+        // With nothing to download there is no switch to wait for. Otherwise the files the new
+        // list drops go only once it is installed (the download manager's install): until then
+        // they are part of the version in use.
+        DeleteStaleFiles(staleFiles_);
+        staleFiles_.clear();
         ShowUi.Raise(LAUNCH_STYLE::NONE);
         engine::Log::Info("====没有文件变更不用下载===不需要下载======");
         co_return;
@@ -312,10 +321,10 @@ engine::Routine LaunchManager::CheckResUpdate(std::string url, ResListTemplate r
     ShowUi.Raise(LAUNCH_STYLE::UPDATE);
 }
 
-void LaunchManager::DeleteStaleFiles(const ResListTemplate& local, const std::vector<ResItemTemplate>& server) {
+std::vector<std::string> LaunchManager::StaleFiles(const ResListTemplate& local, const std::vector<ResItemTemplate>& server) {
     std::unordered_set<std::string> serverPaths;
     for (const ResItemTemplate& item : server) serverPaths.insert(item.path);
-    const fs::path res = fs::path(engine::Paths::WritableDataFolder()) / ResConfig::RES_DIC;
+    std::vector<std::string> stale;
     for (const ResItemTemplate& item : local.Items()) {
         if (serverPaths.count(item.path)) continue;
         std::string why;
@@ -323,7 +332,15 @@ void LaunchManager::DeleteStaleFiles(const ResListTemplate& local, const std::ve
             engine::Log::Error("stale entry \"" + item.path + "\" not deleted: " + why);
             continue;
         }
-        const fs::path file = res / item.path;
+        stale.push_back(item.path);
+    }
+    return stale;
+}
+
+void LaunchManager::DeleteStaleFiles(const std::vector<std::string>& stale) {
+    const fs::path res = fs::path(engine::Paths::WritableDataFolder()) / ResConfig::RES_DIC;
+    for (const std::string& path : stale) {
+        const fs::path file = res / path;
         std::error_code ec;
         if (fs::is_regular_file(fs::symlink_status(file, ec)) || fs::is_symlink(fs::symlink_status(file, ec))) {
             fs::remove(file, ec);
@@ -344,6 +361,7 @@ void LaunchManager::StartUpdate() {
         down->SetVerifiedList(verifiedList_->text, verifiedList_->release);
     else
         down->ClearVerifiedList();
+    down->SetStaleFiles(staleFiles_);
     down->Init(curUrl, updateList);
 }
 
@@ -351,6 +369,7 @@ void LaunchManager::FailSignedUpdate(const std::string& why) {
     engine::Log::Error(why);
     verifiedList_.reset();
     updateList.clear();
+    staleFiles_.clear();
     recheck_ = true;
     ShowUi.Raise(LAUNCH_STYLE::RETRY);
 }

@@ -83,8 +83,13 @@ private:
     bool OverlayPack(const ResListTemplate& packResList, const ResListTemplate& sdcResList);
     engine::Routine CheckUpdate(ResListTemplate resList);
     engine::Routine CheckResUpdate(std::string url, ResListTemplate resList);
-    void DeleteStaleFiles(const ResListTemplate& local, const std::vector<ResItemTemplate>& server);
+    // Safe paths of the local list that the server's list no longer holds (unsafe ones are logged
+    // and left alone), and their removal from the writable Res.
+    static std::vector<std::string> StaleFiles(const ResListTemplate& local, const std::vector<ResItemTemplate>& server);
+    static void DeleteStaleFiles(const std::vector<std::string>& stale);
 
     std::optional<VerifiedList> verifiedList_;
+    // Files the offered update drops: removed by its install, after the switch.
+    std::vector<std::string> staleFiles_;
     bool recheck_ = false;
 };

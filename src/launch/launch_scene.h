@@ -18,3 +18,7 @@ inline const std::string kLaunchSceneName = "LaunchScene";
 LoadingUI* BuildLaunchScreen(bool skipIntro = false);
 
 void RegisterLaunchScene(engine::Engine& engine, bool skipIntro = false);
+
+// For the game scene's builder: the launch screen, which came along over the change of scene,
+// goes (LoadingUI::DestroyLauncher). Nothing happens when there is none.
+void ReleaseLaunchScreen();

@@ -201,6 +201,7 @@ void LoadingUI::LoadBackground() {
         return;
     }
     raw->SetTexture(std::move(texture));
+    raw->SetEnabled(true);
 }
 
 engine::Routine LoadingUI::Intro() {
@@ -212,6 +213,9 @@ engine::Routine LoadingUI::Intro() {
     if (skipIntro) {
         LoadBackground();
         isAnimDone = true;
+        // From the next frame: the flow may report at once, and the screen listens to its
+        // reports only once it is enabled, which comes after its creation.
+        co_await engine::NextFrame{};
         LaunchManager::Instance()->StartLaunch();
         co_return;
     }

@@ -28,7 +28,10 @@ const char* Refusal(std::string_view path) {
     if (path.find('\\') != std::string_view::npos) return "it holds a backslash";
     if (path.find('\0') != std::string_view::npos) return "it holds a NUL";
     if (const char* bad = BadSegment(path)) return bad;
-    if (path.size() >= 5 && path.substr(path.size() - 5) == ".temp") return "it ends like a download's temporary file";
+    // A download goes through <path>.temp and keeps <path>.temp.info beside it.
+    for (std::string_view tail : {std::string_view(".temp"), std::string_view(".temp.info")})
+        if (path.size() >= tail.size() && path.substr(path.size() - tail.size()) == tail)
+            return "it ends like a download's temporary file";
     if (path == ResConfig::RES_LIST_FILE) return "it is the resource list itself";
     return nullptr;
 }

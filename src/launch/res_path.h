@@ -12,7 +12,8 @@
 
 // True for a plain relative '/'-path below Res. Refused, with the reason in `why`: empty, rooted,
 // a backslash or a NUL, a segment that is "..", "." or empty (which also refuses a trailing '/');
-// ending with ".temp" (a download goes through <path>.temp, which would clobber such a file);
+// ending with ".temp" or ".temp.info" (a download goes through <path>.temp and keeps
+// <path>.temp.info, which would clobber such a file);
 // and the resource list itself (it is replaced only after every file arrived, never as one of
 // them). A name that merely holds dots ("ui..v2.ab") is a plain file name.
 bool IsSafeResPath(std::string_view path, std::string* why = nullptr);

@@ -66,6 +66,13 @@ public:
     static std::vector<std::uint8_t> BuildFrame(std::int32_t msgId, std::span<const std::uint8_t> body, int salt,
                                                 const std::string& outKey);
 
+    // Handled frames kept for the connection to fill again: at most kSpareBytes, in arrays of
+    // at most kMaxSpareFrameBytes; about a game frame's worth of a fast stream of small
+    // messages (with less, the rest of a busy frame's arrays are freed on the main thread and
+    // allocated again on the I/O thread).
+    static constexpr std::size_t kSpareBytes = 8 << 20;
+    static constexpr std::size_t kMaxSpareFrameBytes = 4096;
+
     // --- state, for the debug views and tests ------------------------------------------------
     bool OffLine() const { return OffLine_.load(); }
     double LastHeartbeatTime() const { return LastHeartbeatTime_; }
@@ -117,11 +124,8 @@ private:
     // allocate (and free across threads) an array per message; an array handed to the scripts
     // with their reader stays theirs. freeFrames_ is guarded by m_lockObject;
     // returned_ collects a frame's worth on the main thread.
-    // At most kSpareBytes are held this way, in arrays of at most kMaxSpareFrameBytes: about a
-    // game frame's worth of a fast stream of small messages (with less, the rest of a busy
-    // frame's arrays are freed here and allocated again on the I/O thread).
-    static constexpr std::size_t kSpareBytes = 8 << 20;
-    static constexpr std::size_t kMaxSpareFrameBytes = 4096;
+    // At most kSpareBytes are held this way, in arrays of at most kMaxSpareFrameBytes (see
+    // their declaration).
     std::vector<std::vector<std::uint8_t>> freeFrames_;
     std::size_t freeBytes_ = 0;
     std::vector<std::vector<std::uint8_t>> returned_;

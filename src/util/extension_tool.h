@@ -7,6 +7,7 @@
 // the empty value. Numbers use "." as the decimal point and no group separators.
 
 #include <charconv>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "engine/core/type_name.h"
 #include "engine/core/vector.h"
 #include "engine/luabind/class_registry.h"
+#include "engine/ui/event_data.h"
 
 namespace CustomET {
 
@@ -64,6 +66,29 @@ public:
     static T* GetComponentInParents(engine::SceneObject* o) {
         return FindComponentInParents<T>(Tr(o));
     }
+
+    // --- pointer handlers ------------------------------------------------------------------
+    // Each sets one slot of the object's EventTrigger (added when missing), replacing what was
+    // there; an empty callback clears it. The forms with a child name first look the child up
+    // by FindChildByName when the object's own name differs, and return the object set.
+    using PointerCallback = std::function<void(engine::PointerEventData*)>;
+    using BaseCallback = std::function<void(engine::BaseEventData*)>;
+    static void SetClickEventListener(engine::SceneObject* o, PointerCallback callback);
+    static void SetDownEventListener(engine::SceneObject* o, PointerCallback callback);
+    static void SetUpEventListener(engine::SceneObject* o, PointerCallback callback);
+    static void SetEnterEventListener(engine::SceneObject* o, PointerCallback callback);
+    static void SetExitEventListener(engine::SceneObject* o, PointerCallback callback);
+    // The callback gets the selection event being handled.
+    static void SetSelectEventListener(engine::SceneObject* o, BaseCallback callback);
+    static void SetUpdateSelectEventListener(engine::SceneObject* o, BaseCallback callback);
+    static engine::SceneObject* SetClickEventListener(engine::SceneObject* o, std::string_view childName, PointerCallback callback);
+    static engine::SceneObject* SetDownEventListener(engine::SceneObject* o, std::string_view childName, PointerCallback callback);
+    static engine::SceneObject* SetUpEventListener(engine::SceneObject* o, std::string_view childName, PointerCallback callback);
+    static engine::SceneObject* SetEnterEventListener(engine::SceneObject* o, std::string_view childName, PointerCallback callback);
+    static engine::SceneObject* SetExitEventListener(engine::SceneObject* o, std::string_view childName, PointerCallback callback);
+    static engine::SceneObject* SetSelectEventListener(engine::SceneObject* o, std::string_view childName, BaseCallback callback);
+    static engine::SceneObject* SetUpdateSelectEventListener(engine::SceneObject* o, std::string_view childName,
+                                                             BaseCallback callback);
 
     // --- parsing and formatting ------------------------------------------------------------
     static int ToInt(std::string_view str);

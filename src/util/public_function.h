@@ -10,16 +10,16 @@
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
 
+// The calling source file, taken where a default argument is evaluated (clang 14's library
+// has no CallerSite).
+struct CallerSite {
+    const char* file;
+    static CallerSite current(const char* file = __builtin_FILE()) { return {file}; }
+    const char* file_name() const { return file; }
+};
+
 class PublicFunction {
 public:
-    // The calling source file, taken where the lookup is called (clang 14's library has no
-    // std::source_location, so the compiler's own built-in stands in for it).
-    struct CallSite {
-        const char* file;
-        const char* file_name() const { return file; }
-        static CallSite current(const char* file = __builtin_FILE()) { return {file}; }
-    };
-
     // "/" and the names from the root down to `obj`, joined by "/".
     static std::string GetHierarchy(const engine::SceneObject* obj) {
         std::string path;
@@ -29,7 +29,7 @@ public:
 
     template <typename T>
     static T* GetComponentByLocalPath(engine::SceneObject* go, std::string_view localPath,
-                                      CallSite where = CallSite::current()) {
+                                      CallerSite where = CallerSite::current()) {
         engine::SceneObject* target = engine::SceneObject::Find(GetHierarchy(go) + "/" + std::string(localPath));
         if (!target) {
             WrongCall(where, go, std::string(localPath));
@@ -42,7 +42,7 @@ public:
     // many levels: callers pass depths that exist.
     template <typename T>
     static T* GetComponentByInt(engine::SceneObject* go, int father,
-                                CallSite where = CallSite::current()) {
+                                CallerSite where = CallerSite::current()) {
         if (father <= 0) {
             WrongCall(where, go, std::to_string(father));
             return nullptr;
@@ -52,12 +52,12 @@ public:
 
     template <typename T>
     static T* GetComponentByInt(engine::SceneObject* go, int father, std::string_view path,
-                                CallSite where = CallSite::current()) {
+                                CallerSite where = CallerSite::current()) {
         engine::SceneObject* base = father > 0 ? Up(go, father) : go;
         return GetComponentByLocalPath<T>(base, path, where);
     }
 
-    static void WrongCall(const CallSite& where, const engine::SceneObject* go, const std::string& data) {
+    static void WrongCall(const CallerSite& where, const engine::SceneObject* go, const std::string& data) {
         std::string file = where.file_name();
         if (const auto slash = file.find_last_of('/'); slash != std::string::npos) file.erase(0, slash + 1);
         const std::string object = go ? go->Name() + " (SceneObject)" : "null";

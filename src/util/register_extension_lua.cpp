@@ -35,6 +35,14 @@ void Positions(engine::lua::ClassBuilder<ExtensionTool>& c, const char* name, Fn
     c.Function(name, [fn](SceneObject* o, float v) { fn(o->GetTransform(), v); });
 }
 
+// Both forms of a handler setter: (object, callback) and (object, childName, callback).
+template <typename Cb>
+void PointerSetter(engine::lua::ClassBuilder<ExtensionTool>& c, const char* name, void (*own)(SceneObject*, Cb),
+                   SceneObject* (*child)(SceneObject*, std::string_view, Cb)) {
+    c.Function(name, [own](SceneObject* o, Cb cb) { own(o, std::move(cb)); });
+    c.Function(name, [child](SceneObject* o, std::string_view childName, Cb cb) { return child(o, childName, std::move(cb)); });
+}
+
 const engine::Registrar kRegistration([] {
     auto tool = engine::lua::Class<ExtensionTool>("CustomET.ExtensionTool");
     Positions(tool, "SetLocalPosX", [](Transform* t, float v) { ExtensionTool::SetLocalPosX(t, v); });
@@ -98,6 +106,14 @@ const engine::Registrar kRegistration([] {
         })
         .Function("LogError", [](std::string_view msg) { ExtensionTool::LogError(msg); })
         .Function("DebugOpen", [](int openType) { ExtensionTool::DebugOpen(openType); });
+    PointerSetter(tool, "SetClickEventListener", &ExtensionTool::SetClickEventListener, &ExtensionTool::SetClickEventListener);
+    PointerSetter(tool, "SetDownEventListener", &ExtensionTool::SetDownEventListener, &ExtensionTool::SetDownEventListener);
+    PointerSetter(tool, "SetUpEventListener", &ExtensionTool::SetUpEventListener, &ExtensionTool::SetUpEventListener);
+    PointerSetter(tool, "SetEnterEventListener", &ExtensionTool::SetEnterEventListener, &ExtensionTool::SetEnterEventListener);
+    PointerSetter(tool, "SetExitEventListener", &ExtensionTool::SetExitEventListener, &ExtensionTool::SetExitEventListener);
+    PointerSetter(tool, "SetSelectEventListener", &ExtensionTool::SetSelectEventListener, &ExtensionTool::SetSelectEventListener);
+    PointerSetter(tool, "SetUpdateSelectEventListener", &ExtensionTool::SetUpdateSelectEventListener,
+                  &ExtensionTool::SetUpdateSelectEventListener);
 
     engine::lua::Class<GameObjectUtil>("GameObjectUtil")
         .Constant("DIR_SEP", GameObjectUtil::DIR_SEP)

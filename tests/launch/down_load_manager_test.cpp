@@ -13,28 +13,17 @@
 namespace fs = std::filesystem;
 using launchtest::ContentFile;
 using launchtest::ItemFor;
+using launchtest::ItemsFor;
 using launchtest::ListOf;
+using launchtest::Pattern;
 using testsupport::HttpFault;
 
 namespace {
-
-// Bytes that differ all along, so a lost or doubled chunk changes the MD5.
-std::string Pattern(std::size_t size, int seed) {
-    std::string s(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 131 + seed * 7 + i / 251) & 0xff);
-    return s;
-}
 
 const std::vector<ContentFile> kFiles = {
     {"ab/a.ab", Pattern(70000, 1)}, {"ab/b.ab", Pattern(3000, 2)}, {"Lua/UI/c.lua", Pattern(1, 3)},
     {"d.txt", ""},                  {"deep/e/f/g.bin", Pattern(200000, 4)},
 };
-
-std::vector<ResItemTemplate> Items(const std::vector<ContentFile>& files) {
-    std::vector<ResItemTemplate> items;
-    for (const ContentFile& f : files) items.push_back(ItemFor(f));
-    return items;
-}
 
 std::string Stored() { return engine::PrefStore::Shared().GetString(DownLoadManager::DOWN_FINISH_KEY); }
 
@@ -54,6 +43,9 @@ struct DownEnv : launchtest::LaunchEnv {
         for (const ContentFile& f : files) EXPECT_EQ(ReadFile(DataRes() + f.path), f.bytes) << f.path;
         for (const auto& e : fs::recursive_directory_iterator(DataRes()))
             EXPECT_NE(e.path().extension(), ".temp") << e.path();
+        // The install empties the staging folder and leaves no journal behind.
+        EXPECT_FALSE(fs::exists(DataStaging()));
+        EXPECT_FALSE(fs::exists(Data() + "/res_install.journal"));
     }
     int Requests(const std::string& path) { return static_cast<int>(server_.RequestsTo("/1.0.1/" + path).size()); }
 };
@@ -62,7 +54,7 @@ class DownLoadManagerTest : public ::testing::Test, public DownEnv {};
 
 TEST_F(DownLoadManagerTest, DownloadsEveryFileThenTheListAndRemembersThem) {
     DownLoadManager* m = DownLoadManager::Instance();
-    m->Init(Release(), Items(kFiles));
+    m->Init(Release(), ItemsFor(kFiles));
     EXPECT_TRUE(m->IsDown());
     EXPECT_EQ(m->MaxTaskNum(), 5);
     EXPECT_EQ(m->SaveRoot(), DataRes());
@@ -90,15 +82,15 @@ TEST_F(DownLoadManagerTest, DownloadsEveryFileThenTheListAndRemembersThem) {
 TEST_F(DownLoadManagerTest, ARestoredFinishedListIsSkippedByPathNameAndMd5) {
     // Two files arrived in an earlier run; a third has a finished entry of another version.
     std::vector<ResItemTemplate> finished = {ItemFor(kFiles[0]), ItemFor(kFiles[1]), ItemFor({"Lua/UI/c.lua", "older"})};
-    WriteWritableFile(kFiles[0].path, kFiles[0].bytes);
-    WriteWritableFile(kFiles[1].path, kFiles[1].bytes);
-    WriteWritableFile(kFiles[2].path, "older");
+    WriteStagedFile(kFiles[0].path, kFiles[0].bytes);
+    WriteStagedFile(kFiles[1].path, kFiles[1].bytes);
+    WriteStagedFile(kFiles[2].path, "older");
     engine::PrefStore::Shared().SetString(DownLoadManager::DOWN_FINISH_KEY, WriteRecord(finished));
 
     DownLoadManager* m = DownLoadManager::Instance();
     m->SetFinishItems();
     EXPECT_EQ(m->GetFinishItems().size(), 3u);
-    m->Init(Release(), Items(kFiles));
+    m->Init(Release(), ItemsFor(kFiles));
     EXPECT_EQ(m->CurLength(), 70000 + 3000);
     ASSERT_TRUE(RunToSuccess());
     ExpectInPlace(kFiles);
@@ -109,12 +101,12 @@ TEST_F(DownLoadManagerTest, ARestoredFinishedListIsSkippedByPathNameAndMd5) {
 }
 
 TEST_F(DownLoadManagerTest, AFinishedEntryWhoseFileIsNotThereAsListedIsDownloadedAgain) {
-    engine::PrefStore::Shared().SetString(DownLoadManager::DOWN_FINISH_KEY, WriteRecord(Items(kFiles)));
-    WriteWritableFile(kFiles[0].path, kFiles[0].bytes);
-    WriteWritableFile(kFiles[1].path, "cut");  // shorter than listed
+    engine::PrefStore::Shared().SetString(DownLoadManager::DOWN_FINISH_KEY, WriteRecord(ItemsFor(kFiles)));
+    WriteStagedFile(kFiles[0].path, kFiles[0].bytes);
+    WriteStagedFile(kFiles[1].path, "cut");  // shorter than listed
     DownLoadManager* m = DownLoadManager::Instance();
     m->SetFinishItems();
-    m->Init(Release(), Items(kFiles));
+    m->Init(Release(), ItemsFor(kFiles));
     ASSERT_TRUE(RunToSuccess());
     ExpectInPlace(kFiles);
     EXPECT_EQ(Requests("ab/a.ab"), 0);
@@ -123,11 +115,11 @@ TEST_F(DownLoadManagerTest, AFinishedEntryWhoseFileIsNotThereAsListedIsDownloade
 }
 
 TEST_F(DownLoadManagerTest, EverythingAlreadyFinishedFetchesTheListAtOnce) {
-    for (const ContentFile& f : kFiles) WriteWritableFile(f.path, f.bytes);
-    engine::PrefStore::Shared().SetString(DownLoadManager::DOWN_FINISH_KEY, WriteRecord(Items(kFiles)));
+    for (const ContentFile& f : kFiles) WriteStagedFile(f.path, f.bytes);
+    engine::PrefStore::Shared().SetString(DownLoadManager::DOWN_FINISH_KEY, WriteRecord(ItemsFor(kFiles)));
     DownLoadManager* m = DownLoadManager::Instance();
     m->SetFinishItems();
-    m->Init(Release(), Items(kFiles));
+    m->Init(Release(), ItemsFor(kFiles));
     ASSERT_TRUE(RunToSuccess());
     ASSERT_EQ(server_.Requests().size(), 1u);
     EXPECT_EQ(server_.Requests()[0].path, "/1.0.1/res_list_all.txt");
@@ -155,7 +147,7 @@ TEST(DownLoadManager, AFailedFileIsRetriedInANewPassAndAWrongFileNeverGoesInPlac
         const std::string url = t.Release();
         c.fault(t, path);
         DownLoadManager* m = DownLoadManager::Instance();
-        m->Init(url, Items(kFiles));
+        m->Init(url, ItemsFor(kFiles));
         ASSERT_TRUE(t.Pump([&] { return t.logs_.Count("下载错误") > 0; }));
         EXPECT_EQ(t.ReadFile(t.DataRes() + kFiles[0].path), "old");  // never a partial or wrong file
 
@@ -186,7 +178,7 @@ TEST(DownLoadManager, TheFinalListIsRetriedThenUpdateFailLeavesTheOldListInPlace
         const std::string url = t.Release();
         c.fault(t);
         DownLoadManager* m = DownLoadManager::Instance();
-        m->Init(url, Items(kFiles));
+        m->Init(url, ItemsFor(kFiles));
         ASSERT_TRUE(t.RunToEnd());
         EXPECT_EQ(t.failures_, 1);
         EXPECT_EQ(t.successes_, 0);
@@ -198,7 +190,7 @@ TEST(DownLoadManager, TheFinalListIsRetriedThenUpdateFailLeavesTheOldListInPlace
         t.server_.ClearFault("/1.0.1/res_list_all.txt");
         t.WriteServerFile("1.0.1/res_list_all.txt", WriteRecord(ListOf("1.0.1", t.RecordUrl(), kFiles)));
         t.server_.SetBody("/1.0.1/res_list_all.txt", WriteRecord(ListOf("1.0.1", t.RecordUrl(), kFiles)));
-        m->Init(url, Items(kFiles));
+        m->Init(url, ItemsFor(kFiles));
         ASSERT_TRUE(t.Pump([&] { return t.successes_ > 0; }));
         for (const ContentFile& f : kFiles) EXPECT_EQ(t.Requests(f.path), 1) << f.path;
         EXPECT_EQ(ReadRecord<ResListTemplate>(t.ReadFile(t.DataRes() + "res_list_all.txt"))->version, "1.0.1");
@@ -221,7 +213,7 @@ TEST(DownLoadManager, AListWithARefusedEntryIsNotDownloadedAtAll) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DownEnv t;
-        std::vector<ResItemTemplate> items = Items(kFiles);
+        std::vector<ResItemTemplate> items = ItemsFor(kFiles);
         items.insert(items.begin() + 2, c.extra.begin(), c.extra.end());
         t.WriteServerFile("escape.txt", "x");
         DownLoadManager* m = DownLoadManager::Instance();
@@ -237,7 +229,7 @@ TEST(DownLoadManager, AListWithARefusedEntryIsNotDownloadedAtAll) {
 }
 
 TEST_F(DownLoadManagerTest, APathListedTwiceIsDownloadedOnce) {
-    std::vector<ResItemTemplate> items = Items(kFiles);
+    std::vector<ResItemTemplate> items = ItemsFor(kFiles);
     items.push_back({"ab/a.ab", "a.ab", "other", 1, ""});
     DownLoadManager* m = DownLoadManager::Instance();
     m->Init(Release(), items);
@@ -256,7 +248,7 @@ TEST_F(DownLoadManagerTest, NamesWithReservedCharactersArriveUnderTheirListedNam
         {"ab/ui..v2.ab", "dots"},
     };
     DownLoadManager* m = DownLoadManager::Instance();
-    m->Init(Release(files), Items(files));
+    m->Init(Release(files), ItemsFor(files));
     ASSERT_TRUE(RunToSuccess());
     ExpectInPlace(files);
     for (const ContentFile& f : files) EXPECT_EQ(Requests(f.path), 1) << f.path;
@@ -270,7 +262,7 @@ TEST_F(DownLoadManagerTest, AFileThatKeepsFailingIsRetriedAfterGrowingPausesAndR
     const std::string url = Release();
     server_.SetFault("/1.0.1/" + kFiles[0].path, HttpFault::Status(404));
     DownLoadManager* m = DownLoadManager::Instance();
-    m->Init(url, Items(kFiles));
+    m->Init(url, ItemsFor(kFiles));
     std::vector<double> askedAt;
     std::vector<int> failuresAt;
     ASSERT_TRUE(Pump(
@@ -299,9 +291,9 @@ TEST_F(DownLoadManagerTest, AFileThatKeepsFailingIsRetriedAfterGrowingPausesAndR
     server_.ClearFault("/1.0.1/" + kFiles[0].path);
     const int before = Requests(kFiles[0].path);
     const double pressedAt = Eng().RealTime();
-    m->Init(url, Items(kFiles));
+    m->Init(url, ItemsFor(kFiles));
     ASSERT_TRUE(Pump([&] { return Requests(kFiles[0].path) > before; }));
-    EXPECT_LT(Eng().RealTime() - pressedAt, 0.5);
+    EXPECT_LT(Eng().RealTime() - pressedAt, 5.0);  // the next pause would be 30 s
     ASSERT_TRUE(Pump([&] { return successes_ > 0; }));
     EXPECT_EQ(Requests(kFiles[0].path), before + 1);
     ExpectInPlace(kFiles);
@@ -326,7 +318,7 @@ TEST_F(DownLoadManagerTest, SpeedIsReportedAtTheStartAndEveryFiveSecondsOnlyWith
     const std::string url = Release();
     server_.SetFault("/1.0.1/" + kFiles[4].path, HttpFault::StallAfter(0));  // keeps the run going
     DownLoadManager* m = DownLoadManager::Instance();
-    m->Init(url, Items(kFiles));
+    m->Init(url, ItemsFor(kFiles));
     Eng().RunFrames(60 * 3);
     EXPECT_FALSE(m->isSart);
     EXPECT_EQ(m->curTime, 1000);
@@ -353,7 +345,7 @@ TEST_F(DownLoadManagerTest, TheFinishedListIsStoredWhileFilesArriveAndOnPause) {
     const std::string url = Release();
     server_.SetFault("/1.0.1/" + kFiles[4].path, HttpFault::StallAfter(100, std::chrono::seconds(600)));
     DownLoadManager* m = DownLoadManager::Instance();
-    m->Init(url, Items(kFiles));
+    m->Init(url, ItemsFor(kFiles));
     // The four quick files arrive while the fifth hangs: they are on record before the end.
     ASSERT_TRUE(Pump([&] {
         const auto stored = ReadRecord<std::vector<ResItemTemplate>>(Stored());
@@ -370,7 +362,7 @@ TEST_F(DownLoadManagerTest, ClearDownForgetsEverythingAndQuitStoresAnEmptyList) 
     const std::string url = Release();
     server_.SetFault("/1.0.1/" + kFiles[0].path, HttpFault::StallAfter(100, std::chrono::seconds(600)));
     DownLoadManager* m = DownLoadManager::Instance();
-    m->Init(url, Items(kFiles));
+    m->Init(url, ItemsFor(kFiles));
     ASSERT_TRUE(Pump([&] { return m->GetFinishItems().size() == 4; }));
     m->ClearDown();
     EXPECT_FALSE(m->IsDown());

@@ -64,6 +64,18 @@ ResItemTemplate ItemFor(const ContentFile& file) {
     return item;
 }
 
+std::vector<ResItemTemplate> ItemsFor(const std::vector<ContentFile>& files) {
+    std::vector<ResItemTemplate> items;
+    for (const ContentFile& f : files) items.push_back(ItemFor(f));
+    return items;
+}
+
+std::string Pattern(std::size_t size, int seed) {
+    std::string s(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 131 + seed * 7 + i / 251) & 0xff);
+    return s;
+}
+
 ResListTemplate ListOf(const std::string& version, const std::string& url, const std::vector<ContentFile>& files) {
     ResListTemplate list;
     list.version = version;
@@ -125,6 +137,10 @@ void LaunchEnv::WriteWritableList(const ResListTemplate& list) {
 
 void LaunchEnv::WriteWritableFile(const std::string& path, const std::string& bytes) {
     Write(fs::path(DataRes()) / path, bytes);
+}
+
+void LaunchEnv::WriteStagedFile(const std::string& path, const std::string& bytes) {
+    Write(fs::path(DataStaging()) / path, bytes);
 }
 
 std::string LaunchEnv::ReadFile(const std::string& fullPath) const {

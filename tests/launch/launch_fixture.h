@@ -50,6 +50,10 @@ inline const std::vector<ContentFile> kReleaseOne = {{"ab/ui.ab", "ui v1"}, {"Lu
 inline const std::vector<ContentFile> kReleaseTwo = {{"ab/ui.ab", "ui v2"}, {"Lua/Main.lua", "main v1"}, {"new.txt", "new"}};
 
 ResItemTemplate ItemFor(const ContentFile& file);
+std::vector<ResItemTemplate> ItemsFor(const std::vector<ContentFile>& files);
+// `size` bytes that differ all along, so a lost or doubled chunk changes the MD5; `seed` makes
+// another file of the same size.
+std::string Pattern(std::size_t size, int seed);
 ResListTemplate ListOf(const std::string& version, const std::string& url, const std::vector<ContentFile>& files);
 
 // Puts the process-wide state back when made: the first base of a world, so that the world's
@@ -73,6 +77,8 @@ public:
 
     std::string Data() const { return (dir_.Path() / "data").string(); }
     std::string DataRes() const { return Data() + "/Res/"; }
+    // Where an update's files wait for their install.
+    std::string DataStaging() const { return Data() + "/ResStaging/"; }
     std::string Packaged() const { return (dir_.Path() / "packaged").string(); }
 
     // The release folder the server answers from: <server folder>/<path>.
@@ -80,6 +86,7 @@ public:
     void WritePackagedList(const ResListTemplate& list);
     void WriteWritableList(const ResListTemplate& list);
     void WriteWritableFile(const std::string& path, const std::string& bytes);
+    void WriteStagedFile(const std::string& path, const std::string& bytes);
     std::string ReadFile(const std::string& fullPath) const;
     // A release of `files` as version `version` below /<version>/ on the server, with its list.
     std::string Publish(const std::string& version, const std::vector<ContentFile>& files);

@@ -20,7 +20,6 @@ using launchtest::ListOf;
 
 namespace {
 
-
 bool Final(const std::vector<LAUNCH_STYLE>& shown) {
     return !shown.empty() && shown.back() != LAUNCH_STYLE::WAIT;
 }
@@ -130,7 +129,7 @@ TEST(LaunchManager, DecisionTable) {
     }
 }
 
-TEST_F(LaunchManagerTest, AnUpdateListsTheChangedFilesAndDeletesTheStaleOnes) {
+TEST_F(LaunchManagerTest, AnUpdateListsTheChangedFilesAndKeepsTheStaleOnesUntilItIsInstalled) {
     WritePackagedList(ListOf("1.0.0", RecordUrl(), launchtest::kReleaseOne));
     WriteWritableFile("old.txt", "old");
     WriteWritableFile("ab/ui.ab", "ui v1");
@@ -147,10 +146,22 @@ TEST_F(LaunchManagerTest, AnUpdateListsTheChangedFilesAndDeletesTheStaleOnes) {
     EXPECT_EQ(m->GetMaxLength(), 5 + 3);
     EXPECT_EQ(m->GetCurUrl(), url);
     EXPECT_EQ(m->GetResVersion(), "1.0.0");
-    EXPECT_FALSE(fs::exists(DataRes() + "old.txt"));       // gone from the server's list
-    EXPECT_EQ(ReadFile(DataRes() + "ab/ui.ab"), "ui v1");  // changed, but only the download replaces it
+    // Gone from the server's list, but part of the version in use until the new one is in.
+    EXPECT_EQ(ReadFile(DataRes() + "old.txt"), "old");
+    EXPECT_EQ(ReadFile(DataRes() + "ab/ui.ab"), "ui v1");  // changed, but only the install replaces it
     EXPECT_EQ(engine::PrefStore::Shared().GetString(LaunchManager::UPDATE_VERSION_CODE), "1.0.1");
     EXPECT_EQ(engine::PrefStore::Shared().GetInt("versionType", -1), 0);
+
+    // The install switches to the new list, and only then takes the dropped file away.
+    m->StartUpdate();
+    ASSERT_TRUE(Pump([this] { return successes_ > 0 || failures_ > 0; }));
+    EXPECT_EQ(successes_, 1);
+    EXPECT_FALSE(fs::exists(DataRes() + "old.txt"));
+    EXPECT_EQ(ReadFile(DataRes() + "ab/ui.ab"), "ui v2");
+    EXPECT_EQ(ReadFile(DataRes() + "new.txt"), "new");
+    const auto installed = ReadRecord<ResListTemplate>(ReadFile(DataRes() + "res_list_all.txt"));
+    ASSERT_TRUE(installed);
+    EXPECT_EQ(installed->version, "1.0.1");
 }
 
 TEST_F(LaunchManagerTest, UnsafeLocalPathsAreNeverDeleted) {
@@ -213,7 +224,7 @@ TEST(LaunchManager, AServerListWithARefusedEntryOrImpossibleLengthsIsNotUsed) {
         if (c.usable) {
             EXPECT_EQ(shown, (std::vector<S>{S::WAIT, S::UPDATE}));
             EXPECT_EQ(LaunchManager::Instance()->updateList.size(), 2u + c.extra.size());
-            EXPECT_FALSE(fs::exists(t.DataRes() + "old.txt"));
+            EXPECT_EQ(t.ReadFile(t.DataRes() + "old.txt"), "old");  // until the install
         } else {
             EXPECT_EQ(shown, (std::vector<S>{S::WAIT, S::NONE}));
             EXPECT_TRUE(LaunchManager::Instance()->updateList.empty());

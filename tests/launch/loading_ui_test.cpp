@@ -258,3 +258,23 @@ TEST_F(LoadingUITest, AFailedFinalListOffersARetryThatCompletesTheUpdate) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without the intro (development runs) the flow starts at once; a flow that has nothing to do
+// reports NONE in its first call, which the screen must still hear to enter the game.
+TEST(LaunchScreenRelease, TheGameScenesBuilderLetsTheLaunchScreenGo) {
+    struct Env : launchtest::LaunchEnv {
+        Env() {
+            Eng().RegisterScene("LaunchScene", [](engine::Scene&) { BuildLaunchScreen(true); });
+            Eng().RegisterScene("GameScene", [](engine::Scene&) { ReleaseLaunchScreen(); });
+            Eng().LoadSceneNow("LaunchScene");
+        }
+    } env;
+    // No packaged list: the flow says NONE at once and the game is entered.
+    ASSERT_TRUE(env.Pump([&] { return env.Eng().ActiveScene()->Name() == "GameScene"; }, 5));
+    EXPECT_TRUE(env.Pump([] { return !engine::SceneObject::Find("CanvasShow"); }, 5));
+    EXPECT_FALSE(engine::FindObjectOfType<LoadingUI>());
+}
+
+}  // namespace

@@ -129,6 +129,8 @@ TEST(IsSafeResPath, AcceptsOnlyPlainPathsBelowRes) {
         {std::string("ab/x\0y", 6), false},
         {"ab/", false},
         {"ab/x.ab.temp", false},
+        {"ab/x.ab.temp.info", false},
+        {"ab/x.info", true},
         {"ab/temp", true},
         {"res_list_all.txt", false},
     };

@@ -113,7 +113,8 @@ TEST_F(LuaPrefab, EveryComponentAScriptCanAddAFileCanHold) {
         end
         return #go:GetComponents("Component") .. " " .. tostring(go:GetComponent(RawImage).uvRect.width)
     )"),
-              "8 1");
+              "9 1")
+        << "the seven, the transform and the rect transform the graphics bring";
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 //
 //   NginxServer nginx(releaseFolder);            // or NginxServer(folder, "limit_rate 100k;")
 //   std::string base = nginx.BaseUrl();          // "http://127.0.0.1:<port>/"
-//   auto lines = nginx.AccessLog();              // one request line per answered request
+//   auto lines = nginx.AccessLog();              // one request path per answered request
+//   auto sent = nginx.Transfers();               // status, body bytes and path of each
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -59,17 +60,32 @@ public:
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
     const std::filesystem::path& Prefix() const { return prefix_; }
 
-    // The request path of every request answered so far, in order ("/1.0.1/ab/ui.ab").
-    std::vector<std::string> AccessLog() const {
-        std::vector<std::string> paths;
+    // One answered request: its status, the body bytes sent and the request path.
+    struct Transfer {
+        int status = 0;
+        long long bytes = 0;
+        std::string path;
+    };
+
+    // Every request answered so far, in order. nginx logs a request once its answer ended,
+    // a cut one included.
+    std::vector<Transfer> Transfers() const {
+        std::vector<Transfer> transfers;
         std::ifstream in(prefix_ / "access.log");
         std::string line;
         while (std::getline(in, line)) {
             // log_format below: <status> <bytes> <path>
             std::istringstream fields(line);
-            std::string status, bytes, path;
-            if (fields >> status >> bytes >> path) paths.push_back(path);
+            Transfer t;
+            if (fields >> t.status >> t.bytes >> t.path) transfers.push_back(std::move(t));
         }
+        return transfers;
+    }
+
+    // The request path of every request answered so far, in order ("/1.0.1/ab/ui.ab").
+    std::vector<std::string> AccessLog() const {
+        std::vector<std::string> paths;
+        for (Transfer& t : Transfers()) paths.push_back(std::move(t.path));
         return paths;
     }
 

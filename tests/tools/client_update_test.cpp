@@ -1,6 +1,6 @@
 // The client run as a program against nginx on loopback, the way a player's phone meets a
 // real update server: a whole update, a forced and an optional package, and a client killed in
-// the middle of an update and started again.
+// the middle of an update and started again (finished files kept, cut-off ones resumed).
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "engine/prefs/pref_store.h"
 #include "launch/down_load_manager.h"
@@ -97,6 +99,31 @@ public:
         return count;
     }
     std::size_t RequestCount() const { return nginx_.AccessLog().size(); }
+    // Body bytes nginx sent for `path` below /1.1.0/, request by request, from the `from`-th on.
+    std::vector<long long> BytesSent(const std::string& path, std::size_t from) const {
+        std::vector<long long> sent;
+        const auto transfers = nginx_.Transfers();
+        for (std::size_t i = from; i < transfers.size(); ++i)
+            if (transfers[i].path == "/1.1.0/" + path) sent.push_back(transfers[i].bytes);
+        return sent;
+    }
+
+    // The files cut off mid-download in the staging folder that can go on (their validator is
+    // there), with the bytes they hold.
+    std::map<std::string, std::int64_t> Partials() const {
+        std::map<std::string, std::int64_t> partials;
+        const fs::path staging = dir_.Path() / "data/ResStaging";
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string file = it->path().string();
+            if (file.size() < 5 || file.compare(file.size() - 5, 5, ".temp") != 0) continue;
+            const auto size = fs::file_size(it->path(), ec);
+            if (ec || size == 0 || !fs::exists(file + ".info")) continue;
+            const std::string path = fs::relative(it->path(), staging).generic_string();
+            partials[path.substr(0, path.size() - 5)] = static_cast<std::int64_t>(size);
+        }
+        return partials;
+    }
 
     testsupport::TempDir dir_;
 
@@ -173,7 +200,7 @@ TEST_F(ClientUpdateTest, PackageEntriesOpenThePageOrAreDeclined) {
     }
 }
 
-TEST_F(ClientUpdateTest, AClientKilledMidUpdateFinishesOnTheNextStartWithoutFetchingFinishedFiles) {
+TEST_F(ClientUpdateTest, AClientKilledMidUpdateGoesOnFromWhatItHadOnTheNextStart) {
     // A slow server: each big file takes seconds, so the kill lands while files are arriving.
     ClientWorld world("limit_rate 200k;");
     ClientWorld::Files v2 = kV2;
@@ -193,10 +220,16 @@ TEST_F(ClientUpdateTest, AClientKilledMidUpdateFinishesOnTheNextStartWithoutFetc
         execv(argv[0], argv.data());
         _exit(127);
     }
+    // The kill lands once two files are done and another one is well under way.
+    const auto underWay = [&world] {
+        for (const auto& [path, size] : world.Partials())
+            if (size >= 100000) return true;
+        return false;
+    };
     std::vector<ResItemTemplate> finished;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (finished.size() < 2 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while ((finished.size() < 2 || !underWay()) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         finished = world.StoredFinished();
     }
     kill(pid, SIGKILL);
@@ -205,12 +238,13 @@ TEST_F(ClientUpdateTest, AClientKilledMidUpdateFinishesOnTheNextStartWithoutFetc
     ASSERT_GE(finished.size(), 2u) << testsupport::ReadFile(world.dir_.Path() / "first-run.txt");
     ASSERT_LT(finished.size(), 10u) << "the update ended before the kill";
     finished = world.StoredFinished();  // what the killed client left on record
+    const std::map<std::string, std::int64_t> partials = world.Partials();
+    ASSERT_FALSE(partials.empty());
 
-    // Whatever is in place is whole: a file is either not there or exactly the new one.
+    // Nothing of the new version is in Res before its install: the old one is whole.
     for (const auto& [path, bytes] : v2) {
-        if (fs::exists(world.DataRes() / path)) {
-            EXPECT_TRUE(Holds(world.DataRes() / path, bytes)) << path << " is in place but not whole";
-        }
+        if (kV1.count(path) && kV1.at(path) == bytes) continue;
+        EXPECT_FALSE(fs::exists(world.DataRes() / path)) << path << " is in Res before the install";
     }
     EXPECT_FALSE(fs::exists(world.DataRes() / "res_list_all.txt"));  // the old list still rules
 
@@ -226,6 +260,13 @@ TEST_F(ClientUpdateTest, AClientKilledMidUpdateFinishesOnTheNextStartWithoutFetc
     const auto again = world.FileRequests(before);
     for (const ResItemTemplate& item : finished) EXPECT_EQ(again.count(item.path), 0u) << item.path << " fetched again";
     EXPECT_GE(again.size(), 2u);  // the rest, and the list
+    // A file cut off mid-way is asked for from its last byte on disk: only the rest is sent.
+    for (const auto& [path, have] : partials) {
+        SCOPED_TRACE(path);
+        const auto length = static_cast<long long>(v2.at(path).size());
+        EXPECT_EQ(world.BytesSent(path, before), (std::vector<long long>{length - have}));
+    }
+    EXPECT_FALSE(fs::exists(world.dir_.Path() / "data/ResStaging"));  // emptied by the install
     // The offer shows what the interrupted download already had.
     EXPECT_NE(second.out.find("已经下载："), std::string::npos) << second.out;
 }

@@ -9,6 +9,15 @@
 #include <vector>
 
 #include "engine/asset/asset_locator.h"
+#include "engine/asset/audio_clip.h"
+#include "engine/audio/audio_controller.h"
+#include "engine/audio/silent_audio.h"
+#include "engine/core/transform.h"
+#include "engine/input/input.h"
+#include "engine/native/desktop_activity.h"
+#include "engine/native/native_bridge.h"
+#include "engine/render/camera.h"
+#include "engine/render/screen.h"
 #include "engine/core/process_reset.h"
 #include "engine/paths/builtin_resources.h"
 #include "engine/paths/paths.h"
@@ -17,6 +26,7 @@
 #include "resload/file_tool.h"
 #include "resload/load_lua_mgr.h"
 #include "resload/res_config.h"
+#include "scene/main_scene_mgr.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 #include "tool_process.h"
@@ -73,6 +83,79 @@ TEST_F(PackedScripts, TheDemoScriptsRunFromAPackedTree) {
     Eng().RunFrames(125);  // the greeting two seconds in
     EXPECT_EQ(log_.Count(engine::LogType::Log, "GameMgr: two seconds in"), 1);
     EXPECT_EQ(log_.Count(engine::LogType::Error), 0);
+}
+
+// The demo's main scene from the packed content: its music plays, the desktop native layer
+// answers the SDK's start and login, the camera glides when dragged and zooms when pinched, and
+// a tap on a building opens its system.
+TEST_F(PackedScripts, TheDemoMainSceneDragsPinchesPlaysAndLogsIn) {
+    const char* source = std::getenv("TORVANE_SOURCE_DIR");
+    ASSERT_TRUE(source) << "TORVANE_SOURCE_DIR is not set";
+    const fs::path content = dir_.Path() / "content";
+    fs::create_directories(content);
+    for (const char* folder : {"Lua", "UI", "Resources"})
+        fs::copy(fs::path(source) / "content" / folder, content / folder, fs::copy_options::recursive);
+    dir_.Write("content/Resources/Config/packageConfig.json", R"({"luaKey": "Demo-Key-000015"})");
+    const auto run = testtools::RunTool(testtools::Binary("tools/pack/torvane-pack"),
+                                        {"build", content.string(), (dir_.Path() / "out").string(), "--version", "1.0.0",
+                                         "--url", "http://127.0.0.1:1/version.json", "--channel", "desktop"});
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    engine::Paths::SetPackagedFolder((dir_.Path() / "out").string());
+    engine::Paths::SetAppDataFolder((dir_.Path() / "out").string());
+    engine::Paths::SetWritableDataFolder((dir_.Path() / "data").string());
+    engine::Audio::SetOutput(nullptr);
+    engine::Audio::Silent().Reset();
+    engine::NativeBridge::SetCurrentActivity(engine::DesktopActivity::FromBuiltin());
+
+    LuaMgr& host = *LuaMgr::Instance();
+    ASSERT_TRUE(Eng().RunUntil([&] { return host.Started(); }, 10)) << "Main did not return";
+    EXPECT_EQ(log_.Count(engine::LogType::Log, "GameMgr.Start: main scene placed, music    menu_theme"), 1);
+    ASSERT_TRUE(engine::Audio::Silent().Music());
+    EXPECT_EQ(engine::Audio::Silent().Music()->Name(), "menu_theme");
+    EXPECT_TRUE(engine::Audio::Silent().MusicPlaying());
+
+    // The round trip: InitSDK answers OnInitSuccess, which logs in; Login answers OnLoginSuccess.
+    ASSERT_TRUE(Eng().RunUntil([&] { return log_.Contains("Login.SdkInterface.OnLoginSuccess"); }, 120));
+    EXPECT_EQ(log_.Count(engine::LogType::Log, "Login: logged in as    desktop-player-1    on    desktop"), 1);
+
+    MainSceneMgr* mgr = MainSceneMgr::Instance();
+    ASSERT_TRUE(mgr && mgr->CameraTran);
+    engine::Transform* cam = mgr->CameraTran.Get();
+    const engine::Vector3 home = cam->Position();
+    const engine::Vector2 centre{engine::Screen::Width() / 2.f, engine::Screen::Height() / 4.f};
+    engine::Input::PressPointer(centre);
+    Eng().Frame();
+    engine::Input::MovePointer(centre + engine::Vector2{-60, 0});  // to the left: the camera goes right
+    Eng().Frame();
+    engine::Input::ReleasePointer();
+    Eng().RunFrames(90);
+    EXPECT_GT(cam->Position().x, home.x + 1) << "dragged";
+    EXPECT_FLOAT_EQ(cam->Position().y, home.y);
+    EXPECT_TRUE(MainSceneMgr::IsInRectArea(mgr->CameraRect, cam->Position()));
+
+    engine::Camera* lens = cam->Owner()->GetComponent<engine::Camera>();
+    const float fov = lens->fieldOfView;
+    engine::Input::PressKey(engine::KeyCode::LeftAlt);
+    engine::Input::PressPointer(centre);
+    Eng().Frame();
+    engine::Input::MovePointer(centre + engine::Vector2{100, 0});
+    Eng().Frame();
+    engine::Input::ReleasePointer();
+    engine::Input::ReleaseKey(engine::KeyCode::LeftAlt);
+    Eng().Frame();
+    EXPECT_LT(lens->fieldOfView, fov) << "pinched apart: zoomed in";
+    EXPECT_GE(lens->fieldOfView, 30);
+
+    // A tap on the arena, wherever the camera now shows it.
+    const engine::Vector3 at = lens->WorldToScreenPoint(engine::SceneObject::Find("MainScene/Arena")->GetTransform()->Position());
+    engine::Input::PressPointer({at.x, at.y});
+    Eng().Frame();
+    engine::Input::ReleasePointer();
+    Eng().Frame();
+    EXPECT_EQ(log_.Count(engine::LogType::Log, "MainMenu.IntoMain.OpenSystem    Arena"), 1);
+    EXPECT_EQ(log_.Count(engine::LogType::Error), 0);
+    EXPECT_EQ(log_.Count(engine::LogType::Warning), 0) << "the audio controller is a root, kept across scenes";
+    engine::Audio::Silent().Reset();
 }
 
 // With --exit-on main a start-up that cannot reach Main ends the client at once, not zero, with

@@ -11,6 +11,18 @@ function GameMgr.Start()
         print("GameMgr.Start: the content has no main menu")
     end
 
+    -- The main scene under the menu: its camera is dragged and pinched, its buildings tapped,
+    -- and its audio controller plays the menu theme.
+    -- The audio library's controller is kept across scenes, so it is a template of its own.
+    LoadABMgr.Instance:LoadGameObjectSync("UI/MainScene/AudioController")
+    local scene = LoadABMgr.Instance:LoadGameObjectSync("UI/MainScene/MainScene")
+    if scene then
+        AudioMgr.Instance:PlayMusic("menu_theme")
+        print("GameMgr.Start: main scene placed, music", AudioMgr.Instance.curMusicName)
+    else
+        print("GameMgr.Start: the content has no main scene")
+    end
+
     -- Frame-waiting: a greeting two seconds of game time later.
     coroutine.start(function()
         coroutine.wait(2)

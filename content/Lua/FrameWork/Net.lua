@@ -32,8 +32,10 @@ function Net.ReceiveMsg(id, reader)
     print("Net.ReceiveMsg", id, reader.Remaining .. " bytes")
     if Net.connected and id == HELLO_ID then
         print("Net: the game server answered:", reader:ReadRemaining())
-        -- The demo ends here: update, game scene, scripts and the server round trip are done.
-        Engine.Quit()
+        -- The demo ends once the SDK login is done too: update, game scene, scripts, the server
+        -- and the SDK round trips.
+        Net.answered = true
+        Game.TryEnd()
     end
 end
 

@@ -36,9 +36,12 @@ void Guarded(const char* what, const std::string& where, Fn&& fn) {
 float SampleTime(float time, float length, bool loop) {
     if (length <= 0) return 0;
     if (!loop) return std::clamp(time, 0.f, length);
-    float t = std::fmod(time, length);
-    if (t < 0) t += length;
-    return t;
+    if (time >= 0 && time < length) return time;
+    // The time within the loop, in double so long-running states keep their place (fmod costs
+    // several times as much for a state that has played for minutes).
+    const double l = length;
+    const double t = static_cast<double>(time) - l * std::floor(static_cast<double>(time) / l);
+    return std::clamp(static_cast<float>(t), 0.f, std::nextafter(length, 0.f));
 }
 
 }  // namespace
@@ -59,6 +62,7 @@ void AnimStateMachine::OnEnable() {
 }
 
 void AnimStateMachine::Restart() {
+    settled_.on = false;
     if (!running_) return;
     for (std::size_t i = 0; i < params_.size(); ++i) {
         const AnimatorParameter& p = running_->Parameters()[i];
@@ -91,6 +95,7 @@ void AnimStateMachine::SetOverrideController(std::shared_ptr<AnimatorOverrideCon
 }
 
 void AnimStateMachine::StartOver(const std::shared_ptr<AnimatorController>& c) {
+    settled_.on = false;
     running_ = c;
     ++generation_;
     params_.clear();
@@ -136,6 +141,7 @@ void AnimStateMachine::StartOver(const std::shared_ptr<AnimatorController>& c) {
 void AnimStateMachine::Rebind() { bound_ = false; }
 
 void AnimStateMachine::Bind() {
+    settled_.on = false;
     bound_ = true;
     boundOverride_ = overrideController;
     overrideVersion_ = overrideController ? overrideController->Version() : -1;
@@ -157,6 +163,7 @@ void AnimStateMachine::BindClip(const AnimatorStateData& s, Clip& out) {
     if (!data) data = running_->ClipOf(s);
     if (!data) return;
     out.data = data;
+    out.events = !data->Events().empty();
     out.length = data->Length();
     out.loop = s.loop.value_or(data->Loop());
     for (const CurveBinding& c : data->Curves()) {
@@ -440,7 +447,7 @@ void AnimStateMachine::Collect(int layer, Playing& p, std::vector<Fired>& out) {
     const Clip& clip = layers_[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(p.state)].clip;
     const bool from = p.fresh;
     p.fresh = false;
-    if (!clip.data || clip.data->Events().empty()) return;
+    if (!clip.events) return;
     const float t0 = p.prev, t1 = p.time;
     if (t1 < t0) return;  // played backwards: events are for forward play
     const auto& events = clip.data->Events();
@@ -511,9 +518,61 @@ void AnimStateMachine::Apply(int layer) {
     }
 }
 
+// Whether the machine rests in a state that only plays sprite frames; if so, remembers what
+// AdvanceSettled needs.
+void AnimStateMachine::Settle() {
+    settled_.on = false;
+    if (layers_.size() != 1) return;
+    LayerRun& run = layers_[0];
+    if (run.inTransition || run.enterPending || run.current.state < 0) return;
+    const StateRun& st = run.states[static_cast<std::size_t>(run.current.state)];
+    const AnimatorLayerData& data = running_->Layers()[0];
+    const AnimatorStateData& sd = data.states[static_cast<std::size_t>(run.current.state)];
+    if (!st.behaviours.empty() || st.clip.events || !st.clip.curves.empty() || st.clip.sprites.size() != 1 ||
+        !data.anyState.empty() || !sd.transitions.empty() || sd.speedParameter >= 0)
+        return;
+    const SpriteSink& sink = st.clip.sprites[0];
+    if (sink.track->keys.empty() || sink.frames.size() != sink.track->keys.size()) return;
+    settled_ = {true,
+                &run,
+                sd.speed,
+                st.clip.length,
+                st.clip.loop,
+                sink.track->keys.data(),
+                sink.track->keys.size(),
+                sink.frames.data(),
+                sink.setter,
+                static_cast<std::size_t>(-1)};
+}
+
+// The advance of a settled machine: what the full one would do there (time, frame) and no
+// more. False when the machine is not settled any longer (Play, a new binding).
+bool AnimStateMachine::AdvanceSettled(float dt) {
+    Settled& q = settled_;
+    if (!q.on || q.run->enterPending || q.run->inTransition) return false;
+    Playing& p = q.run->current;
+    p.prev = p.time;
+    p.time += dt * speed * q.rate;
+    p.fresh = false;
+    const float t = SampleTime(p.time, q.length, q.loop);
+    const SpriteKey* end = q.keys + q.keyCount;
+    const SpriteKey* it = std::upper_bound(q.keys, end, t, [](float x, const SpriteKey& k) { return x < k.time; });
+    const std::size_t idx = it == q.keys ? 0 : static_cast<std::size_t>(it - q.keys - 1);
+    if (idx == q.shown) return true;
+    q.shown = idx;
+    const std::shared_ptr<Sprite>& frame = q.frames[idx];
+    const Sprite*& last = spriteLast_[static_cast<std::size_t>(q.setter)];
+    if (frame.get() != last) {
+        last = frame.get();
+        spriteSetters_[static_cast<std::size_t>(q.setter)](frame);
+    }
+    return true;
+}
+
 void AnimStateMachine::Advance(float dt) {
     if (!running_ || layers_.empty()) return;
     if (!bound_ || (overrideController && overrideController->Version() != overrideVersion_)) Bind();
+    if (AdvanceSettled(dt)) return;
     // A behaviour or an event receiver may start the machine over (or with another controller):
     // what was going on stops there.
     const std::uint64_t keep = generation_;
@@ -583,6 +642,7 @@ void AnimStateMachine::Advance(float dt) {
     if (generation_ == keep) Fire(fired);
     fired.clear();
     if (fired_.empty()) fired_.swap(fired);
+    if (generation_ == keep && bound_) Settle();
 }
 
 void AnimStateMachine::Fire(const std::vector<Fired>& fired) {

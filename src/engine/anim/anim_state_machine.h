@@ -115,6 +115,7 @@ private:
         std::shared_ptr<AnimationData> data;
         float length = 0;
         bool loop = false;
+        bool events = false;  // the clip has events (kept here: every advance asks)
         std::vector<CurveSink> curves;
         std::vector<SpriteSink> sprites;
     };
@@ -165,6 +166,8 @@ private:
     void Apply(int layer);
     void Fire(const std::vector<Fired>& fired);
     bool HasBehaviours(int layer, int state) const;
+    void Settle();
+    bool AdvanceSettled(float dt);
     template <typename Fn>
     void EachBehaviour(int layer, int state, Fn&& fn);
 
@@ -183,6 +186,22 @@ private:
     std::vector<Fired> fired_;
     bool bound_ = false;
     bool wasDisabled_ = false;
+
+    // A machine resting in a state that can only play its sprite frames (one layer, no way out,
+    // no events, curves or behaviours: a looping walk cycle, most of a scene's machines) is
+    // advanced from these few values, which live with the machine instead of behind its lists.
+    struct Settled {
+        bool on = false;
+        LayerRun* run = nullptr;
+        float rate = 0;  // the state's speed
+        float length = 0;
+        bool loop = false;
+        const SpriteKey* keys = nullptr;
+        std::size_t keyCount = 0;
+        const std::shared_ptr<Sprite>* frames = nullptr;
+        int setter = -1;
+        std::size_t shown = static_cast<std::size_t>(-1);  // the key shown last
+    } settled_;
 };
 
 }  // namespace engine

@@ -16,7 +16,11 @@
 
 #include <zip.h>
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
 
 namespace engine {
@@ -46,19 +50,28 @@ std::string UnsafeName(std::string_view name) {
 }  // namespace
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& file, std::string name) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
-    if (!in) {
+    // One read, unbuffered, into the buffer the archive is opened over: no file stays open
+    // afterwards, and no stdio buffer is made and filled for a file read once.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         Log::Error("Unable to open the bundle file " + file);
         return nullptr;
     }
-    // One read into the buffer the archive is opened over: no file stays open afterwards.
     std::string bytes;
-    long size = -1;
-    if (std::fseek(in.get(), 0, SEEK_END) == 0) size = std::ftell(in.get());
-    std::rewind(in.get());
-    if (size > 0) bytes.resize(static_cast<std::size_t>(size));
-    const std::size_t got = size > 0 ? std::fread(bytes.data(), 1, bytes.size(), in.get()) : 0;
-    if (size < 0 || got != bytes.size() || std::ferror(in.get())) {
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t at = 0;
+        while (ok && at < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + at, bytes.size() - at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) ok = false;  // an error, or the file shrank under us
+            else at += static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fd);
+    if (!ok) {
         Log::Error("Unable to read the bundle file " + file);
         return nullptr;
     }

@@ -4,10 +4,15 @@
 // regardless of case; of several entries sharing the name ("bg.png", "bg.sprite") the one that
 // naturally is of the kind asked for wins over one that can only be turned into it. The packer
 // checks references by the same rule.
+//
+// The index holds each name once and, per way of matching, the entry numbers sorted by the key
+// that way gives; keys are derived from the names when compared. A bundle of many small assets
+// thus costs a few arrays, not a map node and a list for every name and every way of matching.
+// Not safe for concurrent use (a lookup after an Add sorts).
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/asset/asset_kind.h"
@@ -23,15 +28,17 @@ public:
     int Find(std::string_view name, AssetKind kind) const;
 
 private:
-    // Looked up by string_view without making a string first.
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    using Map = std::unordered_map<std::string, std::vector<int>, Hash, std::equal_to<>>;
+    // The ways of matching, in the order they are tried.
+    enum Form { kExact, kStem, kExactCaseless, kStemCaseless, kForms };
 
+    std::string_view Key(std::uint32_t entry, int form) const;
+    void Sort() const;
+
+    std::vector<std::string> names_;
     std::vector<AssetKind> natural_;
-    Map exact_, stem_, exactLower_, stemLower_;
+    // Per form, the entry numbers by key, then by number.
+    mutable std::vector<std::uint32_t> byKey_[kForms];
+    mutable bool sorted_ = true;
 };
 
 // The file name without its extension (a leading dot is not an extension).

@@ -67,6 +67,9 @@ bool SpriteDescription::Read(std::string_view text, SpriteDescription& out, std:
         } else if (it.key() == "pixelsPerUnit") {
             if (v.is_number() && v.get<float>() > 0) out.pixelsPerUnit = v.get<float>();
             else issues.push_back({at, "\"pixelsPerUnit\" expects a positive number"});
+        } else if (it.key() == "border") {
+            if (Numbers(v, 4, n) && n[0] >= 0 && n[1] >= 0 && n[2] >= 0 && n[3] >= 0) out.border = {n[0], n[1], n[2], n[3]};
+            else issues.push_back({at, "\"border\" expects [left, bottom, right, top], none negative"});
         } else if (it.key() == "mesh") {
             SpriteMesh mesh;
             if (ReadMesh(v, mesh, issues)) out.mesh = std::move(mesh);
@@ -88,6 +91,10 @@ std::shared_ptr<Sprite> Sprite::Make(std::shared_ptr<Texture2D> texture, const S
         rect.YMax() > static_cast<float>(texture->Height())) {
         error = "the rectangle leaves the " + std::to_string(texture->Width()) + "x" + std::to_string(texture->Height()) +
                 " texture";
+        return nullptr;
+    }
+    if (d.border.left + d.border.right > rect.width || d.border.bottom + d.border.top > rect.height) {
+        error = "the border is wider or taller than the rectangle";
         return nullptr;
     }
     if (d.mesh) {
@@ -112,6 +119,7 @@ std::shared_ptr<Sprite> Sprite::Make(std::shared_ptr<Texture2D> texture, const S
     sprite->rect_ = rect;
     sprite->pivot_ = d.pivot;
     sprite->pixelsPerUnit_ = d.pixelsPerUnit;
+    sprite->border_ = d.border;
     sprite->mesh_ = d.mesh;
     return sprite;
 }

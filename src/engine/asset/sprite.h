@@ -4,11 +4,13 @@
 //
 // Sprite file (.sprite), next to its texture:
 //   {"texture": "atlas.png", "rect": [x, y, width, height], "pivot": [0.5, 0.5],
-//    "pixelsPerUnit": 100, "mesh": {"vertices": [[x, y], ...], "triangles": [0, 1, 2, ...]}}
+//    "pixelsPerUnit": 100, "border": [left, bottom, right, top],
+//    "mesh": {"vertices": [[x, y], ...], "triangles": [0, 1, 2, ...]}}
 // The rectangle is in texture pixels from the top-left corner (default: the whole texture);
 // the pivot is a fraction of the rectangle (default its centre); mesh vertices are pixels
 // within the rectangle, and every three indices make a triangle. A picture loaded as a sprite
-// is the sprite covering it with the defaults.
+// is the sprite covering it with the defaults. The border (pixels from each edge, default none)
+// is what a sliced UI image keeps unstretched.
 
 #include <cstdint>
 #include <memory>
@@ -31,11 +33,18 @@ struct SpriteMesh {
     std::vector<std::uint16_t> triangles;
 };
 
+// Pixels from each edge of the sprite's rectangle.
+struct SpriteBorder {
+    float left = 0, bottom = 0, right = 0, top = 0;
+    constexpr bool Any() const { return left > 0 || bottom > 0 || right > 0 || top > 0; }
+};
+
 struct SpriteDescription {
     std::string texture;  // content path or entry name of the same bundle
     std::optional<Rect> rect;
     Vector2 pivot{0.5f, 0.5f};
     float pixelsPerUnit = 100;
+    SpriteBorder border;
     std::optional<SpriteMesh> mesh;
 
     // Reads a sprite file; false when it cannot be used (reasons in `issues`).
@@ -58,6 +67,7 @@ public:
     float PixelsPerUnit() const { return pixelsPerUnit_; }
     // Size in scene units.
     Vector2 Size() const { return {rect_.width / pixelsPerUnit_, rect_.height / pixelsPerUnit_}; }
+    const SpriteBorder& Border() const { return border_; }
     bool HasMesh() const { return mesh_.has_value(); }
     const std::optional<SpriteMesh>& Mesh() const { return mesh_; }
 
@@ -66,6 +76,7 @@ private:
     Rect rect_;
     Vector2 pivot_;
     float pixelsPerUnit_ = 100;
+    SpriteBorder border_;
     std::optional<SpriteMesh> mesh_;
 };
 

@@ -29,10 +29,18 @@ public:
     Color32 GetPixel(int x, int y) const;
     const std::vector<Color32>& Pixels() const { return pixels_; }
 
+    // For textures drawn into while the game runs (the font's glyph atlas): the pixels to
+    // write, and a count that goes up with each change, so that whoever keeps a copy of the
+    // pixels (the renderer's texture) knows to take them again.
+    std::vector<Color32>& MutablePixels() { return pixels_; }
+    void MarkChanged() { ++revision_; }
+    std::uint64_t Revision() const { return revision_; }
+
 private:
     int width_;
     int height_;
     std::vector<Color32> pixels_;
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace engine

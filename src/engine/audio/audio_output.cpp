@@ -47,6 +47,25 @@ bool SilentAudio::PlayEffect(std::shared_ptr<const AudioClip> clip, float /*volu
     return true;
 }
 
+VoiceId SilentAudio::StartVoice(std::shared_ptr<const AudioClip> clip, float volume, bool loop) {
+    if (!clip) return 0;
+    if (voices_.size() >= kChannels) {
+        auto oldest = std::find_if(voices_.begin(), voices_.end(), [](const auto& v) { return !v.second.loop; });
+        voices_.erase(oldest != voices_.end() ? oldest : voices_.begin());
+    }
+    effects_.push_back(clip->Name());
+    voices_[++lastVoice_] = Voice{clip->Name(), Clamp01(volume), loop, effectsPaused_};
+    return lastVoice_;
+}
+
+void SilentAudio::PauseVoice(VoiceId voice, bool paused) {
+    if (auto it = voices_.find(voice); it != voices_.end()) it->second.paused = paused;
+}
+
+void SilentAudio::SetVoiceVolume(VoiceId voice, float volume) {
+    if (auto it = voices_.find(voice); it != voices_.end()) it->second.volume = Clamp01(volume);
+}
+
 void SilentAudio::SetMusicVolume(float volume) { musicVolume_ = Clamp01(volume); }
 
 void SilentAudio::SetEffectsVolume(float volume) { effectsVolume_ = Clamp01(volume); }

@@ -50,5 +50,11 @@ void Component::Update() { Engine::Get().DropHook(this, Engine::kUpdate); }
 void Component::LateUpdate() { Engine::Get().DropHook(this, Engine::kLateUpdate); }
 void Component::FixedUpdate() { Engine::Get().DropHook(this, Engine::kFixedUpdate); }
 void Component::OnGUI() { Engine::Get().DropHook(this, Engine::kGui); }
+void Component::OnCollisionEnter2D(const Collision2D&) { absentContactHooks_ |= kCollisionEnter; }
+void Component::OnCollisionStay2D(const Collision2D&) { absentContactHooks_ |= kCollisionStay; }
+void Component::OnCollisionExit2D(const Collision2D&) { absentContactHooks_ |= kCollisionExit; }
+void Component::OnTriggerEnter2D(Collider2D*) { absentContactHooks_ |= kTriggerEnter; }
+void Component::OnTriggerStay2D(Collider2D*) { absentContactHooks_ |= kTriggerStay; }
+void Component::OnTriggerExit2D(Collider2D*) { absentContactHooks_ |= kTriggerExit; }
 
 }  // namespace engine

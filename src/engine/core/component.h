@@ -81,12 +81,24 @@ public:
     virtual void OnApplicationFocus(bool /*focused*/) {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
-    virtual void OnCollisionEnter2D(const Collision2D& /*collision*/) {}
-    virtual void OnCollisionStay2D(const Collision2D& /*collision*/) {}
-    virtual void OnCollisionExit2D(const Collision2D& /*collision*/) {}
-    virtual void OnTriggerEnter2D(Collider2D* /*other*/) {}
-    virtual void OnTriggerStay2D(Collider2D* /*other*/) {}
-    virtual void OnTriggerExit2D(Collider2D* /*other*/) {}
+    virtual void OnCollisionEnter2D(const Collision2D& collision);
+    virtual void OnCollisionStay2D(const Collision2D& collision);
+    virtual void OnCollisionExit2D(const Collision2D& collision);
+    virtual void OnTriggerEnter2D(Collider2D* other);
+    virtual void OnTriggerStay2D(Collider2D* other);
+    virtual void OnTriggerExit2D(Collider2D* other);
+
+    // The contact hooks, as bits: the physics world asks whether a component still wants one,
+    // so it neither makes the collision nor calls anyone for a hook nobody overrides.
+    enum ContactHook : unsigned char {
+        kCollisionEnter = 1,
+        kCollisionStay = 2,
+        kCollisionExit = 4,
+        kTriggerEnter = 8,
+        kTriggerStay = 16,
+        kTriggerExit = 32,
+    };
+    bool WantsContactHook(ContactHook hook) const { return (absentContactHooks_ & hook) == 0; }
 
     // Whether the component can be disabled (a Transform cannot).
     virtual bool IsBehaviour() const { return true; }
@@ -102,6 +114,7 @@ private:
     bool live_ = false;           // OnEnable ran and OnDisable has not
     bool startQueued_ = false;
     unsigned char absentHooks_ = 0;  // hooks found not overridden (see Engine::Hook)
+    unsigned char absentContactHooks_ = 0;  // ContactHook bits found not overridden
     int slots_[4] = {-1, -1, -1, -1};
 };
 

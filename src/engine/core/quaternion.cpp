@@ -24,7 +24,9 @@ Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
 }
 
 Quaternion Quaternion::Euler(Vector3 d) {
-    // q = qy * qx * qz: Z first, then X, then Y.
+    // q = qy * qx * qz: Z first, then X, then Y. A turn about z alone (a 2D object's) needs no
+    // products.
+    if (d.x == 0 && d.y == 0) return AngleAxis(d.z, {0, 0, 1});
     return AngleAxis(d.y, {0, 1, 0}) * AngleAxis(d.x, {1, 0, 0}) * AngleAxis(d.z, {0, 0, 1});
 }
 

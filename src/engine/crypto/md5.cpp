@@ -13,7 +13,9 @@ struct Md5::Context {
     ~Context() { EVP_MD_CTX_free(ctx); }
 };
 
-Md5::Md5() : context_(std::make_unique<Context>()) {
+Md5::Md5() : context_(std::make_unique<Context>()) { Reset(); }
+
+void Md5::Reset() {
     // MD5 is always in the default provider; a context that fails here leaves an empty digest.
     if (context_->ctx) EVP_DigestInit_ex(context_->ctx, EVP_md5(), nullptr);
 }

@@ -17,6 +17,8 @@ public:
     Md5& operator=(const Md5&) = delete;
 
     void Update(const void* data, std::size_t size);
+    // Starts over, as if nothing had been fed.
+    void Reset();
     // The digest of everything fed so far; the hash is then spent.
     std::string HexDigest();
 

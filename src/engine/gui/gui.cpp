@@ -44,6 +44,10 @@ Vector2 Gui::BeginScrollView(const Rect& rect, Vector2 scroll, const Rect& view)
 
 void Gui::EndScrollView() { Backend().EndScrollView(); }
 
+bool Gui::TextField(const Rect& rect, std::string_view name, std::string& text) {
+    return Backend().TextField(rect, name, text, GuiStyle::Current());
+}
+
 void GuiLayout::Label(std::string_view text) { Gui::Backend().LayoutLabel(text, GuiStyle::Current()); }
 
 bool GuiLayout::Button(std::string_view label) { return Gui::Backend().LayoutButton(label, GuiStyle::Current()); }

@@ -10,6 +10,7 @@
 //   }
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "engine/core/rect.h"
@@ -29,6 +30,8 @@ public:
     static Rect Window(int id, const Rect& rect, const std::function<void(int)>& contents, std::string_view title);
     static Vector2 BeginScrollView(const Rect& rect, Vector2 scroll, const Rect& view);
     static void EndScrollView();
+    // A one-line text field editing `text`; true when it was submitted (Enter) this frame.
+    static bool TextField(const Rect& rect, std::string_view name, std::string& text);
 
     // The back-end in use; null puts the recorder back. The caller keeps ownership.
     static void SetBackend(GuiBackend* backend);

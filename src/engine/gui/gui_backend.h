@@ -4,6 +4,7 @@
 // pixels, top-left origin; inside a window or a scroll view they are relative to it. Each call
 // receives the style in use when it was made.
 
+#include <string>
 #include <string_view>
 
 #include "engine/core/rect.h"
@@ -28,6 +29,9 @@ public:
     // Automatic layout: one item below the other, inside the current window or scroll view.
     virtual void LayoutLabel(std::string_view text, const GuiStyle& style) = 0;
     virtual bool LayoutButton(std::string_view label, const GuiStyle& style) = 0;
+    // A one-line text field named `name` (unique in the pass) that edits `text` in place;
+    // true when the user submitted it (Enter) this frame.
+    virtual bool TextField(const Rect& rect, std::string_view name, std::string& text, const GuiStyle& style) = 0;
 };
 
 }  // namespace engine

@@ -27,11 +27,16 @@ const GuiItem* GuiRecorder::Find(GuiItemKind kind, std::string_view text) const 
 
 void GuiRecorder::PressButton(std::string label) { presses_.push_back(std::move(label)); }
 
+void GuiRecorder::TypeText(std::string name, std::string text, bool submit) {
+    typing_.push_back({std::move(name), std::move(text), submit});
+}
+
 void GuiRecorder::Clear() {
     items_.clear();
     itemsFrame_ = -1;
     windows_.clear();
     presses_.clear();
+    typing_.clear();
 }
 
 void GuiRecorder::Record(GuiItemKind kind, const Rect& rect, bool laidOut, std::string_view text, int fontSize,
@@ -96,6 +101,19 @@ void GuiRecorder::LayoutLabel(std::string_view text, const GuiStyle& style) {
 bool GuiRecorder::LayoutButton(std::string_view label, const GuiStyle& style) {
     Record(GuiItemKind::Button, {}, true, label, style.buttonFontSize, style);
     return TakePress(label);
+}
+
+bool GuiRecorder::TextField(const Rect& rect, std::string_view name, std::string& text, const GuiStyle& style) {
+    bool submitted = false;
+    auto it = std::find_if(typing_.begin(), typing_.end(), [&](const Typing& t) { return t.name == name; });
+    if (it != typing_.end()) {
+        text = it->text;
+        submitted = it->submit;
+        typing_.erase(it);
+    }
+    Record(GuiItemKind::TextField, rect, rect == Rect{}, name, style.labelFontSize, style);
+    items_.back().value = text;
+    return submitted;
 }
 
 }  // namespace engine

@@ -12,13 +12,14 @@
 
 namespace engine {
 
-enum class GuiItemKind { Label, Button, Box, Window, ScrollView };
+enum class GuiItemKind { Label, Button, Box, Window, ScrollView, TextField };
 
 struct GuiItem {
     GuiItemKind kind = GuiItemKind::Label;
     Rect rect;              // empty for laid-out items
     bool laidOut = false;
-    std::string text;       // label, caption or window title
+    std::string text;       // label, caption, window title or text field name
+    std::string value;      // a text field's contents
     int window = -1;        // id of the window it is in; -1 = none (a window's own id for a window)
     Color color;
     int fontSize = 0;
@@ -32,6 +33,9 @@ public:
     bool Shows(GuiItemKind kind, std::string_view text) const { return Find(kind, text) != nullptr; }
     // The next button drawn with this label reports a press.
     void PressButton(std::string label);
+    // The next pass of the text field `name` finds `text` typed into it, and submitted when
+    // `submit` is set.
+    void TypeText(std::string name, std::string text, bool submit = true);
     void Clear();
 
     void Label(const Rect& rect, std::string_view text, const GuiStyle& style) override;
@@ -43,6 +47,7 @@ public:
     void EndScrollView() override;
     void LayoutLabel(std::string_view text, const GuiStyle& style) override;
     bool LayoutButton(std::string_view label, const GuiStyle& style) override;
+    bool TextField(const Rect& rect, std::string_view name, std::string& text, const GuiStyle& style) override;
 
 private:
     void Record(GuiItemKind kind, const Rect& rect, bool laidOut, std::string_view text, int fontSize, const GuiStyle& style);
@@ -52,6 +57,11 @@ private:
     int itemsFrame_ = -1;
     std::vector<int> windows_;       // open windows, innermost last
     std::vector<std::string> presses_;
+    struct Typing {
+        std::string name, text;
+        bool submit;
+    };
+    std::vector<Typing> typing_;
 };
 
 }  // namespace engine

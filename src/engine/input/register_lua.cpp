@@ -1,4 +1,5 @@
-// Input for scripts: Input.GetKeyDown(KeyCode.Escape), Input.GetPointerDown(), ...
+// Input for scripts: Input.GetKeyDown(KeyCode.Escape), Input.GetPointerDown(), touches,
+// mouse buttons, named buttons ("Fire1"), and the reports tests and tools make by script.
 #include "engine/core/register_file.h"
 #include "engine/input/input.h"
 #include "engine/luabind/class_builder.h"
@@ -16,7 +17,37 @@ const Registrar kRegistration([] {
         const char* name = KeyName(static_cast<KeyCode>(code));
         if (code == 0 || std::string_view(name) != "None") codes.Constant(name, code);
     }
+    lua::Enum<TouchPhase>("TouchPhase")
+        .Value("Began", TouchPhase::Began)
+        .Value("Moved", TouchPhase::Moved)
+        .Value("Stationary", TouchPhase::Stationary)
+        .Value("Ended", TouchPhase::Ended)
+        .Value("Canceled", TouchPhase::Canceled);
+    lua::Class<Touch>("Touch")
+        .Field("fingerId", &Touch::fingerId)
+        .Field("position", &Touch::position)
+        .Field("deltaPosition", &Touch::deltaPosition)
+        .Field("phase", &Touch::phase);
     lua::Class<Input>("Input")
+        .Function("GetMouseButtonDown", &Input::GetMouseButtonDown)
+        .Function("GetMouseButton", &Input::GetMouseButton)
+        .Function("GetMouseButtonUp", &Input::GetMouseButtonUp)
+        .Function("GetButtonDown", [](std::string_view name) { return Input::GetButtonDown(name); })
+        .Function("GetButton", [](std::string_view name) { return Input::GetButton(name); })
+        .Function("GetButtonUp", [](std::string_view name) { return Input::GetButtonUp(name); })
+        .Function("GetTouch", &Input::GetTouch)
+        .StaticProperty("touchCount", &Input::TouchCount)
+        .StaticProperty("multiTouchEnabled", &Input::MultiTouchEnabled, &Input::SetMultiTouchEnabled)
+        .StaticProperty("mousePosition", &Input::MousePosition)
+        .StaticProperty("mouseScrollDelta", &Input::MouseScrollDelta)
+        .Function("PressKey", &Input::PressKey)
+        .Function("ReleaseKey", &Input::ReleaseKey)
+        .Function("PressPointer", &Input::PressPointer)
+        .Function("MovePointer", &Input::MovePointer)
+        .Function("ReleasePointer", &Input::ReleasePointer)
+        .Function("PressTouch", &Input::PressTouch)
+        .Function("MoveTouch", &Input::MoveTouch)
+        .Function("ReleaseTouch", &Input::ReleaseTouch)
         .Function("GetKeyDown", &Input::GetKeyDown)
         .Function("GetKey", &Input::GetKey)
         .Function("GetKeyUp", &Input::GetKeyUp)

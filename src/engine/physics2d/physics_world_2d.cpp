@@ -38,6 +38,19 @@ void Guarded(Component* c, const char* hook, Fn&& fn) {
     }
 }
 
+// Whether a component on the collider's object, or on its body's object, has `hook`.
+bool Listens(const Collider2D* collider, Component::ContactHook hook) {
+    const SceneObject* own = collider->Owner();
+    const RigidBody2D* body = collider->AttachedRigidbody();
+    const SceneObject* objects[2] = {own, body && body->Owner() != own ? body->Owner() : nullptr};
+    for (const SceneObject* o : objects) {
+        if (!o) continue;
+        for (const auto& c : o->Components())
+            if (c->IsActiveAndEnabled() && c->WantsContactHook(hook)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 const std::string& Collision2D::Tag() const {
@@ -190,40 +203,55 @@ void PhysicsWorld2D::CollectContacts() {
         Pair& pair = it->second;
         if (pair.stamp == stamp_) continue;  // another shape of the same two colliders
         const bool trigger = a->isTrigger || b->isTrigger;
-        Pending ev{fresh ? Kind::Enter : Kind::Stay, a, b, trigger, {}};
+        pair.stamp = stamp_;
+        if (fresh) {
+            pair.a = a;
+            pair.b = b;
+            pair.trigger = trigger;
+        } else {
+            // A pair that went on touching is news only to a component with the stay hook.
+            const Component::ContactHook stay = trigger ? Component::kTriggerStay : Component::kCollisionStay;
+            if (!Listens(a, stay) && !Listens(b, stay)) continue;
+            pair.trigger = trigger;
+        }
+        Pending ev{fresh ? Kind::Enter : Kind::Stay, a, b, trigger, {}, 0};
         if (!trigger) {
             b2WorldManifold wm;
             c->GetWorldManifold(&wm);
-            const int n = c->GetManifold()->pointCount;
+            const int n = std::min(c->GetManifold()->pointCount, b2_maxManifoldPoints);
             const b2Vec2 normal = swap ? -wm.normal : wm.normal;  // from a towards b
-            for (int i = 0; i < n; ++i) ev.points.push_back({FromB2(wm.points[i]), FromB2(normal), wm.separations[i]});
+            for (int i = 0; i < n; ++i) ev.points[static_cast<std::size_t>(i)] = {FromB2(wm.points[i]), FromB2(normal), wm.separations[i]};
+            ev.pointCount = n;
         }
-        pair.a = a;
-        pair.b = b;
-        pair.trigger = trigger;
-        pair.stamp = stamp_;
         pending_.push_back(std::move(ev));
     }
+    // Pairs that ended, in the order of their colliders' making (the table has no order).
+    std::vector<std::pair<Key, Pending>> ended;
     for (auto it = pairs_.begin(); it != pairs_.end();) {
         if (it->second.stamp == stamp_) {
             ++it;
             continue;
         }
-        pending_.push_back({Kind::Exit, it->second.a, it->second.b, it->second.trigger, {}});
+        ended.push_back({it->first, {Kind::Exit, it->second.a, it->second.b, it->second.trigger, {}, 0}});
         it = pairs_.erase(it);
     }
+    std::sort(ended.begin(), ended.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (auto& [key, ev] : ended) pending_.push_back(std::move(ev));
 }
 
 void PhysicsWorld2D::ForgetCollider(Collider2D* collider) {
-    std::vector<Pending> ended;
+    std::vector<std::pair<Key, Pending>> gone;
     for (auto it = pairs_.begin(); it != pairs_.end();) {
         if (it->second.a.Get() == collider || it->second.b.Get() == collider || !it->second.a || !it->second.b) {
-            ended.push_back({Kind::Exit, it->second.a, it->second.b, it->second.trigger, {}});
+            gone.push_back({it->first, {Kind::Exit, it->second.a, it->second.b, it->second.trigger, {}, 0}});
             it = pairs_.erase(it);
         } else {
             ++it;
         }
     }
+    std::sort(gone.begin(), gone.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<Pending> ended;
+    for (auto& [key, ev] : gone) ended.push_back(std::move(ev));
     std::erase_if(pending_, [collider](const Pending& p) { return p.a.Get() == collider || p.b.Get() == collider; });
     Engine* e = Engine::Current();
     if (ended.empty() || (e && e->ShuttingDown())) return;
@@ -235,13 +263,29 @@ void PhysicsWorld2D::Deliver(std::vector<Pending>& events) {
         Collider2D* a = ev.a.Get();
         Collider2D* b = ev.b.Get();
         if (!a || !b) continue;
-        DeliverTo(a, b, ev.kind, ev.trigger, ev.points, false);
-        if (ev.a.Get() && ev.b.Get()) DeliverTo(b, a, ev.kind, ev.trigger, ev.points, true);
+        const std::span<const ContactPoint2D> points(ev.points.data(), static_cast<std::size_t>(ev.pointCount));
+        DeliverTo(a, b, ev.kind, ev.trigger, points, false);
+        if (ev.a.Get() && ev.b.Get()) DeliverTo(b, a, ev.kind, ev.trigger, points, true);
     }
 }
 
 void PhysicsWorld2D::DeliverTo(Collider2D* own, Collider2D* other, Kind kind, bool trigger,
-                               const std::vector<ContactPoint2D>& points, bool flip) {
+                               std::span<const ContactPoint2D> points, bool flip) {
+    const Component::ContactHook hook =
+        trigger ? (kind == Kind::Enter ? Component::kTriggerEnter : kind == Kind::Stay ? Component::kTriggerStay : Component::kTriggerExit)
+                : (kind == Kind::Enter ? Component::kCollisionEnter
+                                       : kind == Kind::Stay ? Component::kCollisionStay : Component::kCollisionExit);
+    // The collider's object hears of it, and the body's object when the collider is on a child;
+    // only components that have the hook (most have none, and a pile of boxes has many pairs).
+    std::vector<Ref<Component>> receivers;
+    SceneObject* objects[2] = {own->Owner(), own->AttachedRigidbody() ? own->AttachedRigidbody()->Owner() : nullptr};
+    if (objects[1] == objects[0]) objects[1] = nullptr;
+    for (SceneObject* o : objects) {
+        if (!o) continue;
+        for (const auto& c : o->Components())
+            if (c->IsActiveAndEnabled() && c->WantsContactHook(hook)) receivers.emplace_back(c.get());
+    }
+    if (receivers.empty()) return;
     Collision2D collision;
     if (!trigger) {
         collision.gameObject = other->Owner();
@@ -252,34 +296,21 @@ void PhysicsWorld2D::DeliverTo(Collider2D* own, Collider2D* other, Kind kind, bo
         const Vector2 vo = collision.rigidbody ? collision.rigidbody->Velocity() : Vector2{};
         const Vector2 vs = own->AttachedRigidbody() ? own->AttachedRigidbody()->Velocity() : Vector2{};
         collision.relativeVelocity = vo - vs;
-        collision.contacts = points;
+        collision.contacts.assign(points.begin(), points.end());
         if (flip)
             for (ContactPoint2D& p : collision.contacts) p.normal = -p.normal;
-    }
-    // The collider's object hears of it, and the body's object when the collider is on a child.
-    std::vector<Ref<Component>> receivers;
-    SceneObject* objects[2] = {own->Owner(), own->AttachedRigidbody() ? own->AttachedRigidbody()->Owner() : nullptr};
-    if (objects[1] == objects[0]) objects[1] = nullptr;
-    for (SceneObject* o : objects) {
-        if (!o) continue;
-        for (const auto& c : o->Components()) receivers.emplace_back(c.get());
     }
     const Ref<Collider2D> otherRef(other);
     for (const Ref<Component>& r : receivers) {
         Component* c = r.Get();
         if (!c || !c->IsActiveAndEnabled() || !otherRef) continue;
-        if (trigger) {
-            switch (kind) {
-                case Kind::Enter: Guarded(c, "OnTriggerEnter2D", [&] { c->OnTriggerEnter2D(other); }); break;
-                case Kind::Stay: Guarded(c, "OnTriggerStay2D", [&] { c->OnTriggerStay2D(other); }); break;
-                case Kind::Exit: Guarded(c, "OnTriggerExit2D", [&] { c->OnTriggerExit2D(other); }); break;
-            }
-        } else {
-            switch (kind) {
-                case Kind::Enter: Guarded(c, "OnCollisionEnter2D", [&] { c->OnCollisionEnter2D(collision); }); break;
-                case Kind::Stay: Guarded(c, "OnCollisionStay2D", [&] { c->OnCollisionStay2D(collision); }); break;
-                case Kind::Exit: Guarded(c, "OnCollisionExit2D", [&] { c->OnCollisionExit2D(collision); }); break;
-            }
+        switch (hook) {
+            case Component::kTriggerEnter: Guarded(c, "OnTriggerEnter2D", [&] { c->OnTriggerEnter2D(other); }); break;
+            case Component::kTriggerStay: Guarded(c, "OnTriggerStay2D", [&] { c->OnTriggerStay2D(other); }); break;
+            case Component::kTriggerExit: Guarded(c, "OnTriggerExit2D", [&] { c->OnTriggerExit2D(other); }); break;
+            case Component::kCollisionEnter: Guarded(c, "OnCollisionEnter2D", [&] { c->OnCollisionEnter2D(collision); }); break;
+            case Component::kCollisionStay: Guarded(c, "OnCollisionStay2D", [&] { c->OnCollisionStay2D(collision); }); break;
+            case Component::kCollisionExit: Guarded(c, "OnCollisionExit2D", [&] { c->OnCollisionExit2D(collision); }); break;
         }
     }
 }

@@ -12,8 +12,10 @@
 
 #include <box2d/box2d.h>
 
+#include <array>
 #include <cstdint>
-#include <map>
+#include <span>
+#include <unordered_map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -71,16 +73,20 @@ private:
         Kind kind;
         Ref<Collider2D> a, b;
         bool trigger;
-        std::vector<ContactPoint2D> points;  // as seen from a
+        std::array<ContactPoint2D, b2_maxManifoldPoints> points;  // as seen from a
+        int pointCount = 0;
     };
     using Key = std::pair<std::uint64_t, std::uint64_t>;
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const noexcept { return std::hash<std::uint64_t>{}(k.first * 0x9E3779B97F4A7C15ull ^ k.second); }
+    };
 
     void PushPoses();
     void PullPoses();
     void CollectContacts();
     void Deliver(std::vector<Pending>& events);
     static void DeliverTo(Collider2D* own, Collider2D* other, Kind kind, bool trigger,
-                          const std::vector<ContactPoint2D>& points, bool flip);
+                          std::span<const ContactPoint2D> points, bool flip);
 
     b2World world_;
     Filter filter_;
@@ -88,7 +94,7 @@ private:
     ListenerId hook_ = 0;
     std::vector<RigidBody2D*> bodies_;
     std::vector<Collider2D*> statics_;
-    std::map<Key, Pair> pairs_;
+    std::unordered_map<Key, Pair, KeyHash> pairs_;
     long stamp_ = 0;
     std::vector<Pending> pending_;
 };

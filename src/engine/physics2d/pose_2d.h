@@ -22,9 +22,17 @@ inline Vector2 WorldPosition(const Transform& t) {
     const Vector3 p = t.Position();
     return {p.x, p.y};
 }
-// Radians in (-pi, pi].
+// Radians in (-pi, pi]. A rotation about z alone (every 2D object's) is read straight from
+// the quaternion; the bodies ask for it twice a step.
 inline float WorldAngle(const Transform& t) {
-    float deg = t.EulerAngles().z;
+    const Quaternion q = t.Rotation();
+    if (q.x == 0 && q.y == 0) {
+        float a = 2.f * std::atan2(q.z, q.w);
+        if (a > 3.14159265358979f) a -= 2.f * 3.14159265358979f;
+        if (a <= -3.14159265358979f) a += 2.f * 3.14159265358979f;
+        return a;
+    }
+    float deg = q.EulerAngles().z;
     if (deg > 180.f) deg -= 360.f;
     return deg * kDegToRad;
 }
@@ -38,8 +46,17 @@ inline bool SamePose(Vector2 p, float angle, Vector2 q, float angle2) {
 
 // Writes a body pose into a transform, keeping its depth and its rotation about x and y.
 inline void WritePose(Transform& t, Vector2 p, float angle) {
-    const Vector3 old = t.Position();
-    t.SetPosition({p.x, p.y, old.z});
+    if (!t.Parent()) {
+        const Quaternion q = t.LocalRotation();
+        t.SetLocalPosition({p.x, p.y, t.LocalPosition().z});
+        if (q.x == 0 && q.y == 0) {
+            t.SetLocalEulerAngles({0, 0, angle * kRadToDeg});
+            return;
+        }
+    } else {
+        const Vector3 old = t.Position();
+        t.SetPosition({p.x, p.y, old.z});
+    }
     Vector3 e = t.EulerAngles();
     e.z = angle * kRadToDeg;
     t.SetEulerAngles(e);

@@ -118,6 +118,23 @@ void ImGuiGui::LayoutLabel(std::string_view text, const GuiStyle& style) {
     ImGui::PopStyleColor();
 }
 
+bool ImGuiGui::TextField(const Rect& rect, std::string_view name, std::string& text, const GuiStyle& style) {
+    const bool laidOut = rect == Rect{};
+    const bool opened = !laidOut && OpenItemWindow(rect);
+    ApplyFont(style.labelFontSize);
+    // ImGui edits a fixed buffer; a line of the console is short, 1 KiB is plenty.
+    char buffer[1024];
+    const std::size_t n = text.copy(buffer, sizeof buffer - 1);
+    buffer[n] = '\0';
+    if (!laidOut) ImGui::SetNextItemWidth(rect.width);
+    const bool submitted = ImGui::InputText(("##field" + std::string(name)).c_str(), buffer, sizeof buffer,
+                                            ImGuiInputTextFlags_EnterReturnsTrue);
+    text = buffer;
+    if (submitted) ImGui::SetKeyboardFocusHere(-1);  // keep typing the next line
+    CloseItemWindow(opened);
+    return submitted;
+}
+
 bool ImGuiGui::LayoutButton(std::string_view label, const GuiStyle& style) {
     ImGui::PushStyleColor(ImGuiCol_Text, ToIm(style.color));
     const bool pressed = ImGui::Button(Id(label, serial_++).c_str());

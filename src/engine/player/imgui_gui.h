@@ -30,6 +30,7 @@ public:
     void EndScrollView() override;
     void LayoutLabel(std::string_view text, const GuiStyle& style) override;
     bool LayoutButton(std::string_view label, const GuiStyle& style) override;
+    bool TextField(const Rect& rect, std::string_view name, std::string& text, const GuiStyle& style) override;
 
 private:
     // Opens the anonymous window for an item outside windows; false when inside one.

@@ -64,6 +64,24 @@ KeyCode ToKey(SDL_Keycode k) {
 // A pixel of the logical (design) frame, top-left origin, as a screen point (bottom-left).
 Vector2 ScreenPoint(int x, int y) { return {static_cast<float>(x), static_cast<float>(Screen::Height() - y)}; }
 
+// Mouse buttons as the input counts them (1 right, 2 middle); -1 for the others.
+int MouseButton(Uint8 button) {
+    if (button == SDL_BUTTON_RIGHT) return 1;
+    if (button == SDL_BUTTON_MIDDLE) return 2;
+    return -1;
+}
+
+// SDL numbers fingers per touch device with 64-bit ids; the input wants small whole numbers
+// that stay the same while the finger is down.
+int FingerId(const SDL_TouchFingerEvent& f) { return static_cast<int>(f.fingerId & 0x7fffffff); }
+
+// A finger's place as a screen point. The renderer's logical size makes SDL give finger
+// places as fractions of the design area (top-left origin); on the bars they lie outside 0..1.
+Vector2 TouchPoint(const SDL_TouchFingerEvent& f) {
+    const auto w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
+    return {f.x * w, h - f.y * h};
+}
+
 }  // namespace
 
 struct PlayerWindow::State {
@@ -151,6 +169,7 @@ bool PlayerWindow::Open(Engine& engine, const PlayerOptions& options, std::strin
     int ow = w, oh = h;
     SDL_GetRendererOutputSize(s.renderer, &ow, &oh);
     Screen::SetWindowSize(ow, oh);
+    Screen::SetWindowShown(true);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(s.renderer, &info);
     Log::Info(std::string("window ") + std::to_string(w) + "x" + std::to_string(h) + ", renderer " +
@@ -206,6 +225,7 @@ void PlayerWindow::Close() {
     s.renderer = nullptr;
     s.window = nullptr;
     s.engine = nullptr;
+    Screen::SetWindowShown(false);
     // SDL's video stays initialised until the process ends: shutting it down unloads the
     // display libraries it opened, and what they keep for the process (never freed) would then
     // look lost.
@@ -313,13 +333,37 @@ void PlayerWindow::State::PumpEvents() {
             case SDL_KEYUP:
                 if (KeyCode k = ToKey(e.key.keysym.sym); k != KeyCode::None) Input::ReleaseKey(k);
                 break;
+            // Touches arrive as finger events of their own; the mouse events SDL makes up from
+            // them are left out, so a finger is not a second pointer.
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && !guiHasMouse) Input::PressPointer(ScreenPoint(e.button.x, e.button.y));
+                if (e.button.which == SDL_TOUCH_MOUSEID || guiHasMouse) break;
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    Input::PressPointer(ScreenPoint(e.button.x, e.button.y));
+                } else if (int b = MouseButton(e.button.button); b >= 0) {
+                    Input::PressMouseButton(b, ScreenPoint(e.button.x, e.button.y));
+                }
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT) Input::ReleasePointer();
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    Input::ReleasePointer();
+                } else if (int b = MouseButton(e.button.button); b >= 0) {
+                    Input::ReleaseMouseButton(b);
+                }
                 break;
-            case SDL_MOUSEMOTION: Input::MovePointer(ScreenPoint(e.motion.x, e.motion.y)); break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID) Input::MovePointer(ScreenPoint(e.motion.x, e.motion.y));
+                break;
+            case SDL_MOUSEWHEEL:
+                if (e.wheel.which == SDL_TOUCH_MOUSEID || guiHasMouse) break;
+                {
+                    const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+                    Input::Scroll({static_cast<float>(e.wheel.x) * flip, static_cast<float>(e.wheel.y) * flip});
+                }
+                break;
+            case SDL_FINGERDOWN: Input::PressTouch(FingerId(e.tfinger), TouchPoint(e.tfinger)); break;
+            case SDL_FINGERMOTION: Input::MoveTouch(FingerId(e.tfinger), TouchPoint(e.tfinger)); break;
+            case SDL_FINGERUP: Input::ReleaseTouch(FingerId(e.tfinger)); break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_FOCUS_GAINED: engine->SetFocus(true); break;

@@ -84,8 +84,14 @@ SDL_Texture* SdlDraw::TextureFor(const Texture2D* texture) {
             Log::Error("Texture '" + texture->Name() + "' could not be uploaded: " + SDL_GetError());
         } else if (!rt) {
             SDL_UpdateTexture(c.texture, nullptr, texture->Pixels().data(), texture->Width() * 4);
+            c.revision = texture->Revision();
         }
         it = cache_.emplace(texture, std::move(c)).first;
+    } else if (Cached& c = it->second; c.texture && c.revision != texture->Revision() &&
+                                       !dynamic_cast<const RenderTexture*>(texture)) {
+        // Drawn into since the upload (a glyph atlas taking new glyphs): the pixels again.
+        SDL_UpdateTexture(c.texture, nullptr, texture->Pixels().data(), texture->Width() * 4);
+        c.revision = texture->Revision();
     }
     lastKey_ = texture;
     lastTexture_ = it->second.texture;

@@ -38,6 +38,7 @@ private:
     struct Cached {
         std::shared_ptr<detail::Life> life;
         std::uint64_t id = 0;
+        std::uint64_t revision = 0;  // of the pixels last uploaded
         SDL_Texture* texture = nullptr;
     };
     SDL_Texture* TextureFor(const Texture2D* texture);

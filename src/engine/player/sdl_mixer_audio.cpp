@@ -33,7 +33,7 @@ SdlMixerAudio::SdlMixerAudio() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    Mix_AllocateChannels(16);
+    Mix_AllocateChannels(kChannels);
     opened_ = true;
     ApplyVolumes();
 }
@@ -100,20 +100,70 @@ void SdlMixerAudio::DropGoneEffects() {
     }
 }
 
-bool SdlMixerAudio::PlayEffect(std::shared_ptr<const AudioClip> clip, float volume) {
-    if (!opened_ || !clip) return false;
+Mix_Chunk* SdlMixerAudio::ChunkOf(const std::shared_ptr<const AudioClip>& clip) {
     DropGoneEffects();
     auto it = effects_.find(clip.get());
     if (it == effects_.end()) {
         Mix_Chunk* chunk = Mix_LoadWAV_RW(ReadOf(*clip), 1);
         if (!chunk) {
             Log::Error("Sound '" + clip->Name() + "' could not be played: " + Mix_GetError());
-            return false;
+            return nullptr;
         }
         it = effects_.emplace(clip.get(), Effect{clip, chunk}).first;
     }
-    Mix_VolumeChunk(it->second.chunk, MixVolume(volume));
-    return Mix_PlayChannel(-1, it->second.chunk, 0) >= 0;
+    return it->second.chunk;
+}
+
+int SdlMixerAudio::Start(Mix_Chunk* chunk, float volume, bool loop) {
+    const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (channel < 0 || channel >= kChannels) return -1;
+    channelVoice_[channel] = 0;
+    channelVolume_[channel] = Clamp01(volume);
+    ApplyChannelVolume(channel);
+    return channel;
+}
+
+bool SdlMixerAudio::PlayEffect(std::shared_ptr<const AudioClip> clip, float volume) {
+    if (!opened_ || !clip) return false;
+    Mix_Chunk* chunk = ChunkOf(clip);
+    return chunk && Start(chunk, volume, false) >= 0;
+}
+
+VoiceId SdlMixerAudio::StartVoice(std::shared_ptr<const AudioClip> clip, float volume, bool loop) {
+    if (!opened_ || !clip) return 0;
+    Mix_Chunk* chunk = ChunkOf(clip);
+    const int channel = chunk ? Start(chunk, volume, loop) : -1;
+    if (channel < 0) return 0;
+    channelVoice_[channel] = ++lastVoice_;
+    return lastVoice_;
+}
+
+int SdlMixerAudio::ChannelOf(VoiceId voice) const {
+    if (!opened_ || voice == 0) return -1;
+    for (int ch = 0; ch < kChannels; ++ch)
+        if (channelVoice_[ch] == voice) return Mix_Playing(ch) ? ch : -1;
+    return -1;
+}
+
+void SdlMixerAudio::StopVoice(VoiceId voice) {
+    if (const int ch = ChannelOf(voice); ch >= 0) Mix_HaltChannel(ch);
+}
+
+void SdlMixerAudio::PauseVoice(VoiceId voice, bool paused) {
+    if (const int ch = ChannelOf(voice); ch >= 0) paused ? Mix_Pause(ch) : Mix_Resume(ch);
+}
+
+void SdlMixerAudio::SetVoiceVolume(VoiceId voice, float volume) {
+    if (const int ch = ChannelOf(voice); ch >= 0) {
+        channelVolume_[ch] = Clamp01(volume);
+        ApplyChannelVolume(ch);
+    }
+}
+
+bool SdlMixerAudio::VoicePlaying(VoiceId voice) const { return ChannelOf(voice) >= 0; }
+
+void SdlMixerAudio::ApplyChannelVolume(int channel) {
+    Mix_Volume(channel, muted_ ? 0 : MixVolume(effectsVolume_ * channelVolume_[channel]));
 }
 
 void SdlMixerAudio::StopEffects() {
@@ -146,7 +196,7 @@ void SdlMixerAudio::SetMuted(bool muted) {
 void SdlMixerAudio::ApplyVolumes() {
     if (!opened_) return;
     Mix_VolumeMusic(muted_ ? 0 : MixVolume(musicVolume_));
-    Mix_Volume(-1, muted_ ? 0 : MixVolume(effectsVolume_));
+    for (int ch = 0; ch < kChannels; ++ch) ApplyChannelVolume(ch);
 }
 
 }  // namespace engine

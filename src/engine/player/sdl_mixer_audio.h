@@ -31,6 +31,11 @@ public:
     bool MusicPlaying() const override;
     bool PlayEffect(std::shared_ptr<const AudioClip> clip, float volume) override;
     void StopEffects() override;
+    VoiceId StartVoice(std::shared_ptr<const AudioClip> clip, float volume, bool loop) override;
+    void StopVoice(VoiceId voice) override;
+    void PauseVoice(VoiceId voice, bool paused) override;
+    void SetVoiceVolume(VoiceId voice, float volume) override;
+    bool VoicePlaying(VoiceId voice) const override;
     void PauseEffects() override;
     void ResumeEffects() override;
 
@@ -49,11 +54,22 @@ private:
     void ApplyVolumes();
     void FreeMusic();
     void DropGoneEffects();
+    Mix_Chunk* ChunkOf(const std::shared_ptr<const AudioClip>& clip);
+    // Starts the chunk on a free channel at `volume`; the channel, or -1.
+    int Start(Mix_Chunk* chunk, float volume, bool loop);
+    // The channel the voice plays on, or -1 when it plays no more.
+    int ChannelOf(VoiceId voice) const;
+    void ApplyChannelVolume(int channel);
 
     bool opened_ = false;
     std::shared_ptr<const AudioClip> musicClip_;
     Mix_Music* music_ = nullptr;
     std::unordered_map<const AudioClip*, Effect> effects_;
+    static constexpr int kChannels = 16;
+    // Per mixing channel: the voice on it (0 for a plain effect) and its own volume.
+    VoiceId channelVoice_[kChannels] = {};
+    float channelVolume_[kChannels] = {};
+    VoiceId lastVoice_ = 0;
     float musicVolume_ = 1, effectsVolume_ = 1;
     bool muted_ = false;
 };

@@ -1,9 +1,9 @@
-// Cameras and sprite renderers: their template fields and what scripts see of them, and the
-// screen's size in design pixels.
-#include "engine/asset/component_registry.h"
+// Cameras and sprite renderers, declared once for templates and scripts, and the screen's size
+// in design pixels.
 #include "engine/asset/sprite.h"
 #include "engine/core/register_file.h"
 #include "engine/luabind/class_builder.h"
+#include "engine/luabind/component_class.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/screen.h"
@@ -14,34 +14,12 @@ TORVANE_REGISTER_FILE();
 namespace engine {
 namespace {
 
-const bool kComponents = [] {
-    ComponentRegistry::Register<Camera>("Camera")
-        .Field("orthographic", &Camera::orthographic)
-        .Field("orthographicSize", &Camera::orthographicSize)
-        .Field("fieldOfView", &Camera::fieldOfView)
-        .Field("nearClipPlane", &Camera::nearClipPlane)
-        .Field("farClipPlane", &Camera::farClipPlane)
-        .Field("depth", &Camera::depth)
-        .Field("cullingMask", &Camera::cullingMask)
-        .Field("clearFlags", &Camera::clearFlags)
-        .Field("backgroundColor", &Camera::backgroundColor);
-    ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer")
-        .Field("sprite", &SpriteRenderer::sprite)
-        .Field("color", &SpriteRenderer::color)
-        .Field("flipX", &SpriteRenderer::flipX)
-        .Field("flipY", &SpriteRenderer::flipY)
-        .Field("sortingLayerName", &SpriteRenderer::sortingLayerName)
-        .Field("sortingOrder", &SpriteRenderer::sortingOrder);
-    return true;
-}();
-
-const lua::LuaRegistrar kScripts([] {
-    using lua::Class;
+const Registrar kRegistration([] {
     lua::Enum<CameraClearFlags>("CameraClearFlags")
         .Value("SolidColor", CameraClearFlags::SolidColor)
         .Value("Depth", CameraClearFlags::Depth)
         .Value("Nothing", CameraClearFlags::Nothing);
-    Class<Camera>("Camera")
+    ComponentClass<Camera>("Camera")
         .Base<Component>()
         .StaticProperty("main", &Camera::Main)
         .Field("orthographic", &Camera::orthographic)
@@ -63,15 +41,19 @@ const lua::LuaRegistrar kScripts([] {
         .Method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint)
         .Method("WorldToViewportPoint", &Camera::WorldToViewportPoint)
         .Method("ViewportToWorldPoint", &Camera::ViewportToWorldPoint);
-    Class<SpriteRenderer>("SpriteRenderer")
+    ComponentClass<SpriteRenderer>("SpriteRenderer")
         .Base<Component>()
+        .ContentField("sprite", &SpriteRenderer::sprite)
         .Property("sprite", [](const SpriteRenderer& r) { return r.sprite.get(); })
         .Field("color", &SpriteRenderer::color)
         .Field("flipX", &SpriteRenderer::flipX)
         .Field("flipY", &SpriteRenderer::flipY)
         .Field("sortingLayerName", &SpriteRenderer::sortingLayerName)
         .Field("sortingOrder", &SpriteRenderer::sortingOrder);
-    Class<Screen>("Screen").StaticProperty("width", &Screen::Width).StaticProperty("height", &Screen::Height);
+    lua::Class<Screen>("Screen")
+        .StaticProperty("width", &Screen::Width)
+        .StaticProperty("height", &Screen::Height)
+        .StaticProperty("hasWindow", &Screen::HasWindow);
 });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/process_reset.h"
 #include "engine/log/log.h"
 
 namespace engine {
@@ -48,6 +49,12 @@ void Screen::SetWindowSize(int width, int height) {
     Shared().windowHeight = height;
 }
 
+void Screen::SetWindowShown(bool shown) { Shared().windowShown = shown; }
+
 void Screen::Reset() { Shared() = ScreenInfo{}; }
+
+namespace {
+const ProcessReset kScreenReset{&Screen::Reset};
+}  // namespace
 
 }  // namespace engine

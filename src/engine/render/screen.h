@@ -19,6 +19,7 @@ struct ScreenInfo {
     int designHeight = 1280;
     int windowWidth = 720;   // pixels of the window (the design size when there is none)
     int windowHeight = 1280;
+    bool windowShown = false;  // a window shows the frame (false headless)
 
     // The design area inside the window, in window pixels (top-left origin).
     Rect Viewport() const;
@@ -35,6 +36,8 @@ public:
     // Sizes below 1 are refused (kept as they were).
     static void SetDesignResolution(int width, int height);
     static void SetWindowSize(int width, int height);
+    static bool HasWindow() { return Info().windowShown; }
+    static void SetWindowShown(bool shown);
     // Back to the defaults, no window (a new engine, a new test).
     static void Reset();
 };

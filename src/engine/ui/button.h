@@ -1,14 +1,15 @@
 #pragma once
-// Button: raises OnClick when pressed. The pointer event system presses it in the player;
-// Press() is the same press for headless runs and tests, so a button that cannot be seen or is
-// not interactable cannot be pressed by either.
+// Button: raises OnClick when pressed. The pointer event system presses it on a left click
+// (and on submit while it is selected); Press() is the same press for headless runs and
+// tests, so a button that cannot be seen or is not interactable cannot be pressed by either.
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/ui/event_handlers.h"
 
 namespace engine {
 
-class Button : public Component {
+class Button : public Component, public IPointerClickHandler, public ISubmitHandler, public ISelectHandler {
 public:
     Event<>& OnClick() { return onClick_; }
     bool Interactable() const { return interactable_; }
@@ -21,6 +22,13 @@ public:
         onClick_.Raise();
         return true;
     }
+
+    void OnPointerClick(PointerEventData& data) override {
+        if (data.button == PointerEventData::InputButton::Left) Press();
+    }
+    void OnSubmit(BaseEventData&) override { Press(); }
+    // Selectable: a press on it makes it the selected object.
+    void OnSelect(BaseEventData&) override {}
 
 private:
     Event<> onClick_;

@@ -1,14 +1,36 @@
 #pragma once
 // Graphic: the base of the UI pieces that draw something (text, image, raw image): a colour
-// with its alpha. Whether it shows is its object's active state, like everything else.
+// with its alpha, the mesh it draws and whether the pointer can hit it. Whether it shows is
+// its object's active state, like everything else.
+//
+// Mesh pass (BuildMesh): the graphic fills a VertexHelper over its rectangle (OnPopulateMesh),
+// then every enabled MeshModifier on its object changes the result, in the order they were
+// added. The vertices are in the graphic's local space (canvas units from its pivot, y up).
 
 #include "engine/core/color.h"
 #include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/rect.h"
+#include "engine/ui/vertex_helper.h"
 
 namespace engine {
 
+class Texture2D;
+class Canvas;
+
+// What a mesh pass knows of where it draws.
+struct MeshContext {
+    Rect rect;                // the graphic's local rectangle
+    float pixelsPerUnit = 1;  // screen pixels per canvas unit (the canvas's scale factor)
+};
+
 class Graphic : public Component {
 public:
+    // Whether the pointer event system can hit this graphic.
+    bool raycastTarget = true;
+
+    void Awake() override;
+
     const Color& GetColor() const { return color_; }
     void SetColor(const Color& color) { color_ = color; }
     float Alpha() const { return color_.a; }
@@ -16,8 +38,29 @@ public:
     // Shown: enabled on an active object and not fully transparent.
     bool Visible() const { return IsActiveAndEnabled() && color_.a > 0; }
 
+    // The texture the mesh's uv0 addresses; null draws untextured (solid colour).
+    virtual const Texture2D* MainTexture() const { return nullptr; }
+
+    // The mesh pass with the graphic's own rectangle and canvas.
+    void BuildMesh(VertexHelper& vh);
+    void BuildMesh(VertexHelper& vh, const MeshContext& context);
+
+    // The canvas this graphic draws on, or null.
+    Canvas* GetCanvas() const;
+    MeshContext CurrentContext() const;
+
+    // Raised when what the graphic draws changed (text, sprite, fill) so that listeners that
+    // edit the mesh or the content can follow.
+    Event<>& OnDirtyVertices() { return dirtyVertices_; }
+    void SetVerticesDirty() { dirtyVertices_.Raise(); }
+
+protected:
+    // Fills `vh` (cleared) for `context.rect`; the base draws the rectangle in the colour.
+    virtual void OnPopulateMesh(VertexHelper& vh, const MeshContext& context);
+
 private:
     Color color_ = Color::White();
+    Event<> dirtyVertices_;
 };
 
 }  // namespace engine

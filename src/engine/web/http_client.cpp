@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <memory>
 #include <mutex>
 
@@ -41,6 +42,7 @@ struct Transfer {
     const HttpClient::ChunkHandler* onChunk = nullptr;  // null: the body goes into the result
     HttpResult result;
     bool stoppedByHandler = false;
+    bool responseSeen = false;  // onResponse was called
     curl_off_t lastReported = -1;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -48,6 +50,34 @@ struct Transfer {
 };
 
 bool IsSuccess(long status) { return status >= 200 && status < 300; }
+
+// Collects the headers of each answer; a new status line (a redirect, a 100 Continue) starts
+// them afresh, so what is left belongs to the final answer.
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t len = size * count;
+    std::string line(data, len);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line.rfind("HTTP/", 0) == 0) {
+        t->result.headers.clear();
+        return len;
+    }
+    const auto colon = line.find(':');
+    if (colon == std::string::npos || colon == 0) return len;
+    std::string name = line.substr(0, colon);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::size_t start = colon + 1;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+    t->result.headers[name] = line.substr(start);
+    return len;
+}
+
+// The onResponse hook, once per transfer; false when it asked to stop.
+bool ReportResponse(Transfer& t, long status) {
+    if (t.responseSeen || !t.options->onResponse) return true;
+    t.responseSeen = true;
+    return t.options->onResponse(status, t.result.headers);
+}
 
 size_t OnWrite(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
@@ -65,7 +95,7 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
         t->result.body.append(data, std::min(room, len));
         return len;
     }
-    if (!(*t->onChunk)(data, len)) {
+    if (!ReportResponse(*t, status) || !(*t->onChunk)(data, len)) {
         t->stoppedByHandler = true;
         return 0;
     }
@@ -116,6 +146,8 @@ void Configure(Transfer& t, const std::string& url, const HttpOptions& options, 
     }
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Torvane");
     if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnWrite);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
@@ -135,6 +167,9 @@ void Finish(Transfer& t, CURLcode rc) {
             r.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(rc);
     } else if (!IsSuccess(r.status)) {
         r.error = "HTTP " + std::to_string(r.status);
+    } else if (!ReportResponse(t, r.status)) {
+        t.stoppedByHandler = true;
+        r.error = "aborted by the chunk handler";
     } else {
         r.ok = true;
     }

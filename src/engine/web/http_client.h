@@ -7,12 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/web/multipart_field.h"
 
 namespace engine {
+
+// Response headers by lower-case name (the last value of a repeated header).
+using HttpHeaders = std::map<std::string, std::string>;
 
 struct HttpOptions {
     long connectTimeoutMs = 10000;
@@ -27,6 +31,9 @@ struct HttpOptions {
     // Bytes of the body received so far and its full size when the server announced it (else
     // -1). Called on the calling thread, only when the count moved.
     std::function<void(std::int64_t received, std::int64_t total)> onProgress;
+    // Called once with the final status and headers of a 2xx answer, before its first body
+    // chunk (or at its end when it has no body); returning false aborts the transfer.
+    std::function<bool(long status, const HttpHeaders& headers)> onResponse;
     // When set, the transfer stops soon after the flag turns true (error "aborted").
     const std::atomic<bool>* abort = nullptr;
 };
@@ -36,6 +43,7 @@ struct HttpResult {
     long status = 0;   // the final HTTP status; 0 when no answer arrived
     std::string body;  // the body; for a streamed call only the body of a non-2xx answer
     std::string error; // empty when ok: libcurl's message, "HTTP <status>" or an abort text
+    HttpHeaders headers;  // of the final answer
 };
 
 class HttpClient {

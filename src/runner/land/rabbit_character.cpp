@@ -1,6 +1,7 @@
 #include "runner/land/rabbit_character.h"
 
 #include "engine/core/engine.h"
+#include "engine/input/input.h"
 #include "engine/physics2d/layers.h"
 #include "engine/physics2d/physics_2d.h"
 #include "runner/land/game_play_control.h"
@@ -44,6 +45,7 @@ void RabbitCharacter::Awake() {
     mv2Rotate = {0, 85};
     miColliderLayer = engine::Layers::GetMask({"NGUI"});
     miRotate = engine::Layers::GetMask({"Rotate"});
+    engine::Input::SetMultiTouchEnabled(false);  // only the first finger counts
     initialise();
     updateRabbitNews();
 }

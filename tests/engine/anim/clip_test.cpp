@@ -78,6 +78,36 @@ TEST_F(AnimTest, SpriteClipsShowTheirFramesAtTheirTimesAndSpeedsScaleThem) {
     EXPECT_NEAR(m->GetCurrentAnimatorStateInfo(0).normalizedTime, 2.f / 60 / 0.4f, 1e-4f);
 }
 
+TEST_F(AnimTest, LoopsKeepTheirFramesAfterHoursAndPlayLeavesAStateThatOnlyShowsFrames) {
+    std::vector<engine::ContentIssue> issues;
+    auto c = engine::AnimatorController::Read(R"({"layers": [{"states": [
+        {"name": "Run", "clip": {"asset": "run.anim"}}, {"name": "Idle", "clip": {"asset": "idle.anim"}}]}]})", issues);
+    ASSERT_TRUE(c) << issues.size();
+    c->SetClip("run.anim", Clip("run", kRun));
+    c->SetClip("idle.anim", Clip("idle", R"({"length": 1, "loop": true, "sprites": [{"path": "", "keys": [
+        {"time": 0, "sprite": {"asset": "idle_0"}}, {"time": 0.5, "sprite": {"asset": "idle_1"}}]}]})"));
+    engine::AnimStateMachine* m = Machine(c);
+    m->Advance(0.15f);
+    EXPECT_EQ(show->shown, "run_1");
+    // Three hours into the loop: 10800.25 s is 0.25 s into a loop of 0.4 s.
+    m->Play("Run", 0, 27000.625f);
+    m->Advance(0);
+    EXPECT_EQ(show->shown, "run_2");
+    m->Advance(0.1f);
+    EXPECT_EQ(show->shown, "run_3");
+    m->Advance(0.06f);
+    EXPECT_EQ(show->shown, "run_0");
+    // Out of a state that does nothing but show frames, by name and by hash.
+    m->Play("Idle");
+    m->Advance(0.6f);
+    EXPECT_EQ(show->shown, "idle_1");
+    EXPECT_EQ(State(m), "Idle");
+    m->Play(engine::AnimStateMachine::StringToHash("Run"));
+    m->Advance(0.25f);
+    EXPECT_EQ(show->shown, "run_2");
+    EXPECT_NEAR(m->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.25f / 0.4f, 1e-5f);
+}
+
 TEST_F(AnimTest, SpriteRenderersShowTheFramesOfTheirClips) {
     auto c = OneState(this);
     c->SetClip("run.anim", Clip("run", kRun));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/engine_fixture.h"
 
 namespace {
@@ -59,6 +61,92 @@ TEST_F(InputTest, ThePointerPressesMovesAndReleases) {
     Eng().Frame();
     EXPECT_TRUE(Input::GetPointerUp());
     EXPECT_FALSE(Input::GetPointer());
+}
+
+TEST_F(InputTest, TouchesBeginMoveAndEndAndTheFirstIsThePrimaryPointer) {
+    using engine::TouchPhase;
+    Input::PressTouch(7, {10, 10});
+    Eng().Frame();
+    ASSERT_EQ(Input::TouchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_TRUE(Input::GetPointerDown());
+    EXPECT_TRUE(Input::GetButtonDown("Fire1"));
+    Input::PressTouch(8, {50, 50});
+    Input::MoveTouch(7, {14, 13});
+    Eng().Frame();
+    ASSERT_EQ(Input::TouchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_EQ(Input::GetTouch(0).deltaPosition, (engine::Vector2{4, 3}));
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Began);
+    EXPECT_EQ(Input::PointerPosition(), (engine::Vector2{14, 13})) << "the first touch stays the primary pointer";
+    EXPECT_FALSE(Input::GetPointerDown());
+    Input::ReleaseTouch(7);
+    Eng().Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Stationary);
+    EXPECT_TRUE(Input::GetPointerUp());
+    Eng().Frame();
+    ASSERT_EQ(Input::TouchCount(), 1) << "an ended touch is gone the frame after";
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 8);
+    EXPECT_FALSE(Input::GetPointer()) << "a second finger does not become the primary pointer";
+
+    // Out of range: logged, a default touch.
+    EXPECT_EQ(Input::GetTouch(5).fingerId, 0);
+    EXPECT_EQ(log_.Count(engine::LogType::Error, "GetTouch"), 1);
+}
+
+TEST_F(InputTest, ATapWithinOneFrameIsHeldForAFrameAndMultiTouchOffIgnoresOtherFingers) {
+    using engine::TouchPhase;
+    Input::SetMultiTouchEnabled(false);
+    Input::PressTouch(1, {5, 5});
+    Input::PressTouch(2, {9, 9});
+    Input::ReleaseTouch(1);
+    Input::ReleaseTouch(2);
+    Eng().Frame();
+    ASSERT_EQ(Input::TouchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    Eng().Frame();
+    ASSERT_EQ(Input::TouchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    Eng().Frame();
+    EXPECT_EQ(Input::TouchCount(), 0);
+    Input::CancelTouch(3);  // never began: nothing
+    Eng().Frame();
+    EXPECT_EQ(Input::TouchCount(), 0);
+}
+
+TEST_F(InputTest, NamedButtonsReadTheirMouseButtonsAndKeys) {
+    const struct {
+        const char* name;
+        std::function<void()> press;
+    } cases[] = {
+        {"Fire1", [] { Input::PressPointer({1, 1}); }},
+        {"Fire1", [] { Input::PressKey(KeyCode::LeftControl); }},
+        {"Fire2", [] { Input::PressMouseButton(1, {1, 1}); }},
+        {"Jump", [] { Input::PressKey(KeyCode::Space); }},
+        {"Submit", [] { Input::PressKey(KeyCode::Return); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Input::Reset();
+        c.press();
+        Eng().Frame();
+        EXPECT_TRUE(Input::GetButtonDown(c.name));
+        EXPECT_TRUE(Input::GetButton(c.name));
+        EXPECT_FALSE(Input::GetButton("Cancel"));
+    }
+    Input::ReleaseMouseButton(1);
+    Eng().Frame();
+    EXPECT_FALSE(Input::GetButton("NoSuchButton"));
+    EXPECT_EQ(log_.Count(engine::LogType::Error, "NoSuchButton"), 1);
+    Input::PressMouseButton(7, {0, 0});  // no such mouse button: ignored
+    Input::Scroll({0, 1});
+    Input::Scroll({0, 2});
+    Eng().Frame();
+    EXPECT_FALSE(Input::GetMouseButton(7));
+    EXPECT_EQ(Input::MouseScrollDelta(), (engine::Vector2{0, 3}));
+    Eng().Frame();
+    EXPECT_EQ(Input::MouseScrollDelta(), (engine::Vector2{0, 0}));
 }
 
 TEST(KeyNames, NamesAndCodesMatchBothWays) {

@@ -59,6 +59,29 @@ TEST_F(ContactTest, CollisionsTellTheOtherObjectItsTagAndLayer) {
     EXPECT_THAT(trace_, ElementsAre("ground CollisionExit crate", "crate CollisionExit ground"));
 }
 
+// Hears only the end of a contact, and counts what else reaches it.
+class ExitOnly : public engine::Component {
+public:
+    int exits = 0;
+    void OnCollisionExit2D(const engine::Collision2D&) override { ++exits; }
+};
+
+TEST_F(ContactTest, AListenerThatArrivesDuringAContactHearsItGoOnAndEachHearsOnlyItsHooks) {
+    StaticBox("ground", {0, -0.5f}, {20, 1});
+    RigidBody2D* crate = DynamicBox("crate", {0, 0.6f});
+    auto* exitOnly = crate->Owner()->AddComponent<ExitOnly>();
+    Eng().RunFrames(20);  // touching, and nobody wants to hear it go on
+    EXPECT_TRUE(trace_.empty());
+    crate->Owner()->AddComponent<ContactLog>(&trace_, "crate");
+    Eng().RunFrames(2);
+    EXPECT_THAT(trace_, ElementsAre("crate CollisionStay ground", "crate CollisionStay ground"));
+    trace_.clear();
+    crate->SetPosition({0, 10});
+    Eng().Frame();
+    EXPECT_THAT(trace_, ElementsAre("crate CollisionExit ground"));
+    EXPECT_EQ(exitOnly->exits, 1);
+}
+
 TEST_F(ContactTest, DisablingOrDestroyingAColliderEndsItsPairs) {
     engine::BoxCollider2D* zone = StaticBox("zone", {0, 0}, {4, 4});
     zone->SetIsTrigger(true);

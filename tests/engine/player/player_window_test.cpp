@@ -15,7 +15,15 @@
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_mask_2d.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "support/engine_fixture.h"
+#include "support/picture.h"
 #include "support/temp_dir.h"
 #include "support/xvfb_display.h"
 
@@ -198,6 +206,135 @@ TEST_F(PlayerWindowTest, WindowEventsBecomeInputFocusPauseAndQuit) {
     SDL_PushEvent(&quit);
     Eng().Frame();
     EXPECT_TRUE(Eng().QuitRequested());
+}
+
+// A UI rectangle hung from its parent's bottom-left corner: design x, y from the top, size.
+SceneObject* UiBox(const char* name, SceneObject* parent, float x, float yTop, float w, float h, float parentTop) {
+    SceneObject* o = SceneObject::Create(name, parent);
+    auto* rt = o->AddComponent<engine::RectTransform>();
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+    rt->sizeDelta = {w, h};
+    rt->anchoredPosition = {x, parentTop - (yTop + h)};
+    return o;
+}
+
+void Click(std::uint32_t window, Uint8 button, int x, int y) {
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = window;
+        e.button.button = button;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+}
+
+TEST_F(PlayerWindowTest, CanvasesDrawOverTheWorldClippedByTheirMasksAndAClickPressesAButton) {
+    BuildScene();
+    SceneObject* canvas = SceneObject::Create("canvas");
+    canvas->AddComponent<engine::Canvas>();
+    SceneObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
+    // A yellow panel (x 40..240, y 900..1100) that masks its magenta child, which reaches past
+    // its right and top edges (x 140..340, y 800..1000).
+    SceneObject* panel = UiBox("panel", canvas, 40, 900, 200, 200, 1280);
+    panel->AddComponent<engine::Image>()->SetColor({1, 1, 0, 1});
+    panel->AddComponent<engine::RectMask2D>();
+    auto* button = panel->AddComponent<engine::Button>();
+    int clicks = 0;
+    button->OnClick().Add([&clicks] { ++clicks; });
+    SceneObject* child = UiBox("child", panel, 100, -100, 200, 200, 200);
+    child->AddComponent<engine::Image>()->SetColor({1, 0, 1, 1});
+    // A white label over the green sprite (x 400..520, y 380..500).
+    auto* label = UiBox("label", canvas, 400, 380, 120, 120, 1280)->AddComponent<engine::Text>();
+    label->SetText("UI");
+    label->fontSize = 80;
+    label->alignment = engine::TextAnchor::MiddleCenter;
+    Open();
+    Eng().RunFrames(2);
+    const std::string shot = (dir_.Path() / "ui.png").string();
+    window_.RequestScreenshot(shot);
+    Eng().Frame();
+
+    testsupport::Picture pic(shot);
+    ASSERT_TRUE(pic.Ok()) << IMG_GetError();
+    const testsupport::Pixel red{255, 0, 0}, green{0, 255, 0}, yellow{255, 255, 0}, magenta{255, 0, 255};
+    EXPECT_TRUE(testsupport::Near(pic.At(WindowX(90), WindowY(1050)), yellow)) << "the panel";
+    EXPECT_TRUE(testsupport::Near(pic.At(WindowX(190), WindowY(950)), magenta)) << "the child inside the mask";
+    EXPECT_TRUE(testsupport::Near(pic.At(WindowX(290), WindowY(950)), red)) << "the child past the mask's right edge";
+    EXPECT_TRUE(testsupport::Near(pic.At(WindowX(190), WindowY(850)), red)) << "the child past the mask's top edge";
+    const auto white = [](testsupport::Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+    EXPECT_GT(pic.Count(WindowX(400), WindowY(380), WindowX(520), WindowY(500), white), 40) << "the label's glyphs";
+    EXPECT_EQ(pic.Count(WindowX(330), WindowY(380), WindowX(398), WindowY(500), white), 0) << "beside the label";
+    EXPECT_TRUE(testsupport::Near(pic.At(WindowX(380), WindowY(440)), green)) << "the sprite beside the label";
+
+    // Glyphs new to the atlas after it went to the screen are drawn too.
+    label->SetText("W");
+    Eng().Frame();
+    const std::string again = (dir_.Path() / "ui2.png").string();
+    window_.RequestScreenshot(again);
+    Eng().Frame();
+    testsupport::Picture pic2(again);
+    ASSERT_TRUE(pic2.Ok());
+    EXPECT_GT(pic2.Count(WindowX(400), WindowY(380), WindowX(520), WindowY(500), white), 40) << "a glyph added later";
+
+    // A click on the panel through the window: SDL, input, the event system, the button.
+    Click(window_.SdlWindowId(), SDL_BUTTON_LEFT, WindowX(90), WindowY(1050));
+    Eng().RunFrames(3);
+    EXPECT_EQ(clicks, 1);
+    // On the masked-off part of the child nothing is hit.
+    Click(window_.SdlWindowId(), SDL_BUTTON_LEFT, WindowX(290), WindowY(950));
+    Eng().RunFrames(3);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(PlayerWindowTest, OtherMouseButtonsTheWheelAndFingersReachInput) {
+    Open();
+    Eng().Frame();
+    const Uint32 id = window_.SdlWindowId();
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = id;
+    e.button.button = SDL_BUTTON_RIGHT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = WindowX(100);
+    e.button.y = WindowY(100);
+    SDL_PushEvent(&e);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = id;
+    wheel.wheel.y = 2;
+    wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&wheel);
+    // A finger as a touch screen reports it: a fraction of the window.
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.windowID = id;
+    finger.tfinger.touchId = 1;
+    finger.tfinger.fingerId = 7;
+    finger.tfinger.x = static_cast<float>(WindowX(460)) / 600.f;
+    finger.tfinger.y = static_cast<float>(WindowY(440)) / 600.f;
+    finger.tfinger.pressure = 1;
+    SDL_PushEvent(&finger);
+    Eng().Frame();
+    Eng().Frame();
+    EXPECT_TRUE(engine::Input::GetMouseButtonDown(1));
+    EXPECT_FALSE(engine::Input::GetMouseButtonDown(0));
+    EXPECT_EQ(engine::Input::MouseScrollDelta().y, 2);
+    ASSERT_EQ(engine::Input::TouchCount(), 1);
+    const engine::Touch t = engine::Input::GetTouch(0);
+    EXPECT_EQ(t.fingerId, 7);
+    EXPECT_NEAR(t.position.x, 460, 3);
+    EXPECT_NEAR(t.position.y, 1280 - 440, 3);
+    EXPECT_TRUE(engine::Input::GetPointerDown()) << "the first finger is the primary pointer";
+
+    finger.type = SDL_FINGERUP;
+    SDL_PushEvent(&finger);
+    Eng().Frame();
+    Eng().Frame();
+    ASSERT_EQ(engine::Input::TouchCount(), 1);
+    EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::Ended);
 }
 
 }  // namespace

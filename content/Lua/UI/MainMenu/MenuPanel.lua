@@ -17,7 +17,10 @@ function MenuPanel:Awake()
     for _, name in ipairs(self.buttons) do
         local piece = self.transform:Find(name).gameObject
         local button, image, label = piece:GetComponent(Button), piece:GetComponent(Image), piece:GetComponent(Text)
-        button.onClick:Add(function() MainMenu.IntoMain.OpenSystem(name) end)
+        button.onClick:Add(function()
+            AudioMgr.Instance:PlaySound("click")
+            MainMenu.IntoMain.OpenSystem(name)
+        end)
         image.alpha = button.interactable and 1 or 0.5
         labels[#labels + 1] = label.text
     end

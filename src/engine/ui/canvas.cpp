@@ -1,0 +1,65 @@
+#include "engine/ui/canvas.h"
+
+#include <cmath>
+
+#include "engine/core/process_reset.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/canvas_scaler.h"
+
+namespace engine {
+namespace {
+
+constexpr Vector2 kDefaultScreen{720, 1280};
+Vector2 gScreen = kDefaultScreen;
+const ProcessReset kCanvasScreenReset{[] { gScreen = kDefaultScreen; }};
+
+float Positive(float v) { return std::isfinite(v) && v > 0 ? v : 1; }
+
+}  // namespace
+
+void Canvas::Awake() {
+    if (!Owner()->GetComponent<RectTransform>()) Owner()->AddComponent<RectTransform>();
+}
+
+bool Canvas::IsRootCanvas() const {
+    for (const SceneObject* o = Owner() ? Owner()->Parent() : nullptr; o; o = o->Parent()) {
+        if (o->GetComponent<Canvas>()) return false;
+    }
+    return true;
+}
+
+float Canvas::ScaleFactor() const {
+    if (const auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->Enabled()) {
+        return scaler->ScaleFactorFor(gScreen);
+    }
+    return Positive(scaleFactor);
+}
+
+Vector2 Canvas::Size() const { return gScreen / ScaleFactor(); }
+
+UiFrame Canvas::RootFrame() const {
+    const Vector2 size = Size();
+    Vector2 pivot{0.5f, 0.5f};
+    if (const auto* rt = GetComponent<RectTransform>()) pivot = rt->pivot;
+    UiFrame f;
+    f.origin = {size.x * pivot.x, size.y * pivot.y};
+    f.rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    return f;
+}
+
+Vector2 Canvas::ScreenSize() { return gScreen; }
+
+void Canvas::SetScreenSize(Vector2 size) {
+    if (std::isfinite(size.x) && std::isfinite(size.y) && size.x > 0 && size.y > 0) gScreen = size;
+}
+
+float CanvasScaler::ScaleFactorFor(Vector2 screen) const {
+    if (uiScaleMode == ScaleMode::ConstantPixelSize) return Positive(scaleFactor);
+    const float rw = Positive(referenceResolution.x), rh = Positive(referenceResolution.y);
+    const float match = std::fmin(std::fmax(std::isfinite(matchWidthOrHeight) ? matchWidthOrHeight : 0, 0.f), 1.f);
+    const float logW = std::log2(Positive(screen.x) / rw);
+    const float logH = std::log2(Positive(screen.y) / rh);
+    return Positive(std::exp2(logW + (logH - logW) * match));
+}
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#include "engine/ui/rect_transform.h"
+
+#include <algorithm>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/ui/canvas.h"
+
+namespace engine {
+
+Rect UiFrame::CanvasRect() const {
+    const Vector2 a = ToCanvas({rect.x, rect.y});
+    const Vector2 b = ToCanvas({rect.XMax(), rect.YMax()});
+    const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    return {x0, y0, std::max(a.x, b.x) - x0, std::max(a.y, b.y) - y0};
+}
+
+UiFrame RectTransform::Place(const UiFrame& parent) const {
+    const Rect& p = parent.rect;
+    const Vector2 lo{p.x + anchorMin.x * p.width, p.y + anchorMin.y * p.height};
+    const Vector2 hi{p.x + anchorMax.x * p.width, p.y + anchorMax.y * p.height};
+    const Vector2 size{hi.x - lo.x + sizeDelta.x, hi.y - lo.y + sizeDelta.y};
+    const Vector2 at{lo.x + (hi.x - lo.x) * pivot.x + anchoredPosition.x,
+                     lo.y + (hi.y - lo.y) * pivot.y + anchoredPosition.y};
+    Vector3 s{1, 1, 1};
+    if (const Transform* t = GetTransform()) s = t->LocalScale();
+    UiFrame f;
+    f.origin = parent.ToCanvas(at);
+    f.scale = {parent.scale.x * s.x, parent.scale.y * s.y};
+    f.rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    return f;
+}
+
+UiFrame RectTransform::Frame() const {
+    const SceneObject* self = Owner();
+    if (!self) return {};
+    if (const Canvas* canvas = self->GetComponent<Canvas>(); canvas && canvas->IsRootCanvas()) return canvas->RootFrame();
+    // Plain objects between UI objects (grouping nodes) take no part in the layout.
+    for (const SceneObject* up = self->Parent(); up; up = up->Parent()) {
+        if (const auto* parentRect = up->GetComponent<RectTransform>()) return Place(parentRect->Frame());
+    }
+    // Outside any canvas: the screen-sized canvas of scale factor 1.
+    const Vector2 screen = Canvas::ScreenSize();
+    return Place(UiFrame{{0, 0}, {1, 1}, {0, 0, screen.x, screen.y}});
+}
+
+void RectTransform::Stretch() {
+    anchorMin = {0, 0};
+    anchorMax = {1, 1};
+    sizeDelta = {0, 0};
+    anchoredPosition = {0, 0};
+}
+
+void RectTransform::SetSize(Vector2 size) {
+    const Rect parentRect = [&] {
+        for (const SceneObject* up = Owner() ? Owner()->Parent() : nullptr; up; up = up->Parent()) {
+            if (const auto* rt = up->GetComponent<RectTransform>()) return rt->GetRect();
+        }
+        const Vector2 screen = Canvas::ScreenSize();
+        return Rect{0, 0, screen.x, screen.y};
+    }();
+    sizeDelta = {size.x - (anchorMax.x - anchorMin.x) * parentRect.width,
+                 size.y - (anchorMax.y - anchorMin.y) * parentRect.height};
+}
+
+}  // namespace engine

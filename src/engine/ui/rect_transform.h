@@ -1,0 +1,64 @@
+#pragma once
+// RectTransform: where a UI object lies within its parent's rectangle. It sits next to the
+// object's Transform; a UI object is placed by this alone, apart from the Transform's local
+// scale, which scales the object and its children around its pivot (scale tweens work on UI).
+//
+// Canvas space: units of the canvas, origin at the canvas's bottom-left corner, y up.
+//   anchorMin / anchorMax   fractions of the parent's rectangle the corners hang on
+//   sizeDelta               the size beyond the anchors' span (the size when they meet)
+//   pivot                   fraction of the own rectangle that is the object's origin
+//   anchoredPosition        pivot's offset from the anchor point the pivot picks between
+//                           the anchors
+// The parent is the nearest object above with a RectTransform (plain grouping objects in
+// between are passed through); an object with none lays out within the whole screen.
+
+#include "engine/core/component.h"
+#include "engine/core/rect.h"
+#include "engine/core/vector.h"
+
+namespace engine {
+
+// A UI object's placement: canvas point = origin + local point × scale, where local points
+// count from the pivot; `rect` is the object's rectangle in its local space.
+struct UiFrame {
+    Vector2 origin{};
+    Vector2 scale{1, 1};
+    Rect rect{};
+
+    Vector2 ToCanvas(Vector2 local) const { return {origin.x + local.x * scale.x, origin.y + local.y * scale.y}; }
+    Vector2 ToLocal(Vector2 canvas) const {
+        return {scale.x != 0 ? (canvas.x - origin.x) / scale.x : 0, scale.y != 0 ? (canvas.y - origin.y) / scale.y : 0};
+    }
+    // The rectangle in canvas space.
+    Rect CanvasRect() const;
+};
+
+class RectTransform : public Component {
+public:
+    bool IsBehaviour() const override { return false; }
+
+    Vector2 anchorMin{0.5f, 0.5f};
+    Vector2 anchorMax{0.5f, 0.5f};
+    Vector2 anchoredPosition{};
+    Vector2 sizeDelta{100, 100};
+    Vector2 pivot{0.5f, 0.5f};
+
+    // The placement within a parent placed at `parent`.
+    UiFrame Place(const UiFrame& parent) const;
+    // The placement, worked out through the parents up to the canvas.
+    UiFrame Frame() const;
+    // The local rectangle (from the pivot) and its size.
+    Rect GetRect() const { return Frame().rect; }
+    Vector2 Size() const {
+        const Rect r = GetRect();
+        return {r.width, r.height};
+    }
+    Rect CanvasRect() const { return Frame().CanvasRect(); }
+
+    // Stretches to the parent's whole rectangle (anchors 0..1, no extra size, no offset).
+    void Stretch();
+    // Sets the size kept for the current anchors.
+    void SetSize(Vector2 size);
+};
+
+}  // namespace engine
