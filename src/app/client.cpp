@@ -14,6 +14,7 @@
 #include "engine/ui/event_system.h"
 #include "launch/launch_scene.h"
 #include "launch/res_install.h"
+#include "logsystem/debug_console.h"
 #include "logsystem/log_debug.h"
 #include "logsystem/logger_manager.h"
 #include "lua/lua_mgr.h"
@@ -75,6 +76,8 @@ int RunClient(const AppOptions& o) {
     // the file, through the logger's listener).
     LogSystem::LoggerManager::isDebug = engine::Log::StdoutEcho();
     LogSystem::LogDebug::Init();
+    // F12 brings up the debug console (log, commands, a Lua line, the scene tree).
+    LogSystem::DebugConsole::OfferKey(engine);
 
     // Ctrl-C or a kill ends the run like a quit: quit hooks run, stores are flushed.
     engine.AddPhaseHook(engine::Phase::Input, [&engine] {
