@@ -59,6 +59,7 @@ struct Runner {
     }
 };
 
+// Each iteration runs kFrames frames; the goals below turn its time into time per frame.
 void RunnerFrame(benchmark::State& state) {
     Runner r(true);
     for (auto _ : state) {
@@ -67,9 +68,6 @@ void RunnerFrame(benchmark::State& state) {
             r.engine->Frame();
         }
     }
-    state.counters["us_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrames,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                        benchmark::Counter::kIs1000);
 }
 
 void RunnerPhysicsOnly(benchmark::State& state) {
@@ -94,9 +92,6 @@ void RunnerPhysicsOnly(benchmark::State& state) {
             r.engine->Frame();
         }
     }
-    state.counters["us_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrames,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                        benchmark::Counter::kIs1000);
 }
 
 BENCHMARK(RunnerFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
