@@ -85,6 +85,8 @@ int RunClient(const AppOptions& o) {
     });
 
     // A window when there is a display to show it on; otherwise the run is headless.
+    // The runner is laid out for a landscape screen, 1280 x 720.
+    if (o.runner) engine::Screen::SetDesignResolution(1280, 720);
     engine::PlayerWindow window;
     if (!o.headless && engine::PlayerWindow::DisplayAvailable()) {
         engine::PlayerOptions po;
@@ -115,7 +117,6 @@ int RunClient(const AppOptions& o) {
     engine::NativeBridge::SetCurrentActivity(engine::DesktopActivity::FromBuiltin());
 
     if (o.runner) {
-        engine::Screen::SetDesignResolution(1280, 720);
         engine.RegisterScene("Runner", [art = o.runnerArt](engine::Scene&) { RunnerScene::Load(art); });
         engine.LoadSceneNow("Runner");
         const int status = engine.Run(o.maxFrames);
