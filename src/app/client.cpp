@@ -6,6 +6,7 @@
 #include "engine/core/transform.h"
 #include "engine/log/log.h"
 #include "engine/native/desktop_activity.h"
+#include "engine/native/game_center.h"
 #include "engine/native/native_bridge.h"
 #include "engine/native/url_opener.h"
 #include "engine/paths/paths.h"
@@ -114,7 +115,9 @@ int RunClient(const AppOptions& o) {
     }
 
     // The desktop has no phone SDK: its stand-in answers as the content's Config/nativeSdk says.
-    engine::NativeBridge::SetCurrentActivity(engine::DesktopActivity::FromBuiltin());
+    const auto desktopSdk = engine::DesktopActivity::FromBuiltin();
+    if (desktopSdk->LocalGameCenterPlayer()) engine::GameCenter::SetLocalPlayer(*desktopSdk->LocalGameCenterPlayer());
+    engine::NativeBridge::SetCurrentActivity(desktopSdk);
 
     if (o.runner) {
         engine.RegisterScene("Runner", [art = o.runnerArt](engine::Scene&) { RunnerScene::Load(art); });
