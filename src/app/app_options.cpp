@@ -28,6 +28,11 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, int& status) {
                        : std::string("expected WIDTHxHEIGHT, e.g. 450x800");
         });
     app.add_flag("--skip-intro", o.skipIntro, "Start the update check at once, without the intro (development)");
+#ifdef TORVANE_DEV_RELOAD
+    app.add_flag("--dev", o.dev,
+                 "Development: take each release torvane-devserver --watch publishes as it comes out; changed scripts "
+                 "run again at once, changed bundles from the next scene on");
+#endif
     try {
         app.parse(argc, argv);
         if (!window.empty()) {

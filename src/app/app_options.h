@@ -18,6 +18,7 @@ struct AppOptions {
     int windowWidth = 0;     // 0 = fitted to the display
     int windowHeight = 0;
     bool skipIntro = false;  // start the launch flow at once instead of after the intro
+    bool dev = false;        // take the dev server's releases live (builds with TORVANE_DEV_RELOAD)
 };
 
 // Parses argv; on --help or an error prints what CLI11 prints and returns false with the

@@ -151,6 +151,11 @@ const engine::lua::LuaFunction* LuaMgr::Find(const std::string& module, const st
     return &FuncDic.emplace(std::string(full), std::move(fn)).first->second;
 }
 
+void LuaMgr::ForgetSavedFunctions() {
+    last_ = {};
+    FuncDic.clear();
+}
+
 void LuaMgr::CallLuaFuncSavedArgs(const std::string& module, const std::string& funcName,
                                    const std::vector<std::string>& args) {
     if (!lua) return;

@@ -110,6 +110,9 @@ public:
     std::vector<Scene*> LoadedScenes() const;
     int SceneCountInBuild() const { return static_cast<int>(registered_.size()); }
     Event<Scene&, LoadSceneMode>& SceneLoaded() { return sceneLoaded_; }
+    // Raised with the scene's name as a load completes, once the scenes it replaces are gone
+    // and before its builder places anything: the last moment to swap what it will load.
+    Event<const std::string&>& SceneLoading() { return sceneLoading_; }
 
     // --- objects ---------------------------------------------------------------------------
     void Destroy(Object* target, float delay = 0);
@@ -228,6 +231,7 @@ private:
     Scene* active_ = nullptr;
     std::vector<PendingLoad> pendingLoads_;
     Event<Scene&, LoadSceneMode> sceneLoaded_;
+    Event<const std::string&> sceneLoading_;
     // phases
     Event<> phases_[static_cast<int>(Phase::Count)];
 };

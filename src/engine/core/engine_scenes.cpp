@@ -99,6 +99,7 @@ void Engine::CompleteLoad(PendingLoad& load) {
         for (auto& s : loaded_) UnloadScene(s.get());
         loaded_.clear();
     }
+    sceneLoading_.Raise(load.name);
     loaded_.push_back(std::make_unique<Scene>(load.name, load.buildIndex));
     Scene* scene = loaded_.back().get();
     scene->loaded_ = true;
