@@ -127,12 +127,11 @@ void Listen(const std::shared_ptr<DevReload::Shared>& shared, const std::string&
 
 std::string DevReload::FeedUrl(const std::string& recordUrl) {
     const std::size_t scheme = recordUrl.find("://");
-    const std::size_t slash = recordUrl.rfind('/');
-    if (scheme == std::string::npos || slash == std::string::npos || slash < scheme + 3) return "";
-    // A record named with a query ("version.json?channel=x") still lies in its folder.
-    const std::size_t query = recordUrl.find('?');
-    if (query != std::string::npos && query < slash) return "";
-    if (recordUrl.find('/', scheme + 3) == std::string::npos) return recordUrl + "/" + kFeedPath;
+    if (scheme == std::string::npos || scheme == 0) return "";
+    // The folder is what comes before the query: a slash in it is none of the path's.
+    const std::size_t query = recordUrl.find_first_of("?#");
+    const std::size_t slash = recordUrl.rfind('/', query == std::string::npos ? std::string::npos : query);
+    if (slash < scheme + 3) return query == std::string::npos ? recordUrl + "/" + kFeedPath : "";
     return recordUrl.substr(0, slash + 1) + kFeedPath;
 }
 
@@ -145,7 +144,7 @@ DevReload::Change DevReload::Diff(const ResListTemplate& before, const ResListTe
         if (had.count(item.path + '\n' + item.md5)) continue;
         if (item.path.rfind(kScriptFolder, 0) == 0 && item.path.ends_with(".lua"))
             change.scripts.push_back(item.path);
-        else if (item.path.rfind(kBundleFolder, 0) == 0 && item.path.find('/', kBundleFolder.size()) == std::string::npos)
+        else if (item.path.rfind(kBundleFolder, 0) == 0)
             change.bundles.push_back(item.path.substr(kBundleFolder.size()));
     }
     return change;

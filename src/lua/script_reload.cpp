@@ -56,27 +56,42 @@ Outcome RunAgain(lua_State* L, const std::string& module, const std::string& res
         lua_settop(L, top);
         return {error};
     }
+    const int chunkAt = lua_gettop(L);
+    // The chunk runs as on its first require: without an entry of its own, which it may set.
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "loaded");
+    lua_remove(L, -2);
+    const int loaded = lua_gettop(L);
+    lua_getfield(L, loaded, module.c_str());
+    const int old = lua_gettop(L);
+    if (!isMain) {
+        lua_pushnil(L);
+        lua_setfield(L, loaded, module.c_str());
+    }
+    lua_pushvalue(L, chunkAt);
     lua_pushlstring(L, module.data(), module.size());
     if (lua_pcall(L, 1, 1, top + 1) != 0) {
         std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "the script failed";
+        if (!isMain) {
+            lua_pushvalue(L, old);
+            lua_setfield(L, loaded, module.c_str());
+        }
         lua_settop(L, top);
         return {error, true};
     }
     if (!isMain) {
         // As require does: the chunk's result is the module, else the chunk's own entry stays,
         // else true.
-        lua_getglobal(L, "package");
-        lua_getfield(L, -1, "loaded");
-        if (!lua_isnil(L, -3)) {
-            lua_pushvalue(L, -3);
-            lua_setfield(L, -2, module.c_str());
+        if (!lua_isnil(L, -1)) {
+            lua_pushvalue(L, -1);
+            lua_setfield(L, loaded, module.c_str());
         } else {
-            lua_getfield(L, -1, module.c_str());
+            lua_getfield(L, loaded, module.c_str());
             const bool none = lua_isnil(L, -1);
             lua_pop(L, 1);
             if (none) {
                 lua_pushboolean(L, 1);
-                lua_setfield(L, -2, module.c_str());
+                lua_setfield(L, loaded, module.c_str());
             }
         }
     }
