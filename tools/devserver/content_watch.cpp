@@ -86,6 +86,7 @@ bool ContentWatch::WaitForChange(std::chrono::milliseconds quiet, const std::ato
             std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
             std::string now = Snapshot();
             if (now == lastSnapshot_) continue;
+            firstNoticed_ = std::chrono::steady_clock::now();
             // Quiet once two looks a moment apart agree.
             while (!stop) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(std::max(quietMs, 1)));
@@ -100,6 +101,7 @@ bool ContentWatch::WaitForChange(std::chrono::milliseconds quiet, const std::ato
     }
     while (!stop) {
         if (!Drain(kStopCheckMs)) continue;
+        firstNoticed_ = std::chrono::steady_clock::now();
         while (!stop && Drain(quietMs)) {
         }
         return !stop;

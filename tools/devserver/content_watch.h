@@ -24,6 +24,8 @@ public:
     // Blocks until something below the root changed and the tree was then quiet for `quiet`;
     // false when `stop` turned true first.
     bool WaitForChange(std::chrono::milliseconds quiet, const std::atomic<bool>& stop);
+    // When the last change was first noticed (its first event, or the look that saw it).
+    std::chrono::steady_clock::time_point FirstNoticed() const { return firstNoticed_; }
 
 private:
     void WatchTree(const std::filesystem::path& folder);
@@ -35,4 +37,5 @@ private:
     int fd_ = -1;
     std::map<int, std::filesystem::path> folders_;  // watch descriptor -> folder
     std::string lastSnapshot_;
+    std::chrono::steady_clock::time_point firstNoticed_{};
 };

@@ -56,7 +56,8 @@ std::string Ms(double ms) {
     return text;
 }
 
-void Report(const WatchReport& report, int told) {
+// `settleMs`: from the change's first sign to the start of its pack.
+void Report(const WatchReport& report, int told, double settleMs) {
     for (const std::string& problem : report.problems) std::cerr << kTool << "content: " << problem << "\n";
     if (!report.problems.empty()) {
         std::cerr << kTool << "nothing published: the content has " << report.problems.size()
@@ -69,7 +70,8 @@ void Report(const WatchReport& report, int told) {
     }
     for (const std::string& path : report.changed) std::cerr << kTool << "changed: " << path << "\n";
     std::cerr << kTool << "release " << report.release << " (" << report.version << ") published: " << report.changed.size()
-              << (report.changed.size() == 1 ? " file" : " files") << " changed; pack " << Ms(report.packMs) << ", sign "
+              << (report.changed.size() == 1 ? " file" : " files") << " changed; settle " << Ms(settleMs) << ", pack "
+              << Ms(report.packMs) << ", sign "
               << Ms(report.signMs) << ", publish " << Ms(report.publishMs) << "; " << told
               << (told == 1 ? " client" : " clients") << " told" << std::endl;
 }
@@ -163,7 +165,7 @@ int main(int argc, char** argv) {
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         feed.Publish({build->Release(), build->Version()});
         std::cout << bound << std::endl;
-        if (!first.problems.empty()) Report(first, 0);
+        if (!first.problems.empty()) Report(first, 0, 0);
         std::cerr << kTool << "watching " << options.contentDir.string() << " (" << watch->Method() << "): "
                   << build->BundleCount() << " bundles and " << build->ScriptCount() << " scripts packed in " << Ms(ms)
                   << "; each change is published as the next version after " << build->Version()
@@ -202,10 +204,12 @@ int main(int argc, char** argv) {
     if (build) {
         builder = std::thread([&] {
             while (watch->WaitForChange(std::chrono::milliseconds(settleMs), stopping)) {
+                const double settled = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                                 watch->FirstNoticed()).count();
                 const WatchReport report = build->Rebuild();
                 const int waiting = feed.Waiting();
                 if (report.published) feed.Publish({report.release, report.version});
-                Report(report, report.published ? waiting : 0);
+                Report(report, report.published ? waiting : 0, settled);
             }
         });
     }
