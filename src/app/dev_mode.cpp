@@ -42,6 +42,10 @@ void Apply(const DevReload::Change& change) {
         else if (std::find(gPendingBundles.begin(), gPendingBundles.end(), bundle) == gPendingBundles.end())
             gPendingBundles.push_back(bundle);
     }
+    // The bundle manifest only names bundles and scenes: read at once, a scene the release
+    // added can be loaded by name right away.
+    if (std::find(change.bundles.begin(), change.bundles.end(), "ab") != change.bundles.end())
+        if (LoadABMgr* bundles = LoadABMgr::Instance()) bundles->ForgetBundles({"ab"});
     std::string line = "dev reload: release " + std::to_string(change.release) + " (" + change.version + ") running, taken in " +
                        Ms(change.takenMs);
     if (!change.scripts.empty() || manifest) {

@@ -56,9 +56,14 @@ std::string Ms(double ms) {
     return text;
 }
 
+void PrintFindings(const WatchReport& report) {
+    for (const std::string& note : report.notes) std::cerr << kTool << "note: " << note << "\n";
+    for (const std::string& problem : report.problems) std::cerr << kTool << "content: " << problem << "\n";
+}
+
 // `settleMs`: from the change's first sign to the start of its pack.
 void Report(const WatchReport& report, int told, double settleMs) {
-    for (const std::string& problem : report.problems) std::cerr << kTool << "content: " << problem << "\n";
+    PrintFindings(report);
     if (!report.problems.empty()) {
         std::cerr << kTool << "nothing published: the content has " << report.problems.size()
                   << (report.problems.size() == 1 ? " problem" : " problems") << "; the last release stays\n";
@@ -165,7 +170,9 @@ int main(int argc, char** argv) {
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         feed.Publish({build->Release(), build->Version()});
         std::cout << bound << std::endl;
-        if (!first.problems.empty()) Report(first, 0, 0);
+        PrintFindings(first);
+        if (!first.problems.empty())
+            std::cerr << kTool << "the content has problems; the first change that packs is published\n";
         std::cerr << kTool << "watching " << options.contentDir.string() << " (" << watch->Method() << "): "
                   << build->BundleCount() << " bundles and " << build->ScriptCount() << " scripts packed in " << Ms(ms)
                   << "; each change is published as the next version after " << build->Version()

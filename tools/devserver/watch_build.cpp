@@ -201,10 +201,9 @@ bool WatchBuild::PackScripts(std::vector<std::string>& problems, bool& bundleSet
         for (const std::string& line : manifest)
             if (!IsScriptUnderAHead(line) &&
                 std::find(scriptManifest_.begin(), scriptManifest_.end(), line) == scriptManifest_.end())
-                problems.push_back(line + " is outside " + ResConfig::LUA_PATH_FRAME + ", " + ResConfig::LUA_PATH_GAME +
-                                   " and " + ResConfig::LUA_PATH_BINDING + ": the client will not find it");
+                notes_.push_back(line + " is outside " + ResConfig::LUA_PATH_FRAME + ", " + ResConfig::LUA_PATH_GAME +
+                                 " and " + ResConfig::LUA_PATH_BINDING + ": the client will not find it");
         scriptManifest_ = manifest;
-        if (!problems.empty()) return false;
     }
     bundleSetChanged = hadScripts != !scripts_.empty();
     return true;
@@ -332,7 +331,10 @@ WatchReport WatchBuild::Rebuild() {
     const auto start = Clock::now();
     const bool first = first_;
     first_ = false;
-    if (!Pack(report.problems)) return report;
+    const bool packed = Pack(report.problems);
+    report.notes = std::move(notes_);
+    notes_.clear();
+    if (!packed) return report;
     std::string error;
     const std::string next = NextVersion(version_);
     const std::optional<ResListTemplate> list = ListPacked(next, error);

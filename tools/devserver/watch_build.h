@@ -43,6 +43,7 @@ struct WatchReport {
     std::int64_t release = 0;
     std::vector<std::string> changed;   // Res paths whose packed bytes differ from the last release
     std::vector<std::string> problems;  // why nothing was published
+    std::vector<std::string> notes;     // worth knowing, published all the same
     double packMs = 0;
     double signMs = 0;
     double publishMs = 0;
@@ -94,4 +95,5 @@ private:
     std::map<std::string, Md5Entry> md5s_;            // Res path -> MD5 while size and time hold
     std::map<std::string, std::string> published_;    // Res path -> MD5 of the last release (or the first pack)
     bool first_ = true;
+    std::vector<std::string> notes_;  // of the pack under way
 };
