@@ -114,6 +114,12 @@ struct RawWorld {
     }
 };
 
+// Timed seconds per fixed step, in microseconds (an inverted rate of millionths of steps).
+benchmark::Counter StepMicroseconds(const benchmark::State& state) {
+    return benchmark::Counter(static_cast<double>(state.iterations()) * kSteps / 1e6,
+                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void EngineSteps(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -124,9 +130,7 @@ void EngineSteps(benchmark::State& state) {
         w.reset();
         state.ResumeTiming();
     }
-    state.counters["us_per_step"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSteps,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                       benchmark::Counter::kIs1000);
+    state.counters["us_per_step"] = StepMicroseconds(state);
 }
 
 void RawBox2DSteps(benchmark::State& state) {
@@ -143,9 +147,7 @@ void RawBox2DSteps(benchmark::State& state) {
         w.reset();
         state.ResumeTiming();
     }
-    state.counters["us_per_step"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSteps,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                       benchmark::Counter::kIs1000);
+    state.counters["us_per_step"] = StepMicroseconds(state);
 }
 
 BENCHMARK(EngineSteps)->Unit(benchmark::kMillisecond)->MinTime(2.0);

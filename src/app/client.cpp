@@ -7,6 +7,7 @@
 #include "engine/core/transform.h"
 #include "engine/log/log.h"
 #include "engine/native/desktop_activity.h"
+#include "engine/native/game_center.h"
 #include "engine/native/native_bridge.h"
 #include "engine/native/url_opener.h"
 #include "engine/paths/paths.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/event_system.h"
 #include "launch/launch_scene.h"
 #include "launch/res_install.h"
+#include "logsystem/debug_console.h"
 #include "logsystem/log_debug.h"
 #include "logsystem/logger_manager.h"
 #include "lua/lua_mgr.h"
@@ -73,6 +75,8 @@ int RunClient(const AppOptions& o) {
     // the file, through the logger's listener).
     LogSystem::LoggerManager::isDebug = engine::Log::StdoutEcho();
     LogSystem::LogDebug::Init();
+    // F12 brings up the debug console (log, commands, a Lua line, the scene tree).
+    LogSystem::DebugConsole::OfferKey(engine);
 
     // Ctrl-C or a kill ends the run like a quit: quit hooks run, stores are flushed.
     engine.AddPhaseHook(engine::Phase::Input, [&engine] {
@@ -107,7 +111,9 @@ int RunClient(const AppOptions& o) {
     }
 
     // The desktop has no phone SDK: its stand-in answers as the content's Config/nativeSdk says.
-    engine::NativeBridge::SetCurrentActivity(engine::DesktopActivity::FromBuiltin());
+    const auto desktopSdk = engine::DesktopActivity::FromBuiltin();
+    if (desktopSdk->LocalGameCenterPlayer()) engine::GameCenter::SetLocalPlayer(*desktopSdk->LocalGameCenterPlayer());
+    engine::NativeBridge::SetCurrentActivity(desktopSdk);
 
     RegisterLaunchScene(engine, o.skipIntro);
     // The game scene is the scripts' world: entering it starts the Lua host, which runs the main

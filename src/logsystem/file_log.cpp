@@ -5,6 +5,7 @@
 
 #include "engine/core/engine_version.h"
 #include "engine/core/process_reset.h"
+#include "engine/log/log.h"
 #include "engine/paths/paths.h"
 #include "logsystem/log_type.h"
 #include "logsystem/system_info.h"
@@ -25,6 +26,7 @@ std::uint64_t SizeOf(const std::string& path) {
 }  // namespace
 
 void FileLog::Init() {
+    std::lock_guard lock(mutex_);
     CreateFile();
     GetCurrentFilePath();
 }
@@ -100,14 +102,16 @@ void FileLog::CloseWriter() {
 }
 
 bool FileLog::Put(std::string_view text) {
-    if (std::fwrite(text.data(), 1, text.size(), opensw_) != text.size()) return false;
-    if (std::fputc('\n', opensw_) == EOF) return false;
-    if (std::fflush(opensw_) != 0) return false;
+    // The ring's lock is held: the stream's own lock is not needed.
+    if (fwrite_unlocked(text.data(), 1, text.size(), opensw_) != text.size()) return false;
+    if (fputc_unlocked('\n', opensw_) == EOF) return false;
+    if (fflush_unlocked(opensw_) != 0) return false;
     size_ += text.size() + 1;
     return true;
 }
 
 void FileLog::WriteFile(std::string_view fileContext) {
+    std::lock_guard lock(mutex_);
     if (CurrentFilePath.empty()) return;
     if (!opensw_) {
         if (!OpenWriter(CurrentFilePath)) return;
@@ -123,10 +127,16 @@ void FileLog::WriteFile(std::string_view fileContext) {
         CurrentFilePath = next;
         if (!Put(OutputSystemInfo())) return;
     }
-    Put(fileContext);
+    // Lines that did not come through the engine log (the logger's own) are masked here.
+    if (engine::Log::HasSecrets()) {
+        Put(engine::Log::Redact(fileContext));
+    } else {
+        Put(fileContext);
+    }
 }
 
 void FileLog::FlushAndCloseLogWriter() {
+    std::lock_guard lock(mutex_);
     if (opensw_) std::fflush(opensw_);
     CloseWriter();
     // Closed means closed even when no line was written yet: later lines are dropped until
@@ -135,6 +145,7 @@ void FileLog::FlushAndCloseLogWriter() {
 }
 
 void FileLog::Reset() {
+    std::lock_guard lock(mutex_);
     CloseWriter();
     logFilePaths.clear();
     CurrentFilePath.clear();

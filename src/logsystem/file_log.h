@@ -4,10 +4,12 @@
 // and becomes the current one. Every new or emptied file starts with two header lines of
 // device information. Writing never fails to its caller: a line that cannot be written is lost.
 //
-// Main thread only, like every caller of the logger.
+// The engine log's listener writes from whatever thread logged, so writing, closing and
+// starting the ring take one lock.
 
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +53,7 @@ private:
     static void CloseWriter();
     static bool Put(std::string_view text);
 
+    static inline std::recursive_mutex mutex_;  // recursive: a header line may log
     static inline std::FILE* opensw_ = nullptr;
     static inline std::uint64_t size_ = 0;  // bytes in the open file
 };

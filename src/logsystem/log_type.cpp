@@ -13,13 +13,20 @@ const char* LogTypeName(LOG_TYPE type) {
     return "LOG_NORMAL";
 }
 
-std::string DateTimeText() {
+const std::string& DateTimeText() {
+    // Formatting the date is most of a log line's cost; it changes once a second.
+    thread_local std::time_t cachedSecond = -1;
+    thread_local std::string cachedText;
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buf[96];
-    const std::size_t n = std::strftime(buf, sizeof buf, "%x %X", &local);
-    return std::string(buf, n);
+    if (now != cachedSecond) {
+        std::tm local{};
+        localtime_r(&now, &local);
+        char buf[96];
+        const std::size_t n = std::strftime(buf, sizeof buf, "%x %X", &local);
+        cachedText.assign(buf, n);
+        cachedSecond = now;
+    }
+    return cachedText;
 }
 
 }  // namespace LogSystem

@@ -19,6 +19,7 @@ const char* LogTypeName(LOG_TYPE type);
 namespace LogSystem {
 
 // The local date and time in the process's locale: short date, a space, long time.
-std::string DateTimeText();
+// The calling thread's copy, valid until its next call.
+const std::string& DateTimeText();
 
 }  // namespace LogSystem

@@ -31,8 +31,9 @@ void LoggerManager::Init() {
 }
 
 void LoggerManager::Log(std::string_view logMsg, LOG_TYPE logType) {
-    std::string line;
-    line.reserve(logMsg.size() + 48);
+    // One buffer per thread, reused line after line.
+    thread_local std::string line;
+    line.clear();
     line += '[';
     line += LogTypeName(logType);
     line += "][";

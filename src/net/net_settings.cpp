@@ -19,6 +19,7 @@ std::string Key(const std::string& name, std::size_t length) {
                            " printable ASCII characters (it has " + std::to_string(text.size()) + ")");
         return {};
     }
+    engine::Log::AddSecret(text);  // never in a log line
     return text;
 }
 

@@ -149,7 +149,10 @@ std::string LoadLuaMgr::ScriptKeyProblem(std::string_view key) {
 std::string LoadLuaMgr::ScriptKey() {
     std::string key = ResConfig::GetPackageConfigValue<std::string>(kLuaKeySetting);
     const std::string problem = ScriptKeyProblem(key);
-    if (problem.empty()) return key;
+    if (problem.empty()) {
+        engine::Log::AddSecret(key);  // never in a log line
+        return key;
+    }
     const std::string line =
         "the script key (package configuration \"" + kLuaKeySetting + "\") " + problem + ": scripts cannot be unscrambled";
     if (line != gReportedKeyFault) {

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "engine/core/register_file.h"
+#include "engine/core/transform.h"
 #include "engine/luabind/class_builder.h"
+#include "engine/luabind/lua_api.h"
+#include "engine/luabind/type_arg.h"
 #include "util/extension_tool.h"
 #include "util/game_object_util.h"
 #include "util/statement_list.h"
@@ -33,6 +36,85 @@ template <typename Fn>
 void Positions(engine::lua::ClassBuilder<ExtensionTool>& c, const char* name, Fn fn) {
     c.Function(name, [fn](Transform* t, float v) { fn(t, v); });
     c.Function(name, [fn](SceneObject* o, float v) { fn(o->GetTransform(), v); });
+}
+
+// The containers of scripts are tables: AddItem copies an array and appends, AddOrReplace and
+// TryAdd set a key of a table in place (raw, any key type).
+int AddItem(lua_State* L) {
+    const bool none = lua_isnoneornil(L, 1);
+    if (!none) luaL_checktype(L, 1, LUA_TTABLE);
+    const int n = none ? 0 : static_cast<int>(lua_objlen(L, 1));
+    lua_createtable(L, n + 1, 0);
+    for (int i = 1; i <= n; ++i) {
+        lua_rawgeti(L, 1, i);
+        lua_rawseti(L, -2, i);
+    }
+    lua_pushvalue(L, 2);
+    lua_rawseti(L, -2, n + 1);
+    return 1;
+}
+
+int AddOrReplace(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_checkany(L, 2);
+    if (lua_isnil(L, 2)) return luaL_error(L, "AddOrReplace: the key is nil");
+    lua_settop(L, 3);
+    lua_rawset(L, 1);
+    return 0;
+}
+
+int TryAdd(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_checkany(L, 2);
+    if (lua_isnil(L, 2)) return luaL_error(L, "TryAdd: the key is nil");
+    lua_settop(L, 3);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, 1);
+    if (!lua_isnil(L, -1)) {
+        lua_getglobal(L, "tostring");
+        lua_pushvalue(L, 2);
+        lua_call(L, 1, 1);
+        const char* key = lua_tostring(L, -1);
+        ExtensionTool::LogError("The key \"" + std::string(key ? key : "?") + " already exist.");
+        lua_pushboolean(L, 0);
+        return 1;
+    }
+    lua_pop(L, 1);
+    lua_rawset(L, 1);
+    lua_pushboolean(L, 1);
+    return 1;
+}
+
+// An enumeration exposed to scripts: a class of values only.
+bool IsEnum(const engine::lua::ClassInfo& c) {
+    return !c.numbers.empty() && c.methods.empty() && c.functions.empty() && c.getters.empty() && !c.isObject;
+}
+
+// The member of `type` named `str`, as its number; 0 with the message for an unknown name, and
+// nil with the message when `type` is no enumeration.
+std::optional<double> ToEnum(const engine::lua::TypeArg& type, std::string_view str) {
+    if (!IsEnum(*type.info)) {
+        ExtensionTool::LogError("The \"" + type.info->name + "\" is not a enum type.");
+        return std::nullopt;
+    }
+    for (const auto& [name, value] : type.info->numbers)
+        if (name == str) return value;
+    ExtensionTool::LogError("The string \"" + std::string(str) + "\" connot be parsed to Enum \"" + type.info->name + "\".");
+    return 0.0;
+}
+
+const engine::lua::ClassInfo& ComponentType(const engine::lua::TypeArg& type, const char* op) {
+    if (!type.info->findComponent) throw std::invalid_argument(std::string(op) + ": '" + type.info->name + "' is not a component type");
+    return *type.info;
+}
+
+// The first component of `type` on a parent of `t` (t itself excluded); nil at the root.
+engine::Component* InParents(Transform* t, const engine::lua::TypeArg& type, const char* op) {
+    const engine::lua::ClassInfo& c = ComponentType(type, op);
+    for (Transform* p = t ? t->Parent() : nullptr; p; p = p->Parent()) {
+        if (engine::Component* found = c.findComponent(p->Owner())) return found;
+    }
+    return nullptr;
 }
 
 // Both forms of a handler setter: (object, callback) and (object, childName, callback).
@@ -106,6 +188,19 @@ const engine::Registrar kRegistration([] {
         })
         .Function("LogError", [](std::string_view msg) { ExtensionTool::LogError(msg); })
         .Function("DebugOpen", [](int openType) { ExtensionTool::DebugOpen(openType); });
+    tool.RawFunction("AddItem", &AddItem)
+        .RawFunction("AddOrReplace", &AddOrReplace)
+        .RawFunction("TryAdd", &TryAdd)
+        .Function("ToEnum", &ToEnum)
+        .Function("ToString", [](const std::optional<std::vector<std::string>>& list, std::string_view split) {
+            return list ? std::optional<std::string>(ExtensionTool::ToString(*list, Sep(split, "ToString"))) : std::nullopt;
+        })
+        .Function("FindComponentInParents", [](Transform* t, const engine::lua::TypeArg& type) {
+            return InParents(t, type, "FindComponentInParents");
+        })
+        .Function("GetComponentInParents", [](SceneObject* o, const engine::lua::TypeArg& type) {
+            return InParents(o ? o->GetTransform() : nullptr, type, "GetComponentInParents");
+        });
     PointerSetter(tool, "SetClickEventListener", &ExtensionTool::SetClickEventListener, &ExtensionTool::SetClickEventListener);
     PointerSetter(tool, "SetDownEventListener", &ExtensionTool::SetDownEventListener, &ExtensionTool::SetDownEventListener);
     PointerSetter(tool, "SetUpEventListener", &ExtensionTool::SetUpEventListener, &ExtensionTool::SetUpEventListener);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/log/log.h"
@@ -184,6 +185,40 @@ TEST_F(FileLogTest, TheEngineLogListenerAndIsDebug) {
     EXPECT_EQ(lines[3], "engine says");
     EXPECT_TRUE(std::regex_match(lines[4], std::regex(R"(\[LOG_NORMAL\]\[.*\]via console)")));
     EXPECT_TRUE(std::regex_match(lines[5], std::regex(R"(\[LOG_ERROR\]\[.*\]bad)")));
+}
+
+TEST_F(FileLogTest, SecretsAreMaskedInTheFileAndInTheEngineLog) {
+    LogDebug::Init();
+    engine::Log::AddSecret("0123456789abcdef");
+    engine::Log::AddSecret("0123456789abcdef-long");  // holds the first: masked whole
+    engine::Log::AddSecret("abc");                    // too short to be a key: not taken
+    LogDebug::Print("key=0123456789abcdef, again 0123456789abcdef-long abc");
+    engine::Log::Error("net key 0123456789abcdef0123456789abcdef");
+    const auto lines = Lines(0);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"(\[LOG_NORMAL\]\[.*\]key=\*\*\*, again \*\*\* abc)"))) << lines[2];
+    EXPECT_EQ(lines[3], "net key ******");
+    EXPECT_EQ(log_.Messages().back().text, "net key ******");
+}
+
+TEST_F(FileLogTest, LinesFromOtherThreadsThroughTheListenerAreWrittenWhole) {
+    LogDebug::Init();
+    constexpr int kThreads = 4, kLines = 300;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i) engine::Log::Info("worker " + std::to_string(t) + " line " + std::to_string(i));
+        });
+    }
+    for (int i = 0; i < kLines; ++i) LogDebug::Print("main line " + std::to_string(i));
+    for (auto& th : threads) th.join();
+    int workers = 0, mains = 0;
+    for (const std::string& line : Lines(0)) {
+        if (std::regex_match(line, std::regex(R"(worker \d line \d+)"))) ++workers;
+        if (std::regex_match(line, std::regex(R"(\[LOG_NORMAL\]\[.*\]main line \d+)"))) ++mains;
+    }
+    EXPECT_EQ(workers, kThreads * kLines);
+    EXPECT_EQ(mains, kLines);
 }
 
 TEST_F(FileLogTest, IsWriteLogOffWritesNothingAndLinesBeforeInitAreDropped) {

@@ -243,3 +243,14 @@ TEST(LuaScrambling, SmallFilesByHand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LuaFiles, TheScriptKeyNeverReachesTheLog) {
+    Start("Lua/UI/Game.lua\n");
+    engine::Log::Info("a script printed " + kKey + " by mistake");
+    EXPECT_TRUE(log_.Contains("a script printed *** by mistake"));
+    EXPECT_FALSE(log_.Contains(kKey));
+}
+
+}  // namespace

@@ -181,6 +181,8 @@ TEST_F(BuildCommandTest, BadInputIsRefusedWithTheFileAndLineAndNothingIsWritten)
         {"two folders that are one bundle", [&] { Put("ui/other.txt", "x"); }, "would both be the bundle ui.ab"},
         {"a broken package configuration", [&] { Put("Resources/Config/packageConfig.json", "{\n\"a\": }"); },
          "Resources/Config/packageConfig.json:2: not valid JSON"},
+        {"a layer the client cannot have", [&] { Put("Resources/Config/ProjectSettings.json", "{\"layers\": {\n \"32\": \"Far\"}}"); },
+         "Resources/Config/ProjectSettings.json:2: a layer number is 0 to 31"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -9,6 +9,7 @@
 #include "engine/core/registrar.h"
 #include "engine/core/transform.h"
 #include "engine/luabind/class_builder.h"
+#include "engine/luabind/component_class.h"
 #include "engine/luabind/lua_state.h"
 #include "support/engine_fixture.h"
 #include "util/extension_tool.h"
@@ -256,6 +257,7 @@ TEST_F(ExtensionToolTest, ChildLookups) {
 }
 
 class Marker : public engine::Component {};
+const engine::Registrar kMarker([] { engine::ComponentClass<Marker>("TestMarker").Base<engine::Component>(); });
 
 TEST_F(ExtensionToolTest, AddChildToParentAndComponentsUpTheTree) {
     SceneObject* parent = SceneObject::Create("parent");
@@ -324,8 +326,37 @@ TEST_F(ExtensionToolTest, TheScriptsReachTheTools) {
         assert(#StatementList.Instance:StatementColor32Array(3) == 3)
         local ok, err = pcall(T.ToVector3, "1,2", ",,")
         assert(not ok and tostring(err):find("ToVector3"), tostring(err))
+
+        -- containers
+        local a = T.AddItem(nil, "x")
+        local b = T.AddItem(a, "y")
+        assert(#a == 1 and #b == 2 and b[2] == "y")
+        assert(T.ToString({1, "b", 2.5}, ";") == "1;b;2.5")
+        local d = {}
+        T.AddOrReplace(d, "k", 1)
+        T.AddOrReplace(d, "k", 2)
+        assert(d.k == 2)
+        assert(T.TryAdd(d, "k", 3) == false and d.k == 2)
+        assert(T.TryAdd(d, 7, "seven") == true and d[7] == "seven")
+
+        -- enumerations by their class
+        assert(T.ToEnum(TestWeather, "Rain") == 1)
+        assert(T.ToEnum("TestWeather", "Snow") == 2)
+        assert(T.ToEnum("TestWeather", "snow") == 0)
+        assert(T.ToEnum("GameObjectUtil", "x") == nil)
+
+        -- components up the tree
+        go:AddComponent("TestMarker")
+        local leaf = SceneObject.New("leaf", SceneObject.New("kid", go))
+        assert(T.GetComponentInParents(leaf, "TestMarker") == go:GetComponent("TestMarker"))
+        assert(T.FindComponentInParents(go.transform, "TestMarker") == nil)
+        local bad = pcall(T.GetComponentInParents, leaf, "GameObjectUtil")
+        assert(not bad)
     )");
     EXPECT_EQ(o->GetTransform()->LocalPosition().x, 4);
+    EXPECT_EQ(log_.Count(LogType::Error, "The key \"k already exist."), 1);
+    EXPECT_EQ(log_.Count(LogType::Error, "connot be parsed to Enum \"TestWeather\"."), 1);
+    EXPECT_EQ(log_.Count(LogType::Error, "The \"GameObjectUtil\" is not a enum type."), 1);
 }
 
 }  // namespace

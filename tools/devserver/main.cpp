@@ -1,5 +1,6 @@
-// torvane-devserver DIR [--port N] [--watch CONTENT_DIR [--sign-key KEY] ...]: serves the files
-// below DIR over HTTP on 127.0.0.1.
+// torvane-devserver DIR [--port N] [--rate KB] [--watch CONTENT_DIR [--sign-key KEY] ...]: serves
+// the files below DIR over HTTP on 127.0.0.1, with --rate at most KB kilobytes a second per
+// response (to watch a download).
 //
 // The first line on standard output is the bound port alone, so a script can ask for
 // --port 0 (any free port) and read it back. SIGINT or SIGTERM stop the server cleanly.
@@ -30,6 +31,8 @@
 #include <iostream>
 #include <pthread.h>
 #include <thread>
+
+#include "throttle.h"
 
 namespace fs = std::filesystem;
 
@@ -91,9 +94,12 @@ int main(int argc, char** argv) {
     bool quiet = false;
     std::string watchDir, signKey, baseUrl, version, recordName = "version.json";
     int settleMs = 50;
+    std::size_t rateKb = 0;
     app.add_option("DIR", dir, "The folder to serve")->required()->check(CLI::ExistingDirectory);
     app.add_option("--port", port, "Port on 127.0.0.1; 0 takes any free one")->check(CLI::Range(0, 65535));
     app.add_flag("--quiet", quiet, "Do not log each request");
+    app.add_option("--rate", rateKb, "Send at most this many kilobytes a second per response (0: no limit)")
+        ->check(CLI::Range(std::size_t{0}, std::size_t{1} << 30));
     app.add_option("--watch", watchDir, "Content source folder to pack and publish on every change")
         ->check(CLI::ExistingDirectory);
     auto* sign = app.add_option("--sign-key", signKey, "Ed25519 private key (torvane-pack keygen) to sign releases with")
@@ -129,11 +135,16 @@ int main(int argc, char** argv) {
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
     // Idle connections are not kept long: a stop waits for them.
     server.set_keep_alive_timeout(2);
-    // The packed copy is a working folder, not part of what is served.
-    server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-        if (req.path.rfind("/" + kWorkFolder, 0) != 0) return httplib::Server::HandlerResponse::Unhandled;
-        res.status = 404;
-        return httplib::Server::HandlerResponse::Handled;
+    // The packed copy is a working folder, not part of what is served; the rest may go at a
+    // limited rate.
+    httplib::Server::HandlerWithResponse throttled;
+    if (rateKb > 0) throttled = devserver::ThrottledHandler(root, rateKb * 1024);
+    server.set_pre_routing_handler([throttled](const httplib::Request& req, httplib::Response& res) {
+        if (req.path.rfind("/" + kWorkFolder, 0) == 0) {
+            res.status = 404;
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return throttled ? throttled(req, res) : httplib::Server::HandlerResponse::Unhandled;
     });
     if (!quiet) {
         server.set_logger([](const httplib::Request& req, const httplib::Response& res) {

@@ -21,6 +21,7 @@
 
 #include "engine/asset/json_lines.h"
 #include "engine/io/read_file.h"
+#include "engine/physics2d/layers.h"
 #include "resload/res_config.h"
 
 #include <nlohmann/json.hpp>
@@ -102,6 +103,23 @@ bool PackageConfig(const ContentTree& tree, const BuildArgs& args, std::string& 
     return true;
 }
 
+// The project's layers and tags, when the content has them, as the client will read them.
+void CheckProjectSettings(const ContentTree& tree, std::vector<std::string>& errors) {
+    const std::string file = std::string(engine::Layers::kSettingsResource) + ".json";
+    const fs::path source = tree.root / ContentTree::kBuiltinFolder / file;
+    std::error_code ec;
+    if (!fs::exists(source, ec)) return;
+    const std::string where = ContentTree::kBuiltinFolder + "/" + file;
+    std::string text;
+    if (!engine::ReadWholeFile(source.string(), text)) {
+        errors.push_back(where + ": cannot be read");
+        return;
+    }
+    std::vector<engine::ContentIssue> issues;
+    if (engine::Layers::Check(text, issues)) return;
+    for (const engine::ContentIssue& issue : issues) errors.push_back(engine::FormatContentIssue(where, text, issue));
+}
+
 bool CopyTree(const fs::path& from, const fs::path& to, const fs::path& skip, std::string& error) {
     std::error_code ec;
     for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
@@ -156,6 +174,7 @@ int RunBuild(const BuildArgs& args) {
     if (errors.empty()) CheckContent(tree, plan, errors);
     std::string packageConfig;
     PackageConfig(tree, args, packageConfig, errors);
+    CheckProjectSettings(tree, errors);
     if (!errors.empty()) return Refuse(errors);
     std::cout << "checked " << tree.fileCount << " files in " << tree.folders.size() << " folders\n";
 

@@ -40,8 +40,10 @@ float SampleTime(float time, float length, bool loop) {
     // The time within the loop, in double so long-running states keep their place (fmod costs
     // several times as much for a state that has played for minutes).
     const double l = length;
-    const double t = static_cast<double>(time) - l * std::floor(static_cast<double>(time) / l);
-    return std::clamp(static_cast<float>(t), 0.f, std::nextafter(length, 0.f));
+    double t = static_cast<double>(time) - l * std::floor(static_cast<double>(time) / l);
+    if (t < 0) t += l;
+    const float f = static_cast<float>(t);
+    return f < length ? f : 0.f;  // a hair below a whole loop is its start
 }
 
 }  // namespace
@@ -138,10 +140,13 @@ void AnimStateMachine::StartOver(const std::shared_ptr<AnimatorController>& c) {
     }
 }
 
-void AnimStateMachine::Rebind() { bound_ = false; }
+void AnimStateMachine::Rebind() {
+    bound_ = false;
+    Unsettle();
+}
 
 void AnimStateMachine::Bind() {
-    settled_.on = false;
+    Unsettle();
     bound_ = true;
     boundOverride_ = overrideController;
     overrideVersion_ = overrideController ? overrideController->Version() : -1;
@@ -282,6 +287,7 @@ void AnimStateMachine::SetFloat(int hash, float value) {
 // --- states ------------------------------------------------------------------------------
 
 void AnimStateMachine::Play(std::string_view state, int layer, float normalizedTime) {
+    Unsettle();
     if (running_ && (!bound_ || (overrideController && overrideController->Version() != overrideVersion_))) Bind();
     if (running_) {
         for (int li = 0; li < LayerCount(); ++li) {
@@ -336,6 +342,7 @@ AnimatorStateInfo AnimStateMachine::Info(int layer, const Playing& p) const {
 
 AnimatorStateInfo AnimStateMachine::GetCurrentAnimatorStateInfo(int layer) const {
     if (layer < 0 || layer >= LayerCount()) return {};
+    Flush();
     return Info(layer, layers_[static_cast<std::size_t>(layer)].current);
 }
 
@@ -524,7 +531,7 @@ void AnimStateMachine::Settle() {
     settled_.on = false;
     if (layers_.size() != 1) return;
     LayerRun& run = layers_[0];
-    if (run.inTransition || run.enterPending || run.current.state < 0) return;
+    if (run.inTransition || run.enterPending || run.current.fresh || run.current.state < 0) return;
     const StateRun& st = run.states[static_cast<std::size_t>(run.current.state)];
     const AnimatorLayerData& data = running_->Layers()[0];
     const AnimatorStateData& sd = data.states[static_cast<std::size_t>(run.current.state)];
@@ -533,32 +540,38 @@ void AnimStateMachine::Settle() {
         return;
     const SpriteSink& sink = st.clip.sprites[0];
     if (sink.track->keys.empty() || sink.frames.size() != sink.track->keys.size()) return;
-    settled_ = {true,
-                &run,
-                sd.speed,
-                st.clip.length,
-                st.clip.loop,
-                sink.track->keys.data(),
-                sink.track->keys.size(),
-                sink.frames.data(),
-                sink.setter,
-                static_cast<std::size_t>(-1)};
+    Settled& q = settled_;
+    q.loop = st.clip.loop;
+    q.setter = sink.setter;
+    q.rate = sd.speed;
+    q.length = st.clip.length;
+    q.phase = SampleTime(run.current.time, st.clip.length, st.clip.loop);
+    q.keyCount = static_cast<std::uint32_t>(sink.track->keys.size());
+    q.shown = ~0u;
+    q.time = run.current.time;
+    q.prev = run.current.prev;
+    q.run = &run;
+    q.keys = sink.track->keys.data();
+    q.frames = sink.frames.data();
+    q.on = true;
 }
 
 // The advance of a settled machine: what the full one would do there (time, frame) and no
-// more. False when the machine is not settled any longer (Play, a new binding).
-bool AnimStateMachine::AdvanceSettled(float dt) {
+// more. Whatever could move the machine on otherwise (Play, a new binding or controller, a
+// restart) unsettles it first.
+void AnimStateMachine::AdvanceSettled(float dt) {
     Settled& q = settled_;
-    if (!q.on || q.run->enterPending || q.run->inTransition) return false;
-    Playing& p = q.run->current;
-    p.prev = p.time;
-    p.time += dt * speed * q.rate;
-    p.fresh = false;
-    const float t = SampleTime(p.time, q.length, q.loop);
+    q.prev = q.time;
+    q.time += dt * speed * q.rate;
+    // Between the ends of a loop the time within it moves on by the step; at an end (or when
+    // not looping) it is worked out from the state's time, as the full advance does.
+    float t = q.phase + dt * speed * q.rate;
+    if (!q.loop || !(t >= 0 && t < q.length)) t = SampleTime(q.time, q.length, q.loop);
+    q.phase = t;
     const SpriteKey* end = q.keys + q.keyCount;
     const SpriteKey* it = std::upper_bound(q.keys, end, t, [](float x, const SpriteKey& k) { return x < k.time; });
-    const std::size_t idx = it == q.keys ? 0 : static_cast<std::size_t>(it - q.keys - 1);
-    if (idx == q.shown) return true;
+    const std::uint32_t idx = it == q.keys ? 0 : static_cast<std::uint32_t>(it - q.keys - 1);
+    if (idx == q.shown) return;
     q.shown = idx;
     const std::shared_ptr<Sprite>& frame = q.frames[idx];
     const Sprite*& last = spriteLast_[static_cast<std::size_t>(q.setter)];
@@ -566,13 +579,31 @@ bool AnimStateMachine::AdvanceSettled(float dt) {
         last = frame.get();
         spriteSetters_[static_cast<std::size_t>(q.setter)](frame);
     }
-    return true;
+}
+
+// A settled machine keeps its state's time with it; whoever reads or changes the state has it
+// written back first.
+void AnimStateMachine::Flush() const {
+    if (!settled_.on) return;
+    Playing& p = settled_.run->current;
+    p.time = settled_.time;
+    p.prev = settled_.prev;
+}
+
+void AnimStateMachine::Unsettle() {
+    Flush();
+    settled_.on = false;
 }
 
 void AnimStateMachine::Advance(float dt) {
+    const bool overrideChanged = overrideController && overrideController->Version() != overrideVersion_;
+    if (settled_.on && !overrideChanged) {
+        AdvanceSettled(dt);
+        return;
+    }
+    Unsettle();
     if (!running_ || layers_.empty()) return;
-    if (!bound_ || (overrideController && overrideController->Version() != overrideVersion_)) Bind();
-    if (AdvanceSettled(dt)) return;
+    if (!bound_ || overrideChanged) Bind();
     // A behaviour or an event receiver may start the machine over (or with another controller):
     // what was going on stops there.
     const std::uint64_t keep = generation_;

@@ -167,9 +167,30 @@ private:
     void Fire(const std::vector<Fired>& fired);
     bool HasBehaviours(int layer, int state) const;
     void Settle();
-    bool AdvanceSettled(float dt);
+    void AdvanceSettled(float dt);
+    void Flush() const;
+    void Unsettle();
     template <typename Fn>
     void EachBehaviour(int layer, int state, Fn&& fn);
+
+    // A machine resting in a state that can only play its sprite frames (one layer, no way out,
+    // no events, curves or behaviours: a looping walk cycle, most of a scene's machines) is
+    // advanced from these few values, which live with the machine instead of behind its lists
+    // (first of its members, next to the speed, so an advance reads little memory).
+    struct Settled {
+        bool on = false;
+        bool loop = false;
+        int setter = -1;
+        float rate = 0;  // the state's speed
+        float length = 0;
+        float phase = 0;  // the time within the loop
+        float time = 0, prev = 0;  // the state's time: run->current's, written back by Flush
+        std::uint32_t keyCount = 0;
+        std::uint32_t shown = ~0u;  // the key shown last
+        LayerRun* run = nullptr;
+        const SpriteKey* keys = nullptr;
+        const std::shared_ptr<Sprite>* frames = nullptr;
+    } settled_;
 
     std::shared_ptr<AnimatorController> running_;
     std::uint64_t generation_ = 0;  // counts the starts, so a callback that started over is seen
@@ -186,22 +207,6 @@ private:
     std::vector<Fired> fired_;
     bool bound_ = false;
     bool wasDisabled_ = false;
-
-    // A machine resting in a state that can only play its sprite frames (one layer, no way out,
-    // no events, curves or behaviours: a looping walk cycle, most of a scene's machines) is
-    // advanced from these few values, which live with the machine instead of behind its lists.
-    struct Settled {
-        bool on = false;
-        LayerRun* run = nullptr;
-        float rate = 0;  // the state's speed
-        float length = 0;
-        bool loop = false;
-        const SpriteKey* keys = nullptr;
-        std::size_t keyCount = 0;
-        const std::shared_ptr<Sprite>* frames = nullptr;
-        int setter = -1;
-        std::size_t shown = static_cast<std::size_t>(-1);  // the key shown last
-    } settled_;
 };
 
 }  // namespace engine

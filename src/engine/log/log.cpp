@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -15,6 +17,12 @@ std::atomic<bool> gEnabled{true};
 std::atomic<LogType> gFilter{LogType::Log};
 std::atomic<bool> gEcho{false};
 std::recursive_mutex gMutex;  // listeners may log from inside a listener
+
+// The secrets, longest first (so a secret holding another is masked whole).
+std::mutex gSecretMutex;
+std::vector<std::string> gSecrets;
+std::atomic<bool> gHasSecrets{false};
+constexpr std::size_t kMinSecret = 4;
 
 Log::MessageEvent& Listeners() {
     static Log::MessageEvent event;
@@ -61,7 +69,7 @@ void Log::Assert(bool condition, std::string_view text) {
 void Log::Write(LogType type, std::string_view text) {
     if (!gEnabled.load(std::memory_order_relaxed)) return;
     if (type != LogType::Exception && static_cast<int>(type) > static_cast<int>(gFilter.load())) return;
-    const std::string message(text);
+    const std::string message = Redact(text);
     const bool severe = type == LogType::Error || type == LogType::Exception || type == LogType::Assert;
     const std::string stack = severe ? CaptureStack() : std::string();
     std::lock_guard lock(gMutex);
@@ -75,6 +83,29 @@ void Log::Write(LogType type, std::string_view text) {
         std::fflush(out);
     }
     Listeners().Raise(message, stack, type);
+}
+
+void Log::AddSecret(std::string_view secret) {
+    if (secret.size() < kMinSecret) return;
+    std::lock_guard lock(gSecretMutex);
+    if (std::find(gSecrets.begin(), gSecrets.end(), secret) != gSecrets.end()) return;
+    gSecrets.emplace_back(secret);
+    std::stable_sort(gSecrets.begin(), gSecrets.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    gHasSecrets = true;
+}
+
+bool Log::HasSecrets() { return gHasSecrets.load(std::memory_order_relaxed); }
+
+std::string Log::Redact(std::string_view text) {
+    std::string out(text);
+    if (!gHasSecrets.load(std::memory_order_relaxed)) return out;
+    std::lock_guard lock(gSecretMutex);
+    for (const std::string& secret : gSecrets) {
+        for (std::size_t at = out.find(secret); at != std::string::npos; at = out.find(secret, at + 3)) {
+            out.replace(at, secret.size(), "***");
+        }
+    }
+    return out;
 }
 
 ListenerId Log::AddListener(MessageEvent::Handler handler) {
@@ -100,6 +131,9 @@ void Log::Reset() {
     gFilter = LogType::Log;
     gEcho = false;
     Listeners().Clear();
+    std::lock_guard secretLock(gSecretMutex);
+    gSecrets.clear();
+    gHasSecrets = false;
 }
 
 }  // namespace engine

@@ -31,6 +31,13 @@ public:
     static ListenerId AddListener(MessageEvent::Handler handler);
     static void RemoveListener(ListenerId id);
 
+    // Texts that must never reach the log (deployment keys): every occurrence in a message is
+    // written as "***", in the message event, the echo and the file log alike. Texts under 4
+    // characters are not taken (they would blank ordinary words).
+    static void AddSecret(std::string_view secret);
+    static std::string Redact(std::string_view text);
+    static bool HasSecrets();
+
     static void SetEnabled(bool on);
     static bool Enabled();
     static void SetFilter(LogType filter);
@@ -38,7 +45,7 @@ public:
     static void SetStdoutEcho(bool on);
     static bool StdoutEcho();
 
-    // Back to the start state: on, filter Log, no echo, no listeners.
+    // Back to the start state: on, filter Log, no echo, no listeners, no secrets.
     static void Reset();
 };
 

@@ -7,10 +7,12 @@
 // Shapes are in the object's local space (offset included) and follow its scale; a change of
 // size or offset at run time takes effect through Rebuild().
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/ref.h"
 #include "engine/core/vector.h"
 
 class b2Body;
@@ -70,6 +72,18 @@ private:
     std::vector<b2Fixture*> fixtures_;
     std::weak_ptr<PhysicsWorld2D> world_;
     Vector2 syncPos_;  // own static body: the transform's pose as last seen
+    // The pairs this collider touches with colliders made after it (the world's bookkeeping:
+    // kept here, a pile of boxes finds each pair among a handful instead of in one big table).
+    struct TouchingPair {
+        std::uint64_t other;  // the other collider's id
+        Ref<Collider2D> collider;
+        bool trigger = false;
+        long stamp = 0;  // the world's step in which it was last seen touching
+    };
+    std::vector<TouchingPair> pairs_;
+    bool listed_ = false;  // in the world's list of colliders with pairs
+    long listenStamp_ = -1;      // the world's step in which listenHooks_ was found
+    unsigned char listenHooks_ = 0;  // the contact hooks some component of the objects has
     float syncAngle_ = 0;
 };
 

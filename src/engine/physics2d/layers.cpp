@@ -181,6 +181,11 @@ bool Layers::Load(std::string_view text, std::vector<ContentIssue>& issues) {
     return true;
 }
 
+bool Layers::Check(std::string_view text, std::vector<ContentIssue>& issues) {
+    Settings s = Builtin();
+    return Parse(text, s, issues);
+}
+
 void Layers::Reset() { TheState() = State{}; }
 
 int Layers::NameToLayer(std::string_view name) { return Find(Current(), name); }

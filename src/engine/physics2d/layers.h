@@ -36,6 +36,8 @@ public:
     // Replaces the settings by the file's; on a broken file the settings stay as they were and
     // false is returned with the problems in `issues`.
     static bool Load(std::string_view text, std::vector<ContentIssue>& issues);
+    // Whether Load would take the file (the packer checks the content's file with it).
+    static bool Check(std::string_view text, std::vector<ContentIssue>& issues);
     // Forgets what was read or loaded: the next question reads the content's file again (or
     // gives the built-in layers and tags, every pair colliding, when there is none).
     static void Reset();

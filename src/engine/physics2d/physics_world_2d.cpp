@@ -38,19 +38,6 @@ void Guarded(Component* c, const char* hook, Fn&& fn) {
     }
 }
 
-// Whether a component on the collider's object, or on its body's object, has `hook`.
-bool Listens(const Collider2D* collider, Component::ContactHook hook) {
-    const SceneObject* own = collider->Owner();
-    const RigidBody2D* body = collider->AttachedRigidbody();
-    const SceneObject* objects[2] = {own, body && body->Owner() != own ? body->Owner() : nullptr};
-    for (const SceneObject* o : objects) {
-        if (!o) continue;
-        for (const auto& c : o->Components())
-            if (c->IsActiveAndEnabled() && c->WantsContactHook(hook)) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 const std::string& Collision2D::Tag() const {
@@ -76,6 +63,8 @@ PhysicsWorld2D::~PhysicsWorld2D() {
     for (b2Body* b = world_.GetBodyList(); b; b = b->GetNext()) {
         for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
             if (Collider2D* c = ColliderOf(f)) {
+                c->pairs_.clear();
+                c->listed_ = false;
                 c->fixtures_.clear();
                 c->ownBody_ = nullptr;
                 c->attached_ = nullptr;
@@ -154,6 +143,8 @@ void PhysicsWorld2D::PushPoses() {
     for (RigidBody2D* rb : bodies_) {
         if (!rb->body_) continue;
         const Transform& t = *rb->GetTransform();
+        if (rb->wrote_ && physics2d::Holds(t, rb->wrotePosition_, rb->wroteRotation_)) continue;
+        rb->wrote_ = false;
         const Vector2 p = physics2d::WorldPosition(t);
         const float a = physics2d::WorldAngle(t);
         if (physics2d::SamePose(p, a, rb->syncPos_, rb->syncAngle_)) continue;
@@ -185,7 +176,63 @@ void PhysicsWorld2D::PullPoses() {
         physics2d::WritePose(t, p, a);
         rb->syncPos_ = physics2d::WorldPosition(t);
         rb->syncAngle_ = physics2d::WorldAngle(t);
+        rb->wrote_ = !t.Parent();
+        rb->wrotePosition_ = t.LocalPosition();
+        rb->wroteRotation_ = t.LocalRotation();
     }
+}
+
+// Whether a component on the collider's object, or on its body's object, has `hook`; found
+// once a step for each collider (most have many contacts in a pile).
+bool PhysicsWorld2D::Listens(Collider2D* collider, Component::ContactHook hook) const {
+    if (collider->listenStamp_ != stamp_) FindListeners(collider);
+    return (collider->listenHooks_ & hook) != 0;
+}
+
+void PhysicsWorld2D::FindListeners(Collider2D* collider) const {
+    collider->listenStamp_ = stamp_;
+    unsigned char hooks = 0;
+    const SceneObject* own = collider->Owner();
+    const RigidBody2D* body = collider->AttachedRigidbody();
+    const SceneObject* objects[2] = {own, body && body->Owner() != own ? body->Owner() : nullptr};
+    for (const SceneObject* o : objects) {
+        if (!o) continue;
+        for (const auto& c : o->Components()) {
+            if (!c->IsActiveAndEnabled()) continue;
+            for (unsigned char h = Component::kCollisionEnter; h <= Component::kTriggerExit; h <<= 1)
+                if (c->WantsContactHook(static_cast<Component::ContactHook>(h))) hooks |= h;
+        }
+    }
+    collider->listenHooks_ = hooks;
+}
+
+// Takes the pairs for which `ends(a, pair)` holds out of the colliders' lists and appends
+// their Exit, in the order of the colliders' making.
+template <typename Ends>
+void PhysicsWorld2D::EndPairs(Ends&& ends, std::vector<Pending>& out) {
+    std::vector<std::pair<Key, Pending>> ended;
+    for (std::size_t i = 0; i < paired_.size();) {
+        Collider2D* a = paired_[i].Get();
+        if (!a) {  // gone without a goodbye: nothing left to tell
+            paired_[i] = std::move(paired_.back());
+            paired_.pop_back();
+            continue;
+        }
+        std::erase_if(a->pairs_, [&](const Collider2D::TouchingPair& p) {
+            if (!ends(*a, p)) return false;
+            ended.push_back({{a->InstanceId(), p.other}, {Kind::Exit, Ref<Collider2D>(a), p.collider, p.trigger, {}, 0}});
+            return true;
+        });
+        if (a->pairs_.empty()) {
+            a->listed_ = false;
+            paired_[i] = std::move(paired_.back());
+            paired_.pop_back();
+            continue;
+        }
+        ++i;
+    }
+    std::sort(ended.begin(), ended.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (auto& [key, ev] : ended) out.push_back(std::move(ev));
 }
 
 void PhysicsWorld2D::CollectContacts() {
@@ -198,22 +245,26 @@ void PhysicsWorld2D::CollectContacts() {
         const bool swap = fb->InstanceId() < fa->InstanceId();
         Collider2D* a = swap ? fb : fa;
         Collider2D* b = swap ? fa : fb;
-        const Key key{a->InstanceId(), b->InstanceId()};
-        auto [it, fresh] = pairs_.try_emplace(key);
-        Pair& pair = it->second;
+        const std::uint64_t other = b->InstanceId();
+        auto it = std::find_if(a->pairs_.begin(), a->pairs_.end(),
+                               [other](const Collider2D::TouchingPair& p) { return p.other == other; });
+        const bool fresh = it == a->pairs_.end();
+        if (fresh) {
+            if (!a->listed_) {
+                a->listed_ = true;
+                paired_.emplace_back(a);
+            }
+            it = a->pairs_.insert(a->pairs_.end(), {other, Ref<Collider2D>(b), false, 0});
+        }
+        Collider2D::TouchingPair& pair = *it;
         if (pair.stamp == stamp_) continue;  // another shape of the same two colliders
         const bool trigger = a->isTrigger || b->isTrigger;
         pair.stamp = stamp_;
-        if (fresh) {
-            pair.a = a;
-            pair.b = b;
-            pair.trigger = trigger;
-        } else {
-            // A pair that went on touching is news only to a component with the stay hook.
-            const Component::ContactHook stay = trigger ? Component::kTriggerStay : Component::kCollisionStay;
-            if (!Listens(a, stay) && !Listens(b, stay)) continue;
-            pair.trigger = trigger;
-        }
+        pair.trigger = trigger;
+        // A pair that began or went on touching is news only to a component with that hook.
+        const Component::ContactHook hook = fresh ? (trigger ? Component::kTriggerEnter : Component::kCollisionEnter)
+                                                  : (trigger ? Component::kTriggerStay : Component::kCollisionStay);
+        if (!Listens(a, hook) && !Listens(b, hook)) continue;
         Pending ev{fresh ? Kind::Enter : Kind::Stay, a, b, trigger, {}, 0};
         if (!trigger) {
             b2WorldManifold wm;
@@ -225,33 +276,18 @@ void PhysicsWorld2D::CollectContacts() {
         }
         pending_.push_back(std::move(ev));
     }
-    // Pairs that ended, in the order of their colliders' making (the table has no order).
-    std::vector<std::pair<Key, Pending>> ended;
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (it->second.stamp == stamp_) {
-            ++it;
-            continue;
-        }
-        ended.push_back({it->first, {Kind::Exit, it->second.a, it->second.b, it->second.trigger, {}, 0}});
-        it = pairs_.erase(it);
-    }
-    std::sort(ended.begin(), ended.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-    for (auto& [key, ev] : ended) pending_.push_back(std::move(ev));
+    // A pair not seen touching in this step has ended.
+    const long now = stamp_;
+    EndPairs([now](const Collider2D&, const Collider2D::TouchingPair& p) { return p.stamp != now; }, pending_);
 }
 
 void PhysicsWorld2D::ForgetCollider(Collider2D* collider) {
-    std::vector<std::pair<Key, Pending>> gone;
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (it->second.a.Get() == collider || it->second.b.Get() == collider || !it->second.a || !it->second.b) {
-            gone.push_back({it->first, {Kind::Exit, it->second.a, it->second.b, it->second.trigger, {}, 0}});
-            it = pairs_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    std::sort(gone.begin(), gone.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     std::vector<Pending> ended;
-    for (auto& [key, ev] : gone) ended.push_back(std::move(ev));
+    EndPairs(
+        [collider](const Collider2D& a, const Collider2D::TouchingPair& p) {
+            return &a == collider || p.collider.Get() == collider || !p.collider;
+        },
+        ended);
     std::erase_if(pending_, [collider](const Pending& p) { return p.a.Get() == collider || p.b.Get() == collider; });
     Engine* e = Engine::Current();
     if (ended.empty() || (e && e->ShuttingDown())) return;

@@ -15,11 +15,11 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/core/vector.h"
@@ -64,11 +64,6 @@ private:
         bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
     };
     enum class Kind { Enter, Stay, Exit };
-    struct Pair {
-        Ref<Collider2D> a, b;  // a made before b
-        bool trigger = false;
-        long stamp = 0;
-    };
     struct Pending {
         Kind kind;
         Ref<Collider2D> a, b;
@@ -76,14 +71,15 @@ private:
         std::array<ContactPoint2D, b2_maxManifoldPoints> points;  // as seen from a
         int pointCount = 0;
     };
-    using Key = std::pair<std::uint64_t, std::uint64_t>;
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const noexcept { return std::hash<std::uint64_t>{}(k.first * 0x9E3779B97F4A7C15ull ^ k.second); }
-    };
+    using Key = std::pair<std::uint64_t, std::uint64_t>;  // the two colliders' ids, older first
 
     void PushPoses();
     void PullPoses();
     void CollectContacts();
+    template <typename Ends>
+    void EndPairs(Ends&& ends, std::vector<Pending>& out);
+    bool Listens(Collider2D* collider, Component::ContactHook hook) const;
+    void FindListeners(Collider2D* collider) const;
     void Deliver(std::vector<Pending>& events);
     static void DeliverTo(Collider2D* own, Collider2D* other, Kind kind, bool trigger,
                           std::span<const ContactPoint2D> points, bool flip);
@@ -94,7 +90,7 @@ private:
     ListenerId hook_ = 0;
     std::vector<RigidBody2D*> bodies_;
     std::vector<Collider2D*> statics_;
-    std::unordered_map<Key, Pair, KeyHash> pairs_;
+    std::vector<Ref<Collider2D>> paired_;  // the colliders with touching pairs (Collider2D::pairs_)
     long stamp_ = 0;
     std::vector<Pending> pending_;
 };

@@ -44,6 +44,15 @@ inline bool SamePose(Vector2 p, float angle, Vector2 q, float angle2) {
            std::fabs(da) <= 1e-5f;
 }
 
+// Whether a root object's transform holds exactly this local pose.
+inline bool Holds(const Transform& t, Vector3 position, Quaternion rotation) {
+    if (t.Parent()) return false;
+    const Vector3 p = t.LocalPosition();
+    const Quaternion q = t.LocalRotation();
+    return p.x == position.x && p.y == position.y && p.z == position.z && q.x == rotation.x && q.y == rotation.y &&
+           q.z == rotation.z && q.w == rotation.w;
+}
+
 // Writes a body pose into a transform, keeping its depth and its rotation about x and y.
 inline void WritePose(Transform& t, Vector2 p, float angle) {
     if (!t.Parent()) {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "engine/core/component.h"
+#include "engine/core/quaternion.h"
 #include "engine/core/vector.h"
 
 class b2Body;
@@ -87,6 +88,11 @@ private:
     Vector2 moveTarget_;
     Vector2 syncPos_;  // the transform's pose as the body last saw it
     float syncAngle_ = 0;
+    // The local pose the world last wrote into a root object's transform: while the transform
+    // still holds exactly that, nobody moved it and its pose need not be worked out again.
+    bool wrote_ = false;
+    Vector3 wrotePosition_;
+    Quaternion wroteRotation_;
 };
 
 }  // namespace engine

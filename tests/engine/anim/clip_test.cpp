@@ -106,6 +106,17 @@ TEST_F(AnimTest, LoopsKeepTheirFramesAfterHoursAndPlayLeavesAStateThatOnlyShowsF
     m->Advance(0.25f);
     EXPECT_EQ(show->shown, "run_2");
     EXPECT_NEAR(m->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.25f / 0.4f, 1e-5f);
+    // Frames shown without anything else to do still count in the state's time.
+    for (int i = 0; i < 4; ++i) m->Advance(0.05f);
+    EXPECT_EQ(show->shown, "run_0");
+    EXPECT_NEAR(m->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.45f / 0.4f, 1e-5f);
+    m->Advance(0.1f);
+    EXPECT_EQ(show->shown, "run_1");
+    EXPECT_NEAR(m->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.55f / 0.4f, 1e-5f);
+    m->Play("Idle", 0, 0.25f);
+    m->Advance(0.3f);
+    EXPECT_EQ(show->shown, "idle_1");
+    EXPECT_NEAR(m->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.55f, 1e-5f);
 }
 
 TEST_F(AnimTest, SpriteRenderersShowTheFramesOfTheirClips) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "engine/gui/gui.h"
 #include "engine/gui/gui_style.h"
@@ -91,6 +93,43 @@ TEST_F(GuiRecorderTest, AWindowWhoseContentsThrowIsStillClosed) {
                  std::runtime_error);
     Gui::Label({0, 0, 1, 1}, "after");
     EXPECT_EQ(Rec().Find(GuiItemKind::Label, "after")->window, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A one-line field that keeps its text between passes and counts submissions.
+class Prompt : public engine::Component {
+public:
+    std::string line;
+    std::vector<std::string> submitted;
+    void OnGUI() override {
+        if (Gui::TextField({0, 0, 300, 30}, "prompt", line)) {
+            submitted.push_back(line);
+            line.clear();
+        }
+    }
+};
+
+TEST_F(GuiRecorderTest, TypedTextReachesItsFieldAndEnterSubmitsIt) {
+    auto* prompt = engine::SceneObject::Create("console")->AddComponent<Prompt>();
+    Rec().TypeText("prompt", "half", false);
+    Rec().TypeText("other", "lost");  // no field of that name: nothing happens
+    Eng().Frame();
+    EXPECT_EQ(prompt->line, "half");
+    EXPECT_TRUE(prompt->submitted.empty());
+    const engine::GuiItem* field = Rec().Find(GuiItemKind::TextField, "prompt");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->value, "half");
+    EXPECT_EQ(field->rect, (Rect{0, 0, 300, 30}));
+
+    Rec().TypeText("prompt", "half done");
+    Eng().Frame();
+    EXPECT_EQ(prompt->submitted, std::vector<std::string>{"half done"});
+    EXPECT_EQ(prompt->line, "");
+    Eng().Frame();  // one submission per typing
+    EXPECT_EQ(prompt->submitted.size(), 1u);
 }
 
 }  // namespace
