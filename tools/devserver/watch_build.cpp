@@ -331,10 +331,10 @@ WatchReport WatchBuild::Rebuild() {
     const auto start = Clock::now();
     const bool first = first_;
     first_ = false;
-    const bool packed = Pack(report.problems);
+    const bool packOk = Pack(report.problems);
     report.notes = std::move(notes_);
     notes_.clear();
-    if (!packed) return report;
+    if (!packOk) return report;
     std::string error;
     const std::string next = NextVersion(version_);
     const std::optional<ResListTemplate> list = ListPacked(next, error);
