@@ -7,7 +7,8 @@
 // The time is split as the programs report it: settle (the watcher waits for the save to end),
 // pack and sign (the dev server's own figures), apply (the client re-running the module), and
 // serve, the rest: publishing, the notification, and the client's update path (version record,
-// signed list, download, MD5 check, journaled install).
+// signed list, download, MD5 check, journaled install), with publishing and the update path
+// reported on their own too.
 #include "support/ratio_reporter.h"
 
 #include "engine/crypto/signature.h"
@@ -64,8 +65,10 @@ public:
             std::FILE* in = fdopen(fd, "r");
             char line[8192];
             while (std::fgets(line, sizeof line, in)) {
+                std::string text = line;
+                if (!text.empty() && text.back() == '\n') text.pop_back();
                 std::lock_guard guard(lock_);
-                lines_.emplace_back(line);
+                lines_.push_back(std::move(text));
                 arrived_.notify_all();
             }
             std::fclose(in);
@@ -114,17 +117,32 @@ private:
 
 struct Figures {
     double total = 0, settle = 0, pack = 0, sign = 0, serve = 0, apply = 0;  // seconds
+    double publish = 0, update = 0;  // of serve: writing the release; the client's update path
+};
+
+// A temporary folder, gone with its owner (also when the owner's construction fails).
+struct TempFolder {
+    fs::path path;
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "torvane-reload-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+        path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
 };
 
 class World {
 public:
-    World() : root_(MakeTemp()) {
+    World() : root_(temp_.path) {
         const fs::path content = root_ / "content";
         engine::SigningKeyPair pair;
         if (!engine::GenerateSigningKeyPair(pair)) throw std::runtime_error("no key pair");
         WriteFile(root_ / "key", pair.privatePem);
         WriteFile(content / "Resources/Config/packageConfig.json",
-                  R"({"luaKey":"Bench-Reload-K15","buglyAppId":"0123456789","localAddressProbe":"127.0.0.1",)"
+                  R"({"luaKey":"BenchReload-K15","buglyAppId":"0123456789","localAddressProbe":"127.0.0.1",)"
                   R"("updatePublicKey":")" + pair.publicBase64 + R"("})");
         WriteFile(content / "Lua/FrameWork/Game.lua",
                   "require 'Greeter'\nfor i = 1, 30 do require('Part' .. i) end\nfunction Main() end\n");
@@ -165,8 +183,6 @@ public:
     ~World() {
         client_.reset();
         server_.reset();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
     Figures Edit() {
@@ -180,12 +196,14 @@ public:
         const std::smatch published = server_->Wait(
             std::regex("published: .*settle ([0-9.]+) ms, pack ([0-9.]+) ms, sign ([0-9.]+) ms, publish ([0-9.]+) ms"),
             serverAt_, std::chrono::seconds(30), "the release");
-        const std::smatch applied = client_->Wait(std::regex("changed scripts ran again in ([0-9.]+) ms"), clientAt_,
-                                                  std::chrono::seconds(30), "the re-run");
+        const std::smatch applied = client_->Wait(std::regex("taken in ([0-9.]+) ms; .*changed scripts ran again in ([0-9.]+) ms"),
+                                                  clientAt_, std::chrono::seconds(30), "the re-run");
         f.settle = std::stod(published[1]) / 1000;
         f.pack = std::stod(published[2]) / 1000;
         f.sign = std::stod(published[3]) / 1000;
-        f.apply = std::stod(applied[1]) / 1000;
+        f.update = std::stod(applied[1]) / 1000;
+        f.apply = std::stod(applied[2]) / 1000;
+        f.publish = std::stod(published[4]) / 1000;
         f.serve = std::max(0.0, f.total - f.settle - f.pack - f.sign - f.apply);
         return f;
     }
@@ -195,12 +213,7 @@ private:
         return "Greeter = {}\nfunction Greeter.Edit() return " + std::to_string(edit) + " end\nprint('greeter loaded: edit " +
                std::to_string(edit) + "')\nreturn Greeter\n";
     }
-    static fs::path MakeTemp() {
-        std::string pattern = (fs::temp_directory_path() / "torvane-reload-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        return pattern;
-    }
-
+    TempFolder temp_;
     fs::path root_;
     std::unique_ptr<Program> server_, client_;
     std::size_t serverAt_ = 0, clientAt_ = 0;
@@ -208,12 +221,24 @@ private:
 };
 
 std::unique_ptr<World> gWorld;
+std::string gWorldError;  // the set-up failed: not tried again for every repetition
 std::vector<Figures> gFigures;
 
 void EditToRunning(benchmark::State& state) {
     for (auto _ : state) {
+        if (!gWorldError.empty()) {
+            state.SkipWithError(gWorldError.c_str());
+            break;
+        }
         try {
-            if (!gWorld) gWorld = std::make_unique<World>();
+            if (!gWorld) {
+                try {
+                    gWorld = std::make_unique<World>();
+                } catch (const std::exception& e) {
+                    gWorldError = std::string("set-up: ") + e.what();
+                    throw;
+                }
+            }
             const Figures f = gWorld->Edit();
             gFigures.push_back(f);
             state.SetIterationTime(f.total);
@@ -222,6 +247,8 @@ void EditToRunning(benchmark::State& state) {
             state.counters["sign_ms"] = f.sign * 1000;
             state.counters["serve_ms"] = f.serve * 1000;
             state.counters["apply_ms"] = f.apply * 1000;
+            state.counters["serve_publish_ms"] = f.publish * 1000;
+            state.counters["serve_update_path_ms"] = f.update * 1000;
         } catch (const std::exception& e) {
             state.SkipWithError(e.what());
             break;
@@ -250,6 +277,15 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 5; ++i)
             std::printf(" %s %.1f ms (%.0f%%)%s", names[i], medians[i] * 1000, sum > 0 ? 100 * medians[i] / sum : 0,
                         i < 4 ? "," : "\n");
+        std::vector<double> publish, update;
+        for (const Figures& f : gFigures) {
+            publish.push_back(f.publish);
+            update.push_back(f.update);
+        }
+        std::printf("of serve: publish %.1f ms, the client's update path (record, signed list, download, MD5, install) "
+                    "%.1f ms, the notification and the rest %.1f ms\n",
+                    bench::Median(publish) * 1000, bench::Median(update) * 1000,
+                    std::max(0.0, medians[3] - bench::Median(publish) - bench::Median(update)) * 1000);
     }
     gWorld.reset();
     return status;

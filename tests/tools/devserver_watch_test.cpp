@@ -41,12 +41,12 @@ public:
     }
 
     // Starts the server; false when it did not come up.
-    bool Start() {
-        server_ = std::make_unique<BackgroundTool>(
-            Binary("tools/devserver/torvane-devserver"),
-            std::vector<std::string>{Server().string(), "--port", "0", "--quiet", "--watch", Content().string(), "--sign-key",
-                                     (dir_.Path() / "key").string()},
-            dir_.Path() / "logs", "devserver");
+    bool Start(const std::vector<std::string>& more = {}) {
+        std::vector<std::string> args{Server().string(), "--port", "0", "--quiet", "--watch", Content().string(), "--sign-key",
+                                      (dir_.Path() / "key").string()};
+        args.insert(args.end(), more.begin(), more.end());
+        server_ = std::make_unique<BackgroundTool>(Binary("tools/devserver/torvane-devserver"), args, dir_.Path() / "logs",
+                                                   "devserver");
         port_ = server_->FirstLineNumber(20s);
         seen_ = server_->WaitFor("watching ", 20s);
         return port_ > 0 && seen_ != std::string::npos;
@@ -171,7 +171,11 @@ TEST(DevServerWatch, EachEditIsPackedSignedAndPublishedAsTheNextRelease) {
 
 TEST(DevServerWatch, HeldNotificationsAreAnsweredByTheNextRelease) {
     WatchWorld world;
-    ASSERT_TRUE(world.Start()) << world.Process().Err();
+    // Rate-limited answers take the same path: the feed and the hidden working copy stay as they
+    // are.
+    // Changes are seen by looking at the files too.
+    ASSERT_TRUE(world.Start({"--rate", "100000", "--poll"})) << world.Process().Err();
+    ASSERT_NE(world.Process().Err().find("(polling)"), std::string::npos);
     const std::string feed = world.Base() + ".torvane-dev/release";
 
     // Without a release number the answer comes at once, with the current one.
@@ -199,6 +203,8 @@ TEST(DevServerWatch, HeldNotificationsAreAnsweredByTheNextRelease) {
         EXPECT_TRUE(r.ok) << r.error;
         EXPECT_EQ(r.body, R"({"release":1,"version":"1.0.1"})");
     }
+    EXPECT_EQ(engine::HttpClient::Get(world.Base() + ".torvane-watch/Res/ab/ab").status, 404);
+    EXPECT_TRUE(engine::HttpClient::Get(world.Base() + "1.0.1/res_list_all.txt").ok);
     // A client that already has the release is not answered until its wait is over.
     const auto quiet = engine::HttpClient::Get(feed + "?after=1&wait=1");
     EXPECT_EQ(quiet.body, R"({"release":1,"version":"1.0.1"})");

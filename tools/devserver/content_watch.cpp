@@ -18,8 +18,8 @@ constexpr int kStopCheckMs = 100;
 
 }  // namespace
 
-ContentWatch::ContentWatch(fs::path root) : root_(std::move(root)) {
-    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+ContentWatch::ContentWatch(fs::path root, bool poll) : root_(std::move(root)) {
+    fd_ = poll ? -1 : inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ >= 0) WatchTree(root_);
     if (fd_ < 0 || folders_.empty()) {
         if (fd_ >= 0) close(fd_);

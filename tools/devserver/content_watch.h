@@ -13,7 +13,9 @@
 
 class ContentWatch {
 public:
-    explicit ContentWatch(std::filesystem::path root);
+    // `poll`: look at the files instead of asking inotify (folders inotify does not see into,
+    // such as network mounts).
+    explicit ContentWatch(std::filesystem::path root, bool poll = false);
     ~ContentWatch();
     ContentWatch(const ContentWatch&) = delete;
     ContentWatch& operator=(const ContentWatch&) = delete;

@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
     bool quiet = false;
     std::string watchDir, signKey, baseUrl, version, recordName = "version.json";
     int settleMs = 50;
+    bool poll = false;
     std::size_t rateKb = 0;
     app.add_option("DIR", dir, "The folder to serve")->required()->check(CLI::ExistingDirectory);
     app.add_option("--port", port, "Port on 127.0.0.1; 0 takes any free one")->check(CLI::Range(0, 65535));
@@ -111,7 +112,9 @@ int main(int argc, char** argv) {
     auto* record = app.add_option("--record", recordName, "The version record's file name in DIR");
     auto* settle = app.add_option("--settle", settleMs, "Quiet milliseconds that end a change (an editor's save)")
                        ->check(CLI::Range(0, 10000));
-    for (CLI::Option* option : {sign, base, ver, record, settle}) option->needs("--watch");
+    auto* polling = app.add_flag("--poll", poll, "Look at the files four times a second instead of using inotify "
+                                                 "(for folders inotify does not see into, such as network mounts)");
+    for (CLI::Option* option : {sign, base, ver, record, settle, polling}) option->needs("--watch");
     CLI11_PARSE(app, argc, argv);
 
     // The signals go to the watcher thread only, which stops the server from outside a handler.
@@ -175,7 +178,7 @@ int main(int argc, char** argv) {
         if (!signKey.empty() && !engine::ReadWholeFile(signKey, options.signingKey, &error)) return Fail(error);
         build = std::make_unique<WatchBuild>(options);
         if (!build->Prepare(error)) return Fail(error);
-        watch = std::make_unique<ContentWatch>(options.contentDir);
+        watch = std::make_unique<ContentWatch>(options.contentDir, poll);
         const auto start = std::chrono::steady_clock::now();
         const WatchReport first = build->Rebuild();
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
