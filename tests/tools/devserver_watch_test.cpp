@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <string>
 #include <vector>
@@ -209,6 +210,28 @@ TEST(DevServerWatch, HeldNotificationsAreAnsweredByTheNextRelease) {
     const auto quiet = engine::HttpClient::Get(feed + "?after=1&wait=1");
     EXPECT_EQ(quiet.body, R"({"release":1,"version":"1.0.1"})");
     EXPECT_EQ(world.Process().Stop(), 0);
+}
+
+TEST(DevServerWatch, AnExistingRecordKeepsItsWhiteListAndEntriesAndTheNextVersionFollowsItsNewest) {
+    WatchWorld world;
+    std::ofstream(world.Server() / "version.json")
+        << R"({"maxVersion":"2.3.4","open_ip_whitelist":true,"ip_whitelist":["10.0.0.1"],)"
+           R"("versions":[{"versionCode":"2.3.4","updateType":11,"url":"http://cdn.example/2.3.4/","description":"x"}]})";
+    ASSERT_TRUE(world.Start()) << world.Process().Err();
+    ASSERT_TRUE(world.Next("next version after 2.3.4"));
+    world.Write("Lua/UI/Title.lua", "Title = {}\n");
+    ASSERT_TRUE(world.Next("release 1 (2.3.5) published"));
+    world.Write("Lua/UI/Title.lua", "Title = { again = true }\n");
+    ASSERT_TRUE(world.Next("release 2 (2.3.6) published"));
+    const auto record = world.Record();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->maxVersion, "2.3.6");
+    EXPECT_TRUE(record->open_ip_whitelist);
+    EXPECT_EQ(record->ip_whitelist, std::vector<std::string>{"10.0.0.1"});
+    ASSERT_EQ(record->versions.size(), 2u);
+    EXPECT_EQ(record->versions[0].versionCode, "2.3.6");
+    EXPECT_EQ(record->versions[1].versionCode, "2.3.4");
+    EXPECT_EQ(record->versions[1].updateType, 11);
 }
 
 TEST(DevServerWatch, RefusesWhatItCannotWatch) {
