@@ -51,7 +51,9 @@ std::string GreeterScript(const std::string& word, const std::string& extra = ""
 
 class LiveReloadTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    // The content, the dev server (signing its releases with the key the client trusts, or not
+    // at all) and the package built from the content.
+    void StartWorld(bool sign = true) {
         const auto keygen = testtools::RunTool(Binary("tools/pack/torvane-pack"), {"keygen", (dir_.Path() / "key").string()});
         ASSERT_EQ(keygen.status, 0) << keygen.err;
         std::smatch m;
@@ -63,11 +65,11 @@ protected:
         Write("Lua/UI/Greeter.lua", GreeterScript("one"));
         Write("Title/title.txt", "hello");
 
-        server_ = std::make_unique<BackgroundTool>(
-            Binary("tools/devserver/torvane-devserver"),
-            std::vector<std::string>{(dir_.Path() / "server").string(), "--port", "0", "--quiet", "--watch",
-                                     (dir_.Path() / "content").string(), "--sign-key", (dir_.Path() / "key").string()},
-            dir_.Path() / "logs", "devserver");
+        std::vector<std::string> args{(dir_.Path() / "server").string(), "--port", "0", "--quiet", "--watch",
+                                      (dir_.Path() / "content").string()};
+        if (sign) args.insert(args.end(), {"--sign-key", (dir_.Path() / "key").string()});
+        server_ = std::make_unique<BackgroundTool>(Binary("tools/devserver/torvane-devserver"), args, dir_.Path() / "logs",
+                                                   "devserver");
         fs::create_directories(dir_.Path() / "server");
         const int port = server_->FirstLineNumber(20s);
         ASSERT_GT(port, 0) << server_->Err();
@@ -113,6 +115,7 @@ std::size_t Count(const std::string& text, const std::string& what) {
 }
 
 TEST_F(LiveReloadTest, EditsRunInTheRunningClientAndABrokenScriptIsSurvived) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
     auto dev = Client("dev", true);
     auto plain = Client("plain", false);
     std::size_t at = 0;
@@ -158,6 +161,25 @@ TEST_F(LiveReloadTest, EditsRunInTheRunningClientAndABrokenScriptIsSurvived) {
     EXPECT_GT(Count(quiet, "greeter says: one, title hello"), 0u);
     EXPECT_FALSE(fs::exists(dir_.Path() / "data-plain/Res/res_list_all.txt"));
     EXPECT_EQ(server_->Stop(), 0);
+}
+
+// Live reload takes nothing the update path would refuse: a client that trusts a release key
+// does not run scripts from a dev server that does not sign.
+TEST_F(LiveReloadTest, AnUnsignedReleaseIsRefusedAndTheRunningCodeStays) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld(false));
+    auto dev = Client("dev", true);
+    std::size_t at = 0;
+    ASSERT_TRUE(Saw(*dev, "greeter says: one, title hello", at));
+    ASSERT_TRUE(Saw(*dev, "dev reload: waiting for releases", at = 0));
+    at = dev->Out().size();
+    Write("Lua/UI/Greeter.lua", GreeterScript("unsigned"));
+    ASSERT_TRUE(Saw(*dev, "dev reload: release 1 (1.0.1) is out", at));
+    ASSERT_TRUE(Saw(*dev, "res_list_all.txt.sig could not be fetched", at));
+    ASSERT_TRUE(Saw(*dev, "dev reload: release 1 was refused; the running content stays", at));
+    ASSERT_TRUE(Saw(*dev, "greeter says: one, title hello", at));
+    EXPECT_EQ(dev->Stop(), 0) << dev->Err();
+    EXPECT_EQ(Count(dev->Out(), "greeter says: unsigned"), 0u);
+    EXPECT_FALSE(fs::exists(dir_.Path() / "data-dev/Res/Lua/UI/Greeter.lua"));
 }
 
 }  // namespace
