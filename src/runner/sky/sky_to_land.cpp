@@ -4,6 +4,7 @@
 #include "runner/land/rabbit_character.h"
 #include "runner/land/radish_control.h"
 #include "runner/land/role_distance.h"
+#include "runner/land/runner_space.h"
 #include "runner/land/skills_to_control.h"
 #include "runner/land/ui_control.h"
 
@@ -57,7 +58,7 @@ void SkyToLand::SkyToland() {
     if (mRabbitScript) mRabbitScript->JumpRabbit();
     if (SceneAnim) {
         SceneAnim->SetTrigger("SkyToLand");
-        SceneAnim->SetBool("LandToSky", false);
+        runner::ClearRequest(SceneAnim.Get(), "LandToSky");
     }
     if (landObj) landObj->SetActive(true);
     if (mRoleScript) mRoleScript->SetMbRadish(true);

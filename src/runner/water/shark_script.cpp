@@ -103,7 +103,7 @@ void SharkScript::SharkBite() {
     if (SceneOverallAnim) {
         SceneOverallAnim->SetEnabled(true);
         SceneOverallAnim->SetTrigger("WaterToLand");
-        SceneOverallAnim->SetBool("LandToWater", false);
+        runner::ClearRequest(SceneOverallAnim.Get(), "LandToWater");
     }
     if (mWaterRabbitAnim) mWaterRabbitAnim->SetTrigger("Bite");
     if (mgLandOverall) {
