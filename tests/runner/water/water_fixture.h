@@ -18,6 +18,28 @@
 
 namespace watertest {
 
+// The scene-wide machine: a state per section and the four changes between them.
+inline std::shared_ptr<engine::AnimatorController> SectionController() {
+    static const char* kText = R"({"parameters": [
+        {"name": "LandToWater", "type": "Trigger"}, {"name": "WaterToLand", "type": "Trigger"},
+        {"name": "LandToSky", "type": "Trigger"}, {"name": "SkyToLand", "type": "Trigger"}],
+      "layers": [{"name": "Base Layer", "defaultState": "Land",
+        "states": [{"name": "Land"}, {"name": "Water"}, {"name": "Sky"}],
+        "transitions": [
+          {"from": "Land", "to": "Water", "duration": 0, "conditions": [{"parameter": "LandToWater", "mode": "If"}]},
+          {"from": "Water", "to": "Land", "duration": 0, "conditions": [{"parameter": "WaterToLand", "mode": "If"}]},
+          {"from": "Land", "to": "Sky", "duration": 0, "conditions": [{"parameter": "LandToSky", "mode": "If"}]},
+          {"from": "Sky", "to": "Land", "duration": 0, "conditions": [{"parameter": "SkyToLand", "mode": "If"}]}]}]})";
+    std::vector<engine::ContentIssue> issues;
+    auto c = engine::AnimatorController::Read(kText, issues);
+    EXPECT_TRUE(issues.empty()) << (issues.empty() ? "" : issues.front().message);
+    return c;
+}
+
+inline bool InState(const engine::AnimStateMachine* m, const char* state) {
+    return m->LayerCount() > 0 && m->GetCurrentAnimatorStateInfo(0).IsName(state);
+}
+
 // A state machine with the named triggers and bools and one state.
 inline std::shared_ptr<engine::AnimatorController> Controller(const std::vector<std::string>& triggers,
                                                               const std::vector<std::string>& bools = {}) {
@@ -49,7 +71,8 @@ protected:
         if (landPieces) BuildLand();
         else BareScroller();
         sceneOverall_ = landRoot_->Parent();
-        sceneAnim_ = Machine(sceneOverall_, {"LandToWater", "WaterToLand", "LandToSky", "SkyToLand"});
+        sceneAnim_ = sceneOverall_->AddComponent<engine::AnimStateMachine>();
+        sceneAnim_->SetController(SectionController());
         Ground("Ground", -1000, 1000, -250);
         BuildRabbit();
         BuildWater(groups);
