@@ -59,6 +59,7 @@ struct Runner {
     }
 };
 
+// Each iteration runs kFrames frames; the goals below turn its time into time per frame.
 void RunnerFrame(benchmark::State& state) {
     Runner r(true);
     for (auto _ : state) {
@@ -67,9 +68,6 @@ void RunnerFrame(benchmark::State& state) {
             r.engine->Frame();
         }
     }
-    state.counters["us_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrames,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                        benchmark::Counter::kIs1000);
 }
 
 void RunnerPhysicsOnly(benchmark::State& state) {
@@ -94,9 +92,6 @@ void RunnerPhysicsOnly(benchmark::State& state) {
             r.engine->Frame();
         }
     }
-    state.counters["us_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrames,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                        benchmark::Counter::kIs1000);
 }
 
 BENCHMARK(RunnerFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
@@ -105,10 +100,14 @@ BENCHMARK(RunnerPhysicsOnly)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr double kPerFrameUs = 1e6 / kFrames;
+    constexpr double kPerFrameBudgetPercent = 100.0 / (kFrames * (1.0 / 60.0));
     return bench::RunAndCompare(
         argc, argv,
-        {{"runner: full frame vs physics-only frame (components' share below physics')", "RunnerFrame",
-          "RunnerPhysicsOnly", 2.0}},
-        {{"runner: full frame, us per frame (16.7 ms budget; goal 200 us = 1.2 %)", "RunnerFrame", kFrames, 200, "us"},
-         {"runner: physics-only frame, us per frame (reported; no goal of its own)", "RunnerPhysicsOnly", kFrames, 1e9, "us"}});
+        {{"runner: full frame, us per frame (goal 200 us)", "RunnerFrame", {}, 200, false, "us", kPerFrameUs},
+         {"runner: full frame, share of the 16.7 ms frame budget (goal 1.2 %)", "RunnerFrame", {}, 1.2, false, "%",
+          kPerFrameBudgetPercent},
+         {"runner: physics-only frame, us per frame", "RunnerPhysicsOnly", {}, 0, false, "us", kPerFrameUs},
+         {"runner: full frame vs physics-only frame (components' share below physics')", "RunnerFrame",
+          {"RunnerPhysicsOnly"}, 2.0}});
 }

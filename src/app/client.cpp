@@ -6,6 +6,7 @@
 #include "engine/core/transform.h"
 #include "engine/log/log.h"
 #include "engine/native/desktop_activity.h"
+#include "engine/native/game_center.h"
 #include "engine/native/native_bridge.h"
 #include "engine/native/url_opener.h"
 #include "engine/paths/paths.h"
@@ -85,6 +86,8 @@ int RunClient(const AppOptions& o) {
     });
 
     // A window when there is a display to show it on; otherwise the run is headless.
+    // The runner is laid out for a landscape screen, 1280 x 720.
+    if (o.runner) engine::Screen::SetDesignResolution(1280, 720);
     engine::PlayerWindow window;
     if (!o.headless && engine::PlayerWindow::DisplayAvailable()) {
         engine::PlayerOptions po;
@@ -112,10 +115,11 @@ int RunClient(const AppOptions& o) {
     }
 
     // The desktop has no phone SDK: its stand-in answers as the content's Config/nativeSdk says.
-    engine::NativeBridge::SetCurrentActivity(engine::DesktopActivity::FromBuiltin());
+    const auto desktopSdk = engine::DesktopActivity::FromBuiltin();
+    if (desktopSdk->LocalGameCenterPlayer()) engine::GameCenter::SetLocalPlayer(*desktopSdk->LocalGameCenterPlayer());
+    engine::NativeBridge::SetCurrentActivity(desktopSdk);
 
     if (o.runner) {
-        engine::Screen::SetDesignResolution(1280, 720);
         engine.RegisterScene("Runner", [art = o.runnerArt](engine::Scene&) { RunnerScene::Load(art); });
         engine.LoadSceneNow("Runner");
         const int status = engine.Run(o.maxFrames);

@@ -30,8 +30,8 @@ void SetActive(const engine::Ref<T>& c, bool on) {
     if (c && c->Owner()) c->Owner()->SetActive(on);
 }
 
-void SetText(const engine::Ref<engine::Text>& t, std::string text) {
-    if (t) t->SetText(std::move(text));
+void SetText(const engine::Ref<engine::Text>& t, const std::string& text) {
+    if (t) t->SetText(text);
 }
 
 }  // namespace

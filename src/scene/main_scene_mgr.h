@@ -5,6 +5,10 @@
 // 30 and 80 degrees, and a tap on an object opens that system of the main menu
 // (MainMenu.IntoMain.OpenSystem(name)). With IsOpenDray the area is not enforced while gliding.
 // The glide runs on the physics step.
+//
+// The corners of CameraRect are listed as IsInRectArea wants them (camera_area.h) and lie at
+// the camera's height: the test is made in 3D, and a camera above or below the corners' plane
+// reads as outside near the sides.
 
 #include <vector>
 

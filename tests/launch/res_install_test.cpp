@@ -167,6 +167,27 @@ TEST_F(ResInstallTest, AMissingStagedFileInstallsNothing) {
 
 // The client's start: the launch flow completes the journal before it reads either list.
 TEST(ResInstallAtStart, TheLaunchFlowReadsTheVersionTheJournalCompleted) {
+    // The install that is killed runs in a child forked before the fixture starts its server's
+    // threads: a fork taken while another thread holds a lock (the allocator's, say) can leave
+    // the child waiting on it for ever. The child waits for the data folder's path.
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(go[1]);
+        std::string data;
+        char c;
+        while (read(go[0], &c, 1) == 1 && c != '\n') data.push_back(c);
+        if (data.empty()) _exit(4);  // the test gave up before it wrote the path
+        int step = 0;
+        ResInstall::onStep = [&](ResInstall::Step, const std::string&) {
+            if (++step == 3) _exit(0);  // a.ab is in, b.lua and the list are not
+        };
+        std::string why;
+        ResInstall(data).Install({"ab/a.ab", "Lua/b.lua", "res_list_all.txt"}, {}, why);
+        _exit(3);
+    }
+    close(go[0]);
     launchtest::LaunchEnv env;
     const std::vector<launchtest::ContentFile> v1 = {{"ab/a.ab", "a old"}};
     const std::vector<launchtest::ContentFile> v2 = {{"ab/a.ab", "a new"}, {"Lua/b.lua", "b new"}};
@@ -176,16 +197,9 @@ TEST(ResInstallAtStart, TheLaunchFlowReadsTheVersionTheJournalCompleted) {
     env.WriteStagedFile("res_list_all.txt", WriteRecord(launchtest::ListOf("1.0.1", env.RecordUrl(), v2)));
     for (const auto& f : v2) env.WriteStagedFile(f.path, f.bytes);
 
-    const pid_t pid = fork();
-    if (pid == 0) {
-        int step = 0;
-        ResInstall::onStep = [&](ResInstall::Step, const std::string&) {
-            if (++step == 3) _exit(0);  // a.ab is in, b.lua and the list are not
-        };
-        std::string why;
-        ResInstall(env.Data()).Install({"ab/a.ab", "Lua/b.lua", "res_list_all.txt"}, {}, why);
-        _exit(3);
-    }
+    const std::string path = env.Data() + "\n";
+    ASSERT_EQ(write(go[1], path.data(), path.size()), static_cast<ssize_t>(path.size()));
+    close(go[1]);
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -487,3 +487,39 @@ TEST_F(DebugViewsTest, TheConsoleShowsTheSceneTreeAndItsKeyTogglesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DebugViewsTest, ScriptsReachTheDebugViews) {
+    engine::lua::LuaState lua;
+    lua.BindAll();
+    SceneObject* target = SceneObject::Create("door");
+    target->AddComponent<Door>();
+    lua.SetGlobal("door", target);
+    lua.DoString(R"(
+        local c = DebugConsole.Place()
+        assert(DebugConsole.Place() == c)
+        c:RegisterCommand("open", "opens it", "Open", door)
+        assert(c:RunCommand("open now") == true)
+        assert(c:RunCommand("nothing") == false)
+        c.search = "door"
+        LogManager.Instance:showLog("from a script")
+        assert(#LogManager.Instance.list == 1 and LogManager.Instance.list[1]:find("^from a script Time: "))
+        local d = LogData.Init("message", "trace")
+        assert(d.output == "message" and d.stack == "trace")
+        OutLog.Log({"a", "b"})
+        assert(OutLog.mLines[1] == "a, b")
+        local viewer = SceneObject.New("viewer"):AddComponent(ShowDebugInPhone)
+        assert(viewer.TextSize == 22 and viewer.OpenLog == true)
+        local fps = SceneObject.New("fps"):AddComponent("ShowFPS")
+        assert(fps.fpsSize == 20)
+        local ok, err = pcall(function() fps.f_Fps = 3 end)
+        assert(not ok and tostring(err):find("f_Fps"), tostring(err))
+        local mgr = SceneObject.New("swipe"):AddComponent(LogMgr)
+        assert(mgr.IsOpenLogger == false)
+    )");
+    EXPECT_EQ(DebugConsole::Existing()->search, "door");
+    EXPECT_EQ(target->GetComponent<Door>()->opened, std::vector<std::string>{"now"});
+}
+
+}  // namespace

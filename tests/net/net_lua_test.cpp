@@ -2,11 +2,13 @@
 // called from Lua, and received messages and failures arriving in the script module Net.
 #include <gtest/gtest.h>
 
+#include "engine/log/log.h"
 #include "engine/paths/builtin_resources.h"
 #include "lua/lua_host_fixture.h"
 #include "net/msg_util.h"
 #include "net/net_mgr.h"
 #include "net/net_script_host.h"
+#include "net/net_settings.h"
 #include "net_test_support.h"
 #include "resload/res_config.h"
 
@@ -142,6 +144,21 @@ TEST_F(NetLuaTest, ScramblingAndAddressesAreScriptCalls) {
     EXPECT_EQ(Lua("return NetMgr.MixBytes2String(NetMgr.String2MixBytes('\xE5\x85\x94 runs'))"), "\xE5\x85\x94 runs");
     EXPECT_EQ(Lua("return #NetMgr.Encrypt('abcde', '0123456789abcdef')"), "16");
     EXPECT_EQ(Lua("return IPv6Util.GetIpAddressByHostName('0:0:0:0:0:0:0:1')"), "::1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NetLuaTest, TheNetworkKeysNeverReachTheLog) {
+    ASSERT_FALSE(NetSettings::OutKey().empty());
+    ASSERT_FALSE(NetSettings::MixKey().empty());
+    const std::string out = nettest::kOutKey, mix = nettest::kMixKey;
+    Lua("print('keys: ' .. '" + out + "' .. ' and ' .. '" + mix + "')");
+    engine::Log::Warning("mix " + mix);
+    EXPECT_FALSE(log_.Contains(out));
+    EXPECT_FALSE(log_.Contains(mix));
+    EXPECT_TRUE(log_.Contains("mix ***"));
 }
 
 }  // namespace

@@ -221,6 +221,7 @@ TEST_F(SdkTest, MessagesAreRoutedByTheirFunctionNameOnTheMainThread) {
 TEST_F(SdkTest, TheDesktopLayerAnswersInitSdkAfterItsDelay) {
     StartHost();
     engine::NativeBridge::SetCurrentActivity(engine::DesktopActivity::FromJson(R"({
+        "replyTo": { "object": "SDKInterface", "method": "OnMessage" },
         "methods": {
             "InitSDK": { "replies": [ { "delay": 0.5, "message": { "functionName": "OnInitSuccess", "channel": "desktop" } } ] },
             "Login": { "replies": [ { "message": { "functionName": "OnLoginSuccess", "platform": "${arg}" } } ] },

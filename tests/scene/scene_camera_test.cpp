@@ -115,6 +115,37 @@ TEST_F(SceneCameraTest, ScriptsAskTheAreaTestWithTables) {
               "true false");
 }
 
+TEST_F(SceneCameraTest, ScriptsSetTheSceneCameraUpFocusAndFollow) {
+    StartHost();
+    SceneObject* hero = SceneObject::Create("hero");
+    hero->GetTransform()->SetLocalPosition({3, 2, 0});
+    // Made before the scripts hand it a camera: home is (0, 0, 0) until SetInitPos.
+    EXPECT_EQ(Lua(R"(
+        local m = SceneMgr.Instance
+        m.CameraTran = SceneObject.Find("Main Camera").transform
+        m.xMin, m.xMax, m.yMin, m.yMax = -1, 1, -2, 2
+        m.SpeedSwipe = 50
+        m:SetInitPos(Vector3.New(5, 10, 0))
+        m.focusTarget = SceneObject.Find("hero").transform
+        m:removeDrag()
+        return m.xMin .. " " .. m.xMax .. " " .. m.yMin .. " " .. m.yMax .. " " .. m.SpeedSwipe
+    )"),
+              "4 6 -2 2 50");
+    Eng().RunFrames(12);
+    EXPECT_EQ(Lua("return tostring(SceneMgr.Instance.isFollow)"), "true");
+    EXPECT_TRUE(Near(CameraAt(), {3, 10, 2}, 1e-4f)) << Shown(CameraAt());
+    for (const char* member : {"TargetTran", "BackPos", "isFollow"}) {
+        EXPECT_EQ(Lua(std::string("local ok, err = pcall(function() SceneMgr.Instance.") + member +
+                      " = nil end); return tostring(ok) .. ' ' .. tostring(string.find(err, '" + member + "') ~= nil)"),
+                  "false true")
+            << member << " is read-only";
+    }
+    // The multi-touch switch of the input.
+    EXPECT_EQ(Lua("Input.multiTouchEnabled = false; return tostring(Input.multiTouchEnabled) .. ' ' .. Input.touchCount"),
+              "false 0");
+    EXPECT_FALSE(Input::MultiTouchEnabled());
+}
+
 TEST_F(SceneCameraTest, SceneDragsGlideToATargetClampedToTheBox) {
     struct Case {
         Vector2 drag;   // pixels; k = 100 / 1000 screen pixels

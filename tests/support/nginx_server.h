@@ -138,11 +138,12 @@ private:
     }
 
     pid_t Start() const {
+        // Made before the fork: the child of a process with threads must not allocate.
+        const std::string p = prefix_.string();
+        const std::string conf = p + "/nginx.conf";
+        const std::string err = p + "/error.log";
         const pid_t pid = fork();
         if (pid == 0) {
-            const std::string p = prefix_.string();
-            const std::string conf = p + "/nginx.conf";
-            const std::string err = p + "/error.log";
             // nginx writes its start-up errors to the compiled-in log until it read the config.
             execl(kProgram, kProgram, "-p", p.c_str(), "-c", conf.c_str(), "-e", err.c_str(), nullptr);
             _exit(127);

@@ -207,16 +207,19 @@ TEST_F(ClientUpdateTest, AClientKilledMidUpdateGoesOnFromWhatItHadOnTheNextStart
     for (int i = 0; i < 6; ++i) v2["ab/big" + std::to_string(i) + ".ab"] = Bytes(300000 + i * 1000, 10 + i);
     world.Install(kV1, v2);
 
+    // Everything the child needs is made before the fork: between fork and exec it only calls
+    // what is safe in a child of a process with threads (no allocation, no locks).
     const std::vector<std::string> args = world.ClientArgs();
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const std::string firstRun = (world.dir_.Path() / "first-run.txt").string();
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        const int out = open((world.dir_.Path() / "first-run.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = open(firstRun.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, STDOUT_FILENO);
         dup2(out, STDERR_FILENO);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
         execv(argv[0], argv.data());
         _exit(127);
     }

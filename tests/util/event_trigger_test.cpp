@@ -194,6 +194,10 @@ TEST_F(EventTriggerTest, ScriptsSetSlotsAndReadTheEvent) {
         t.onUp = nil
         assert(t.onUp == nil and t.onClick ~= nil)
         CustomET.ExtensionTool.SetEnterEventListener(button, function(e) seen[#seen + 1] = "enter" end)
+        CustomET.ExtensionTool.SetExitEventListener(button, function(e) seen[#seen + 1] = "exit" end)
+        CustomET.ExtensionTool.SetExitEventListener(button, nil)  -- nil clears the slot
+        assert(t.onExit == nil)
+        assert(CustomET.ExtensionTool.SetUpEventListener(button, "button", nil) == button)
         CustomET.EventTrigger.OnScrollPass(nil, nil)
         CustomET.EventTrigger.OnSubmitPass(nil, function(e) seen[#seen + 1] = "submit passed" end)
     )");

@@ -1,4 +1,5 @@
-// torvane-devserver DIR [--port N]: serves the files below DIR over HTTP on 127.0.0.1.
+// torvane-devserver DIR [--port N] [--rate KB]: serves the files below DIR over HTTP on
+// 127.0.0.1, with --rate at most KB kilobytes a second per response (to watch a download).
 //
 // The first line on standard output is the bound port alone, so a script can ask for
 // --port 0 (any free port) and read it back. SIGINT or SIGTERM stop the server cleanly.
@@ -14,14 +15,19 @@
 #include <pthread.h>
 #include <thread>
 
+#include "throttle.h"
+
 int main(int argc, char** argv) {
     CLI::App app{"torvane-devserver: serves a release folder over HTTP on 127.0.0.1"};
     std::string dir;
     int port = 8080;
     bool quiet = false;
+    std::size_t rateKb = 0;
     app.add_option("DIR", dir, "The folder to serve")->required()->check(CLI::ExistingDirectory);
     app.add_option("--port", port, "Port on 127.0.0.1; 0 takes any free one")->check(CLI::Range(0, 65535));
     app.add_flag("--quiet", quiet, "Do not log each request");
+    app.add_option("--rate", rateKb, "Send at most this many kilobytes a second per response (0: no limit)")
+        ->check(CLI::Range(std::size_t{0}, std::size_t{1} << 30));
     CLI11_PARSE(app, argc, argv);
 
     // The signals go to the watcher thread only, which stops the server from outside a handler.
@@ -41,6 +47,7 @@ int main(int argc, char** argv) {
     }
     server.set_file_extension_and_mimetype_mapping("txt", "text/plain; charset=utf-8");
     server.set_file_extension_and_mimetype_mapping("json", "application/json");
+    if (rateKb > 0) devserver::ServeThrottled(server, root, rateKb * 1024);
     if (!quiet) {
         server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
             std::cerr << req.method << " " << req.path << " " << res.status << "\n";

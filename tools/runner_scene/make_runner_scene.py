@@ -58,8 +58,14 @@ def box(w, h, trigger=False, offset=None):
     return comp("BoxCollider2D", **f)
 
 
-def sprite(name, order=0):
-    return comp("SpriteRenderer", sprite={"asset": ART + name + ".png"}, sortingOrder=order)
+ART_USED = set()
+
+
+def sprite(name, size, order=0):
+    """A placeholder picture of `size` canvas pixels (one texture pixel per canvas pixel)."""
+    w, h = int(round(size[0])), int(round(size[1]))
+    ART_USED.add((name, w, h))
+    return comp("SpriteRenderer", sprite={"asset": f"{ART}{name}_{w}x{h}.png"}, sortingOrder=order)
 
 
 # --- placeholder art -------------------------------------------------------------------------
@@ -89,9 +95,12 @@ ART_COLOURS = {
 
 def write_art(folder):
     os.makedirs(folder, exist_ok=True)
-    for name, colour in ART_COLOURS.items():
-        with open(os.path.join(folder, name + ".png"), "wb") as f:
-            f.write(png(8, 8, colour))
+    for old in os.listdir(folder):
+        if old.endswith(".png"):
+            os.remove(os.path.join(folder, old))
+    for name, w, h in sorted(ART_USED):
+        with open(os.path.join(folder, f"{name}_{w}x{h}.png"), "wb") as f:
+            f.write(png(w, h, ART_COLOURS[name]))
 
 
 # --- the pieces --------------------------------------------------------------------------------
@@ -127,14 +136,14 @@ def obstacle(name, kind, x):
     h = {"s": 70, "t": 90, "w": 80}[kind]
     w = 60
     y = GROUND_TOP + h / 2
-    return obj(name, (x, y), components=[sprite(art, 2)], children=[
+    return obj(name, (x, y), components=[sprite(art, (w, h), 2)], children=[
         obj("barrier", tag="Obstacle", components=[
             comp("PolygonCollider2D", points=[[-w / 2, -h / 2], [w / 2, -h / 2], [w / 2, h / 2], [-w / 2, h / 2]]),
             comp("BarrierBreaking", meGranule=granule, mcDieCollider=ref(f"{PIECE_PATH}/obs/{name}/trip", "BoxCollider2D"),
                  mSonSprite=ref(f"{PIECE_PATH}/obs/{name}/broken")),
         ]),
         obj("trip", (0, h / 2), tag="Trip", components=[box(w + 10, 24, True), comp("BarrierDieCollider")]),
-        obj("broken", active=False, components=[sprite("broken", 2)]),
+        obj("broken", active=False, components=[sprite("broken", (w, h / 3), 2)]),
     ])
 
 
@@ -157,32 +166,32 @@ def piece(n, tokens):
                 count, x = int(kind[1:]), float(where)
                 for i in range(count):
                     radishes.append(obj(f"radish{len(radishes)}", (x + i * 70, -150 + 30 * (1 - abs(i - count / 2) / count)),
-                                        tag="Radish", components=[sprite("radish", 3), box(40, 40, True), comp("Radish")]))
+                                        tag="Radish", components=[sprite("radish", (40, 40), 3), box(40, 40, True), comp("Radish")]))
             elif kind == "L":
                 x = float(where)
                 leaves.append(obj(f"leaf{len(leaves)}", (x, GROUND_TOP - 10), tag="leaf", layer=NGUI,
-                                  components=[sprite("leaf", 1), box(160, 20), comp("LotusLeafScript")]))
+                                  components=[sprite("leaf", (160, 20), 1), box(160, 20), comp("LotusLeafScript")]))
             elif kind == "T":
                 extra.append(obj("trampoline", (float(where), GROUND_TOP + 5), tag="trampoline", layer=NGUI,
-                                 components=[sprite("trampoline", 1), box(120, 10), comp("Trampoline")]))
+                                 components=[sprite("trampoline", (120, 10), 1), box(120, 10), comp("Trampoline")]))
             elif kind == "P":
                 extra.append(obj("panda", (float(where), -200), tag="Panda",
-                                 components=[sprite("panda", 2), box(80, 80, True)]))
+                                 components=[sprite("panda", (80, 80), 2), box(80, 80, True)]))
             elif kind == "B":
                 extra.append(obj("butterfly", (float(where), -170), tag="Butterfly",
-                                 components=[sprite("butterfly", 3), box(60, 60, True)]))
+                                 components=[sprite("butterfly", (60, 60), 3), box(60, 60, True)]))
             elif kind == "S":
                 x, w = (float(v) for v in where.split(":"))
                 extra.append(obj("stump", (x, GROUND_TOP + 3), tag="stump", layer=NGUI,
-                                 components=[sprite("stump", 1), box(60, 6), comp("InitializeStump")]))
+                                 components=[sprite("stump", (60, 6), 1), box(60, 6), comp("InitializeStump")]))
                 extra.append(obj("stumpover", (x + w, GROUND_TOP + 3), tag="stumpover", layer=NGUI,
-                                 components=[sprite("stump", 1), box(60, 6), comp("InitializeStump")]))
+                                 components=[sprite("stump", (60, 6), 1), box(60, 6), comp("InitializeStump")]))
             else:
                 raise ValueError(kind)
         except ValueError:
             sys.exit(f"land.txt:{line_no}: piece {n}: cannot read '{token}'")
     children = [obj(f"ground{i}", ((a + b) / 2, GROUND_TOP - 50), layer=NGUI,
-                    components=[sprite("ground", 0), box(b - a, 100)]) for i, (a, b) in enumerate(ground_strips(gaps))]
+                    components=[sprite("ground", (b - a, 100), 0), box(b - a, 100)]) for i, (a, b) in enumerate(ground_strips(gaps))]
     children.append(obj("obs", children=obs))
     children.append(obj("Radish", children=radishes))
     if leaves:
@@ -200,16 +209,16 @@ def rabbit():
              mGroundTransform=[ref("Canvas/Game/Play/RabbitRoot/GroundTransform1", "Transform"),
                                ref("Canvas/Game/Play/RabbitRoot/GroundTransform2", "Transform")]),
     ], children=[
-        obj("Rabbit", components=[sprite("rabbit", 5),
+        obj("Rabbit", components=[sprite("rabbit", (80, 100), 5),
                                   comp("AnimStateMachine", controller={"asset": "Runner/rabbit.controller"})], children=[
             obj("RadishCollider", components=[box(80, 100, True), comp("RadishCollider")]),
-            obj("FitCollider", components=[sprite("butterfly", 6)]),
+            obj("FitCollider", components=[sprite("butterfly", (30, 30), 6)]),
             obj("FitSensor", (40, 0), components=[box(40, 80, True), comp("FitControl")]),
         ]),
         obj("RabbitCollider", components=[box(80, 100), comp(
             "RabbitCollider", mRabbit=ref("Canvas/Game/Play/RabbitRoot/Rabbit"),
             mStump=ref("Canvas/Game/Play/RabbitRoot/StumpFigure"))]),
-        obj("StumpFigure", active=False, components=[sprite("stump", 5)]),
+        obj("StumpFigure", active=False, components=[sprite("stump", (80, 60), 5)]),
         obj("DieCollider", (0, -40), components=[box(70, 30, True), comp("DieCollider")]),
         obj("RotateCollider", components=[box(130, 130, True), comp("RotateCollider")]),
         obj("GroundTransform1", (0, -48)),
@@ -218,8 +227,10 @@ def rabbit():
 
 
 def land(pieces):
-    tiles = lambda prefix, width, art: [obj(f"{prefix}{i}", (width * i, 0), components=[sprite(art, -3)]) for i in range(2)]
-    trees = [obj(f"Tree{i}", (0, 0), active=(i == 0), components=[sprite("treeback", -2)]) for i in range(4)]
+    def tiles(prefix, width, art, height):
+        size = (width, height)
+        return [obj(f"{prefix}{i}", (width * i, 0), components=[sprite(art, size, -3)]) for i in range(2)]
+    trees = [obj(f"Tree{i}", (0, 0), active=(i == 0), components=[sprite("treeback", (200, 420), -2)]) for i in range(4)]
     base = "Canvas/Game/Play/SceneOverall/LandOverall"
     return obj("SceneOverall", children=[obj("LandOverall", components=[comp(
         "OverGroundMove", LandOverall=ref(base, "Transform"), Scenery=ref(base + "/Scenery", "Transform"),
@@ -230,17 +241,17 @@ def land(pieces):
         TreeSub=[ref(f"{base}/Tree/Tree{i}", "Transform") for i in range(4)],
         RunwaySub=[ref(f"{base}/RunwayPanel/Runway/Piece{n}", "Transform") for n in range(40)],
         mRabbitScript=ref("Canvas/Game/Play/RabbitRoot", "RabbitCharacter"))], children=[
-        obj("Scenery", children=tiles("Scenery", 2150, "scenery")),
+        obj("Scenery", children=tiles("Scenery", 2150, "scenery", 720)),
         obj("Tree", children=trees),
         obj("RunwayPanel", children=[
             obj("Runway", children=[piece(n, pieces[n]) for n in range(40)] + [
-                obj("WaterDoor", (0, -120), tag="waterDoor", layer=NGUI, components=[sprite("door", 4), box(100, 6, offset=(0, -127))]),
-                obj("TimeDoor", (0, -120), tag="TimeDoor", layer=NGUI, components=[sprite("timedoor", 4), box(100, 6, offset=(0, -127))]),
+                obj("WaterDoor", (0, -120), tag="waterDoor", layer=NGUI, components=[sprite("door", (100, 240), 4), box(100, 6, offset=(0, -127))]),
+                obj("TimeDoor", (0, -120), tag="TimeDoor", layer=NGUI, components=[sprite("timedoor", (100, 240), 4), box(100, 6, offset=(0, -127))]),
             ]),
-            obj("Rivers", (0, -440), tag="Water", components=[sprite("river", -1), box(8000, 80, True)]),
+            obj("Rivers", (0, -440), tag="Water", components=[sprite("river", (8000, 80), -1), box(8000, 80, True)]),
         ]),
-        obj("TopLeaf", (0, 330), children=tiles("Leaf", 1395, "topleaf")),
-        obj("a_hua", (-640, -200), tag="A_Hua", components=[sprite("chaser", 4), box(80, 100, True)]),
+        obj("TopLeaf", (0, 330), children=tiles("Leaf", 1395, "topleaf", 60)),
+        obj("a_hua", (-640, -200), tag="A_Hua", components=[sprite("chaser", (80, 100), 4), box(80, 100, True)]),
     ])])
 
 
@@ -250,7 +261,7 @@ def scene(pieces):
                                       radishNode=ref("Canvas/HUD/RadishNode", "Transform"))], children=[
         # The bar and the button come first: the counter finds them, active, when it starts.
         obj("Energy", (0, 320), children=[obj("ScrollBar", components=[comp("Image")])]),
-        obj("energyBtn", (560, -280), layer=ROTATE, active=True, components=[sprite("button", 10), box(120, 120, True)]),
+        obj("energyBtn", (560, -280), layer=ROTATE, active=True, components=[sprite("button", (120, 120), 10), box(120, 120, True)]),
         obj("RadishNode", (-560, 280)),
         obj("Panel", children=[
             obj("DistanceLabel", (-500, 320), components=[comp("Text"), comp(
@@ -265,7 +276,7 @@ def scene(pieces):
         comp("SkillsToControl"),
     ], children=[obj("Anchor1", scale=(1 / 360, 1 / 360, 1), children=[obj("GameScene", children=[obj("rock", components=[comp(
         "ParticleScript", RockParticle=[ref(f"Canvas/Camera/Anchor1/GameScene/rock/fx{i}") for i in range(3)])],
-        children=[obj(f"fx{i}", active=False, components=[sprite("broken", 8)]) for i in range(3)])])])])
+        children=[obj(f"fx{i}", active=False, components=[sprite("broken", (60, 60), 8)]) for i in range(3)])])])])
     game = obj("Game", components=[comp("GamePlayControl",
                                         mGroundOver=ref("Canvas/Game/Play/SceneOverall/LandOverall", "OverGroundMove"),
                                         mRabbit=ref("Canvas/Game/Play/RabbitRoot", "RabbitCharacter"))], children=[

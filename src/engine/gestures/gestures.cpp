@@ -15,6 +15,7 @@
 #include "engine/log/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/event_system.h"
 
 namespace engine {
 namespace {
@@ -26,6 +27,7 @@ struct Finger {
     bool moved = false;
     bool pinching = false;  // the mouse with the pinch key
     bool multi = false;     // two fingers were down since the press: no tap, no one-finger move
+    bool overUi = false;    // it went down on the UI, which has it
     float lastSpread = 0;
     Ref<SceneObject> picked;
 };
@@ -98,9 +100,13 @@ float Hit(const Camera& camera, const SpriteRenderer& r, Vector2 screen) {
 // a swipe of that many fingers as they move together.
 void TrackTouches() {
     GestureState& s = G();
+    if (s.finger.down && s.finger.overUi) {
+        s.twoFingers = false;
+        return;
+    }
     std::vector<Touch> down;
     for (const Touch& t : Input::Touches())
-        if (t.phase != TouchPhase::Ended) down.push_back(t);
+        if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) down.push_back(t);
     if (down.size() < 2) {
         s.twoFingers = false;
         return;
@@ -148,9 +154,14 @@ void Track() {
         f.startTime = now;
         f.picked = Gestures::Pick(pos);
         f.pinching = Input::GetKey(s.pinchKey);
+        f.overUi = Gestures::ignoreOverUi && !EventSystem::RaycastAll(pos).empty();
     }
     TrackTouches();
     if (!f.down) return;
+    if (f.overUi) {
+        if (Input::GetPointerUp()) f.down = false;
+        return;
+    }
 
     const auto make = [&](GestureKind kind, int touches) {
         Gesture g;
@@ -243,7 +254,12 @@ SceneObject* Gestures::Pick(Vector2 screenPoint) {
     return best;
 }
 
-void Gestures::Reset() { G() = GestureState{}; }
+void Gestures::Reset() {
+    G() = GestureState{};
+    tapTime = 0.4f;
+    moveThreshold = 8.f;
+    ignoreOverUi = true;
+}
 
 void GestureRunner::Update() {
     if (G().runner.Get() == this) Track();

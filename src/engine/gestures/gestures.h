@@ -11,6 +11,9 @@
 // or more down, the first two pinch and all of them together swipe (touchCount says how many),
 // and the press ends as no tap.
 //
+// A finger that goes down over the UI (a raycast target of a canvas: a button, a panel) raises
+// no gestures until it is lifted: the UI has it (ignoreOverUi, on unless switched off).
+//
 // Objects are picked by the picking camera (the main camera unless one is set): the nearest
 // sprite under the finger that the camera sees, whatever the angle it lies at.
 //
@@ -54,6 +57,8 @@ public:
     static inline float tapTime = 0.4f;
     // Movement in pixels before a finger counts as moving.
     static inline float moveThreshold = 8.f;
+    // Presses that begin over the UI are left to it.
+    static inline bool ignoreOverUi = true;
     static void SetPinchKey(KeyCode key);
     static void SetPickCamera(Camera* camera);  // null: the main camera again
     static Camera* PickCamera();                 // the one set, or null

@@ -30,7 +30,8 @@ Json ReplaceArgIn(const Json& value, const std::string& arg) {
     return value;
 }
 
-bool ReadMethod(const std::string& name, const Json& j, DesktopActivity::Method& out, std::string& why) {
+bool ReadMethod(const std::string& name, const Json& j, const DesktopActivity::Reply& replyTo, DesktopActivity::Method& out,
+                std::string& why) {
     if (!j.is_object()) return why = "method \"" + name + "\" is not an object", false;
     if (j.contains("result")) {
         if (j["result"].is_string()) out.result = j["result"].get<std::string>();
@@ -43,7 +44,7 @@ bool ReadMethod(const std::string& name, const Json& j, DesktopActivity::Method&
     if (j.contains("replies")) {
         if (!j["replies"].is_array()) return why = "\"" + name + "\".replies is not a list", false;
         for (const Json& r : j["replies"]) {
-            DesktopActivity::Reply reply;
+            DesktopActivity::Reply reply = replyTo;
             if (!r.is_object() || !r.contains("message"))
                 return why = "a reply of \"" + name + "\" has no message", false;
             if (r.contains("object")) {
@@ -59,11 +60,32 @@ bool ReadMethod(const std::string& name, const Json& j, DesktopActivity::Method&
                     return why = "a reply of \"" + name + "\" has a delay that is not a number of seconds", false;
                 reply.delay = r["delay"].get<double>();
             }
+            if (reply.object.empty() || reply.method.empty())
+                return why = "a reply of \"" + name + "\" has no object and method to go to (nor \"replyTo\")", false;
             // Kept as JSON text; "${arg}" is replaced inside its strings at each call.
             reply.message = r["message"].dump();
             out.replies.push_back(std::move(reply));
         }
     }
+    return true;
+}
+
+bool ReadPlayer(const Json& j, GameCenterPlayer& out, std::string& why) {
+    if (!j.is_object()) return why = "\"gameCenter\" is not an object", false;
+    for (const char* text : {"userName", "playerId"})
+        if (j.contains(text) && !j[text].is_string()) return why = std::string("\"gameCenter\".") + text + " is not a text", false;
+    for (const char* flag : {"underage", "signsIn"})
+        if (j.contains(flag) && !j[flag].is_boolean()) return why = std::string("\"gameCenter\".") + flag + " is not true or false", false;
+    if (j.contains("friends")) {
+        if (!j["friends"].is_array()) return why = "\"gameCenter\".friends is not a list of texts", false;
+        for (const Json& f : j["friends"])
+            if (!f.is_string()) return why = "\"gameCenter\".friends is not a list of texts", false;
+    }
+    out.userName = j.value("userName", out.userName);
+    out.playerId = j.value("playerId", out.playerId);
+    out.underage = j.value("underage", out.underage);
+    out.signsIn = j.value("signsIn", out.signsIn);
+    if (j.contains("friends")) out.friends = j["friends"].get<std::vector<std::string>>();
     return true;
 }
 
@@ -77,14 +99,27 @@ std::shared_ptr<DesktopActivity> DesktopActivity::FromJson(const std::string& te
         why = "not a JSON object";
     } else if (j.contains("methods") && !j["methods"].is_object()) {
         why = "\"methods\" is not an object";
+    } else if (j.contains("replyTo") && !(j["replyTo"].is_object() && j["replyTo"].value("object", Json()).is_string() &&
+                                            j["replyTo"].value("method", Json()).is_string())) {
+        why = "\"replyTo\" is not an object with an \"object\" and a \"method\" text";
     } else if (j.contains("methods")) {
+        Reply replyTo;
+        if (j.contains("replyTo")) {
+            replyTo.object = j["replyTo"]["object"].get<std::string>();
+            replyTo.method = j["replyTo"]["method"].get<std::string>();
+        }
         std::map<std::string, Method> methods;
         for (const auto& [name, m] : j["methods"].items()) {
             Method method;
-            if (!ReadMethod(name, m, method, why)) break;
+            if (!ReadMethod(name, m, replyTo, method, why)) break;
             methods.emplace(name, std::move(method));
         }
         if (why.empty()) activity->methods_ = std::move(methods);
+    }
+    if (why.empty() && j.is_object() && j.contains("gameCenter")) {
+        GameCenterPlayer player;
+        if (ReadPlayer(j["gameCenter"], player, why)) activity->gameCenterPlayer_ = std::move(player);
+        else activity->methods_.clear();
     }
     if (!why.empty()) Log::Error("desktop native layer " + source + " refused: " + why);
     return activity;

@@ -3,11 +3,10 @@
 // content (the built-in resource "Config/nativeSdk"):
 //
 //   {
+//     "replyTo": { "object": "Receiver", "method": "OnMessage" },
 //     "methods": {
-//       "InitSDK": { "replies": [ { "delay": 0.5,
-//                                   "message": { "functionName": "OnInitSuccess" } } ] },
-//       "Login":   { "replies": [ { "message": { "functionName": "OnLoginSuccess",
-//                                                "platform": "${arg}" } } ] },
+//       "Start":   { "replies": [ { "delay": 0.5, "message": { "event": "started" } } ] },
+//       "Login":   { "replies": [ { "message": { "event": "loggedIn", "platform": "${arg}" } } ] },
 //       "getPackageName": { "result": "com.torvane.demo" },
 //       "Pay":     { "error": "payment is not available on the desktop" }
 //     }
@@ -15,11 +14,16 @@
 //
 // A method listed with "result" answers that text to calls with a result (null when absent);
 // "replies" are messages the native side sends back after the call, each "delay" seconds later
-// (default 0) to "object" (default "SDKInterface"), method "method" (default "OnMessage"),
-// "message" being a JSON value sent as its compact text (a string is sent as it stands). The
-// text "${arg}" in a reply's strings (or in "result") stands for the call's argument. A method
-// with "error" fails with that text. A method not listed does nothing and answers null, as the
-// desktop has no SDK to do it: the call is written to the debug log.
+// (default 0) to the method "method" of the scene object "object" (by default those of
+// "replyTo"), "message" being a JSON value sent as its compact text (a string is sent as it
+// stands). The text "${arg}" in a reply's strings (or in "result") stands for the call's
+// argument. A method with "error" fails with that text. A method not listed does nothing and
+// answers null, as the desktop has no SDK to do it: the call is written to the debug log.
+//
+// "gameCenter" sets up the local player of the game-center stand-in (game_center.h):
+//   "gameCenter": { "userName": "Rabbit", "playerId": "G:1", "underage": false,
+//                   "friends": ["Fox"], "signsIn": true }
+// each member optional, the stand-in's defaults otherwise; the client hands it to GameCenter.
 //
 // A file that is not valid is refused with a logged error and the layer answers nothing.
 
@@ -29,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/native/game_center.h"
 #include "engine/native/native_activity.h"
 
 namespace engine {
@@ -36,8 +41,8 @@ namespace engine {
 class DesktopActivity : public NativeActivity {
 public:
     struct Reply {
-        std::string object = "SDKInterface";
-        std::string method = "OnMessage";
+        std::string object;
+        std::string method;
         std::string message;  // "${arg}" not replaced yet
         double delay = 0;
     };
@@ -57,10 +62,13 @@ public:
     std::optional<std::string> CallString(const std::string& method, const NativeArg& arg) override;
 
     const std::map<std::string, Method>& Methods() const { return methods_; }
+    // The game-center player the file sets up, if it does.
+    const std::optional<GameCenterPlayer>& LocalGameCenterPlayer() const { return gameCenterPlayer_; }
 
 private:
     const Method* Run(const std::string& method, const NativeArg& arg);
     std::map<std::string, Method> methods_;
+    std::optional<GameCenterPlayer> gameCenterPlayer_;
 };
 
 }  // namespace engine

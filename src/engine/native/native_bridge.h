@@ -3,7 +3,7 @@
 //
 // Game -> native: the current activity (null while there is none) and its methods by name.
 // Native -> game: a text message for a method of a scene object named by the native side
-// ("SDKInterface", "OnMessage", "{...}"). Native code may send from any thread; the messages are
+// ("Receiver", "OnMessage", "{...}"). Native code may send from any thread; the messages are
 // delivered on the main thread at the start of a frame (the input phase), in the order sent,
 // each once its delay has passed on the engine's real-time clock. Delivery finds the active
 // object by name and hands the text to every component that has the method

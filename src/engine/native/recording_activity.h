@@ -27,9 +27,11 @@ public:
     void Answer(const std::string& method, std::optional<std::string> text) { answers_[method] = std::move(text); }
     // `method` throws NativeError(why) from now on.
     void Fail(const std::string& method, std::string why) { failures_[method] = std::move(why); }
-    // After a call of `method`, the message `message` goes to SDKInterface.OnMessage.
-    void ReplyWith(const std::string& method, std::string message, double delay = 0) {
-        replies_[method].push_back({std::move(message), delay});
+    // After a call of `method`, `message` goes to the method `receiverMethod` of the scene
+    // object `receiver`, `delay` seconds later.
+    void ReplyWith(const std::string& method, std::string receiver, std::string receiverMethod, std::string message,
+                   double delay = 0) {
+        replies_[method].push_back({std::move(receiver), std::move(receiverMethod), std::move(message), delay});
     }
 
     const std::vector<CallRecord>& Calls() const { return calls_; }
@@ -39,7 +41,7 @@ public:
 
 private:
     struct Reply {
-        std::string message;
+        std::string receiver, receiverMethod, message;
         double delay;
     };
     void Record(const std::string& method, const NativeArg& arg, bool withResult);

@@ -41,6 +41,7 @@ struct Projector {
         const Transform* t = c.GetTransform();
         position = t ? t->Position() : Vector3{};
         inverse = t ? t->Rotation().Inverse() : Quaternion{};
+        unrotated = inverse.x == 0 && inverse.y == 0 && inverse.z == 0;
         orthographic = c.orthographic;
         pixels = c.PixelRect();
         targetHeight = static_cast<float>(c.PixelHeight());
@@ -58,9 +59,11 @@ struct Projector {
         farPlane = c.farClipPlane;
     }
 
+    bool unrotated = true;  // the camera looks straight along +z: camera space is a shift away
+
     // Camera space of a world point, and of a world direction.
-    Vector3 ToCamera(Vector3 world) const { return inverse * (world - position); }
-    Vector3 ToCameraDir(Vector3 dir) const { return inverse * dir; }
+    Vector3 ToCamera(Vector3 world) const { return unrotated ? world - position : inverse * (world - position); }
+    Vector3 ToCameraDir(Vector3 dir) const { return unrotated ? dir : inverse * dir; }
 
     // A camera-space point to draw-list pixels; false when it is behind a perspective camera
     // (it cannot be drawn).
@@ -200,14 +203,16 @@ void FrameRenderer::DrawCamera(Camera& camera, DrawList& out) {
             rankName = r->sortingLayerName;
             rank = SortingLayers::Rank(rankName);
         }
-        keys_.push_back(SortKey{rank, r->sortingOrder, distance, static_cast<std::uint32_t>(items_.size()), r->InstanceId()});
+        // Rank and order as one unsigned number that compares like the pair.
+        const std::uint64_t group = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(rank) ^ 0x80000000u) << 32) |
+                                    (static_cast<std::uint32_t>(r->sortingOrder) ^ 0x80000000u);
+        keys_.push_back(SortKey{group, distance, static_cast<std::uint32_t>(items_.size()), r->InstanceId()});
         items_.push_back(Item{sprite->Texture().get(), sprite->HasMesh() ? &sprite->Mesh()->triangles : nullptr, r->blend,
                               first, count});
     }
 
     std::sort(keys_.begin(), keys_.end(), [](const SortKey& a, const SortKey& b) {
-        if (a.layerRank != b.layerRank) return a.layerRank < b.layerRank;
-        if (a.order != b.order) return a.order < b.order;
+        if (a.group != b.group) return a.group < b.group;
         if (a.distance != b.distance) return a.distance > b.distance;
         return a.id < b.id;
     });

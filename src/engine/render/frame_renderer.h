@@ -41,8 +41,7 @@ public:
 private:
     // What sorting looks at, small so the sort moves little; `item` indexes items_.
     struct SortKey {
-        int layerRank;
-        int order;
+        std::uint64_t group;  // sorting layer's rank, then order in the layer, as one number
         float distance;
         std::uint32_t item;
         std::uint64_t id;

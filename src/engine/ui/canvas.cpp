@@ -1,5 +1,6 @@
 #include "engine/ui/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/process_reset.h"
@@ -13,6 +14,11 @@ constexpr Vector2 kDefaultScreen{720, 1280};
 Vector2 gScreen = kDefaultScreen;
 const ProcessReset kCanvasScreenReset{[] { gScreen = kDefaultScreen; }};
 
+std::vector<Canvas*>& EnabledCanvases() {
+    static std::vector<Canvas*> list;
+    return list;
+}
+
 float Positive(float v) { return std::isfinite(v) && v > 0 ? v : 1; }
 
 }  // namespace
@@ -20,6 +26,13 @@ float Positive(float v) { return std::isfinite(v) && v > 0 ? v : 1; }
 void Canvas::Awake() {
     if (!Owner()->GetComponent<RectTransform>()) Owner()->AddComponent<RectTransform>();
 }
+
+// A game has a handful of canvases: erasing keeps the list in the order they came.
+void Canvas::OnEnable() { EnabledCanvases().push_back(this); }
+
+void Canvas::OnDisable() { std::erase(EnabledCanvases(), this); }
+
+const std::vector<Canvas*>& Canvas::AllEnabled() { return EnabledCanvases(); }
 
 bool Canvas::IsRootCanvas() const {
     for (const SceneObject* o = Owner() ? Owner()->Parent() : nullptr; o; o = o->Parent()) {

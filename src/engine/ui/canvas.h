@@ -8,6 +8,8 @@
 // The screen size is the frame's design resolution; the renderer sets it as it draws the UI
 // (DrawUi), and tests set it themselves.
 
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/vector.h"
 #include "engine/ui/rect_transform.h"
@@ -20,6 +22,12 @@ public:
     float scaleFactor = 1;
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Every canvas that is enabled on an active object, in the order they were enabled; the
+    // UI's passes start here instead of searching the scenes' objects.
+    static const std::vector<Canvas*>& AllEnabled();
 
     // Whether no canvas lies above this one.
     bool IsRootCanvas() const;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <typeinfo>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -15,6 +14,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_mask_2d.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_kind.h"
 
 namespace engine {
 
@@ -36,22 +36,22 @@ void WalkCanvas(Canvas& canvas, Fn&& fn) {
         Fn& fn;
         void Visit(SceneObject* o, const UiFrame& parent, std::optional<Rect> clip, bool root) {
             if (!o->ActiveInHierarchy() || o->DestroyPending()) return;
-            // One look at each component, by exact type where that settles it: the walk runs
-            // over every UI object every frame, and failed casts are what it would spend on.
+            // One look at each component, its kind known from its type.
             const RectTransform* rt = nullptr;
             bool masked = false;
             Graphic* graphics[4];
             int graphicCount = 0;
             std::vector<Graphic*> more;  // objects with more graphics than that are rare
             for (const auto& c : o->Components()) {
-                const Component& component = *c;
-                const std::type_info& type = typeid(component);
-                if (type == typeid(Transform)) continue;
-                if (type == typeid(RectTransform)) {
+                const unsigned kind = UiKindOf(*c);
+                if (kind == kUiOther || kind == kUiTransform) continue;
+                if (kind & kUiRectTransform) {
                     if (!rt && c->Alive()) rt = static_cast<const RectTransform*>(c.get());
-                } else if (type == typeid(RectMask2D)) {
-                    masked = masked || (c->Alive() && c->Enabled());
-                } else if (auto* g = dynamic_cast<Graphic*>(c.get()); g && c->Alive() && g->IsActiveAndEnabled()) {
+                }
+                if (kind & kUiRectMask) masked = masked || (c->Alive() && c->Enabled());
+                if (kind & kUiGraphic) {
+                    auto* g = static_cast<Graphic*>(c.get());
+                    if (!c->Alive() || !g->IsActiveAndEnabled()) continue;
                     if (graphicCount < 4) graphics[graphicCount++] = g;
                     else more.push_back(g);
                 }

@@ -1,12 +1,11 @@
 #include "engine/ui/graphic.h"
 
-#include <typeinfo>
-
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/mesh_modifier.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_kind.h"
 
 namespace engine {
 
@@ -22,14 +21,9 @@ void Graphic::BuildMesh(VertexHelper& vh, const MeshContext& context) {
     const SceneObject* o = Owner();
     if (!o) return;
     for (const auto& c : o->Components()) {
-        // The graphic itself and the transforms are never modifiers; skipping them by exact
-        // type spares the casts of every mesh pass.
-        if (c.get() == this) continue;
-        const Component& component = *c;
-        const std::type_info& type = typeid(component);
-        if (type == typeid(Transform) || type == typeid(RectTransform)) continue;
-        auto* modifier = dynamic_cast<MeshModifier*>(c.get());
-        if (modifier && c->Alive() && modifier->Enabled()) modifier->ModifyMesh(vh);
+        if (c.get() == this || !(UiKindOf(*c) & kUiMeshModifier)) continue;
+        auto* modifier = static_cast<MeshModifier*>(c.get());
+        if (c->Alive() && modifier->Enabled()) modifier->ModifyMesh(vh);
     }
 }
 

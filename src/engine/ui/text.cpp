@@ -28,7 +28,7 @@ void Text::OnPopulateMesh(VertexHelper& vh, const MeshContext& context) {
     atlas_ = nullptr;
     const int before = vh.CurrentVertCount();
     if (!generator_.Populate(text_, st, vh.MutableVertices(), 1.0f / pixelsPerUnit_)) return;
-    atlas_ = font->Face(generator_.PixelSize()).Atlas().get();
+    atlas_ = generator_.Face()->Atlas().get();
     vh.AddQuadIndices((vh.CurrentVertCount() - before) / 4);
 }
 

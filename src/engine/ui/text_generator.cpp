@@ -15,17 +15,17 @@ bool BreaksAnywhere(char32_t c) {
 
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t'; }
 
-}  // namespace
-
-void DecodeUtf8(std::string_view text, std::vector<char32_t>& out) {
-    out.clear();
+// Calls emit(code point) for each character of a UTF-8 text; a malformed sequence reads as
+// U+FFFD and decoding goes on at the next byte.
+template <typename Emit>
+inline void ForEachCodePoint(std::string_view text, Emit&& emit) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {
         const unsigned char b = s[i];
         if (b < 0x80) {
-            out.push_back(b);
+            emit(static_cast<char32_t>(b));
             ++i;
             continue;
         }
@@ -35,12 +35,12 @@ void DecodeUtf8(std::string_view text, std::vector<char32_t>& out) {
         else if ((b & 0xF0) == 0xE0) extra = 2, code = b & 0x0F;
         else if ((b & 0xF8) == 0xF0) extra = 3, code = b & 0x07;
         else {
-            out.push_back(0xFFFD);
+            emit(char32_t{0xFFFD});
             ++i;
             continue;
         }
         if (i + static_cast<std::size_t>(extra) >= n) {
-            out.push_back(0xFFFD);
+            emit(char32_t{0xFFFD});
             ++i;
             continue;
         }
@@ -54,13 +54,20 @@ void DecodeUtf8(std::string_view text, std::vector<char32_t>& out) {
         }
         static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
         if (!ok || code < kMin[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            out.push_back(0xFFFD);
+            emit(char32_t{0xFFFD});
             ++i;  // resynchronise on the next byte
             continue;
         }
-        out.push_back(code);
+        emit(code);
         i += static_cast<std::size_t>(extra) + 1;
     }
+}
+
+}  // namespace
+
+void DecodeUtf8(std::string_view text, std::vector<char32_t>& out) {
+    out.clear();
+    ForEachCodePoint(text, [&](char32_t c) { out.push_back(c); });
 }
 
 bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings& st) {
@@ -78,29 +85,40 @@ bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings
     const float scale = st.scaleFactor > 0 && std::isfinite(st.scaleFactor) ? st.scaleFactor : 1;
     pixelSize_ = std::clamp(static_cast<int>(std::lround(static_cast<float>(st.fontSize) * scale)), 1, 512);
     FontFace& face = st.font->Face(pixelSize_);
+    face_ = &face;
     const float lineSpacing = std::isfinite(st.lineSpacing) ? st.lineSpacing : 1;
     const float lineHeight = static_cast<float>(face.LineHeight()) * lineSpacing;
     const float width = st.generationExtents.x, height = st.generationExtents.y;
     const bool wrap = st.horizontalOverflow == HorizontalWrapMode::Wrap;
 
-    DecodeUtf8(text, codes_);
-    const int n = static_cast<int>(codes_.size());
-    advances_.resize(codes_.size());
-    glyphs_.resize(codes_.size());
+    // One pass decodes the text and looks its glyphs up; a text has at most as many characters
+    // as bytes.
+    codes_.resize(text.size());
+    advances_.resize(text.size());
+    glyphs_.resize(text.size());
+    // Plain pointers into the lists: the vertices' byte-sized colours could otherwise alias
+    // the lists' own, which would be read again for every character.
+    char32_t* const codes = codes_.data();
+    float* const advances = advances_.data();
+    const GlyphInfo** const glyphs = glyphs_.data();
     float total = 0;
     bool lineFeed = false;
-    for (int i = 0; i < n; ++i) {
+    int n = 0;
+    ForEachCodePoint(text, [&](char32_t c) {
+        codes[n] = c;
         // Glyphs live as long as their face, so the pointers hold for this pass.
-        if (codes_[i] == U'\n') {
-            glyphs_[i] = nullptr;
-            advances_[i] = 0;
+        if (c == U'\n') {
+            glyphs[n] = nullptr;
+            advances[n] = 0;
             lineFeed = true;
         } else {
-            glyphs_[i] = &face.Glyph(codes_[i]);
-            advances_[i] = glyphs_[i]->advance;
-            total += advances_[i];
+            const GlyphInfo* g = &face.Glyph(c);
+            glyphs[n] = g;
+            advances[n] = g->advance;
+            total += g->advance;
         }
-    }
+        ++n;
+    });
 
     // Line breaks; most labels are one line that fits, which needs no search.
     lineStarts_.clear();
@@ -109,7 +127,7 @@ bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings
         int start = 0, breakAt = -1;  // breakAt: first character of the next line if broken there
         float pen = 0;
         for (int i = 0; i < n; ++i) {
-            const char32_t c = codes_[i];
+            const char32_t c = codes[i];
             if (c == U'\n') {
                 lineStarts_.push_back(i + 1);
                 start = i + 1;
@@ -117,15 +135,15 @@ bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings
                 pen = 0;
                 continue;
             }
-            if (wrap && !IsSpace(c) && i > start && pen + advances_[i] > width + 0.01f) {
+            if (wrap && !IsSpace(c) && i > start && pen + advances[i] > width + 0.01f) {
                 const int next = breakAt <= start || BreaksAnywhere(c) ? i : breakAt;
                 lineStarts_.push_back(next);
                 start = next;
                 breakAt = -1;
                 pen = 0;
-                for (int k = start; k < i; ++k) pen += advances_[k];
+                for (int k = start; k < i; ++k) pen += advances[k];
             }
-            pen += advances_[i];
+            pen += advances[i];
             if (IsSpace(c) || (c >= 0x2E80 && BreaksAnywhere(c))) breakAt = i + 1;
         }
     }
@@ -157,9 +175,9 @@ bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings
         const int last = line + 1 < static_cast<int>(lineStarts_.size()) ? lineStarts_[line + 1] : n;
         // The line's width leaves out its trailing spaces and line feed.
         int inkEnd = last;
-        while (inkEnd > first && (IsSpace(codes_[inkEnd - 1]) || codes_[inkEnd - 1] == U'\n')) --inkEnd;
+        while (inkEnd > first && (IsSpace(codes[inkEnd - 1]) || codes[inkEnd - 1] == U'\n')) --inkEnd;
         float lineWidth = 0;
-        for (int i = first; i < inkEnd; ++i) lineWidth += advances_[i];
+        for (int i = first; i < inkEnd; ++i) lineWidth += advances[i];
         widest = std::max(widest, lineWidth);
         float x = left;
         if (col == 1) x = left + (width - lineWidth) * 0.5f;
@@ -170,8 +188,8 @@ bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings
         const float baseline = std::round(lineTop - static_cast<float>(face.Ascent()));
         lines_.push_back({static_cast<int>(chars_.size()), lineHeightPx, lineTop});
         for (int i = first; i < last; ++i) {
-            chars_.push_back({{x, baseline}, advances_[i]});
-            const GlyphInfo* g = glyphs_[i];
+            chars_.push_back({{x, baseline}, advances[i]});
+            const GlyphInfo* g = glyphs[i];
             if (g && g->hasInk()) {
                 const float x0 = (x + static_cast<float>(g->minX)) * outScale;
                 const float x1 = (x + static_cast<float>(g->maxX)) * outScale;
@@ -194,7 +212,7 @@ bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings
                 v.uv0 = {};
                 for (int c = 0; c < 4; ++c) out.push_back(v);
             }
-            x += advances_[i];
+            x += advances[i];
         }
     }
     extents_ = {widest, blockHeight};

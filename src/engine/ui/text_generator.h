@@ -19,6 +19,7 @@
 namespace engine {
 
 class Font;
+class FontFace;
 struct GlyphInfo;
 
 enum class TextAnchor {
@@ -68,6 +69,8 @@ public:
     int CharacterCountVisible() const { return static_cast<int>(chars_.size()); }
     // The pixel size the font was drawn at (fontSize × scaleFactor).
     int PixelSize() const { return pixelSize_; }
+    // The face of the font at that size (null before the first layout with a font).
+    FontFace* Face() const { return face_; }
     // Width of the widest line and height of all lines, in pixels.
     Vector2 Extents() const { return extents_; }
 
@@ -80,6 +83,7 @@ private:
     std::vector<UICharInfo> chars_;
     std::vector<UILineInfo> lines_;
     int pixelSize_ = 0;
+    FontFace* face_ = nullptr;
     Vector2 extents_{};
 };
 

@@ -19,17 +19,28 @@ void VertexHelper::AddUIVertexQuad(const UIVertex (&corners)[4]) {
 
 void VertexHelper::AddQuadIndices(int count) {
     if (count <= 0 || count * 4 > CurrentVertCount()) return;
+    const auto base = static_cast<std::uint32_t>(vertices_.size() - static_cast<std::size_t>(count) * 4);
+    const auto n = static_cast<std::size_t>(count) * 6;
+    if (base == 0) {
+        // A mesh of quads alone (a text) always has the same indices: copied from a pattern
+        // kept for the largest one so far. Main thread only, like the UI.
+        static std::vector<std::uint32_t> pattern;
+        for (auto q = static_cast<std::uint32_t>(pattern.size() / 6); pattern.size() < n; ++q) {
+            for (std::uint32_t k : {0u, 1u, 2u, 2u, 3u, 0u}) pattern.push_back(q * 4 + k);
+        }
+        indices_.insert(indices_.end(), pattern.begin(), pattern.begin() + static_cast<std::ptrdiff_t>(n));
+        return;
+    }
     const std::size_t at = indices_.size();
-    indices_.resize(at + static_cast<std::size_t>(count) * 6);
+    indices_.resize(at + n);
     std::uint32_t* out = indices_.data() + at;
-    auto base = static_cast<std::uint32_t>(vertices_.size() - static_cast<std::size_t>(count) * 4);
-    for (int q = 0; q < count; ++q, base += 4, out += 6) {
-        out[0] = base;
-        out[1] = base + 1;
-        out[2] = base + 2;
-        out[3] = base + 2;
-        out[4] = base + 3;
-        out[5] = base;
+    for (std::uint32_t q = 0, b = base; q < static_cast<std::uint32_t>(count); ++q, b += 4, out += 6) {
+        out[0] = b;
+        out[1] = b + 1;
+        out[2] = b + 2;
+        out[3] = b + 2;
+        out[4] = b + 3;
+        out[5] = b;
     }
 }
 

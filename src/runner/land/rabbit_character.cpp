@@ -47,7 +47,6 @@ void RabbitCharacter::Awake() {
     miRotate = engine::Layers::GetMask({"Rotate"});
     engine::Input::SetMultiTouchEnabled(false);  // only the first finger counts
     initialise();
-    updateRabbitNews();
 }
 
 void RabbitCharacter::initialise() {
@@ -67,6 +66,7 @@ void RabbitCharacter::initialise() {
     if (mRadishCollider) mRadishCollider->initialiseDie();
     Owner()->SetActive(true);
     SetKinematic(false);
+    updateRabbitNews();
 }
 
 void RabbitCharacter::updateRabbitNews() {
@@ -259,7 +259,7 @@ void RabbitCharacter::DeathStep() {
         }
         if (!FirstLayerIn("Die02")) Trigger("Die2");
     }
-    mfDropdetection = mTrans->LocalPosition().y;
+    // The height last recorded stays: while dying, falling means lower than where death came.
 }
 
 void RabbitCharacter::reviveRabbit() {

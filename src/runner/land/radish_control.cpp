@@ -3,11 +3,15 @@
 #include <string>
 
 #include "runner/land/rabbit_character.h"
+#include "runner/land/runner_space.h"
 #include "util/public_function.h"
 
 void RadishControl::Awake() {
-    mScrollBar = PublicFunction::GetComponentByInt<engine::Image>(Owner(), 2, "Energy/ScrollBar");
-    if (auto* t = PublicFunction::GetComponentByInt<engine::Transform>(Owner(), 2, "energyBtn")) mUIButton = t->Owner();
+    // A counter placed too near the root has no HUD around it: it counts without bar and button.
+    if (runner::Ancestor(Owner(), 2)) {
+        mScrollBar = PublicFunction::GetComponentByInt<engine::Image>(Owner(), 2, "Energy/ScrollBar");
+        if (auto* t = PublicFunction::GetComponentByInt<engine::Transform>(Owner(), 2, "energyBtn")) mUIButton = t->Owner();
+    }
     ShowButton(false);
     miWholeRadish = 0;
     miRadish = 0;

@@ -4,13 +4,15 @@
 #include <string>
 
 #include "runner/land/over_ground_move.h"
+#include "runner/land/runner_space.h"
 #include "runner/land/skills_to_control.h"
 #include "util/public_function.h"
 
 void RoleDistance::Awake() {
     initialise();
     muLabel = GetComponent<engine::Text>();
-    if (mtRunway) mOverground = PublicFunction::GetComponentByInt<OverGroundMove>(mtRunway->Owner(), 2);
+    if (mtRunway && runner::Ancestor(mtRunway->Owner(), 2))
+        mOverground = PublicFunction::GetComponentByInt<OverGroundMove>(mtRunway->Owner(), 2);
     updateDistanceNews();
 }
 

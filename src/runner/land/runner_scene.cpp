@@ -53,7 +53,10 @@ std::vector<engine::SceneObject*> RunnerScene::Load(const std::string& artFolder
         }
         const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
         if (auto texture = engine::Texture2D::Decode({data, bytes.size()}, error)) {
-            ref.asset = engine::Sprite::Covering(texture);
+            // One texture pixel per canvas pixel: the pictures are made at their objects' sizes.
+            engine::SpriteDescription d;
+            d.pixelsPerUnit = 1;
+            ref.asset = engine::Sprite::Make(texture, d, error);
         } else {
             engine::Log::Warning("runner art " + file.string() + ": " + error);
         }

@@ -15,6 +15,9 @@
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -121,11 +124,23 @@ TEST_F(GesturesTest, PinchesByMouseWithThePinchKeyAndByTwoFingers) {
     Eng().Frame();
     EXPECT_EQ(Heard(), "swipe:1:50,0:-");
 
-    // Two fingers (the first one also drives the pointer, as touch screens do): the pinch counts
-    // from where the second finger came down; moving together swipes with two fingers; lifting
-    // is no tap.
+    // Fingers only, as a touch screen reports them: the first is the primary pointer, so one
+    // finger swipes and taps; with a second down the pinch counts from where that one came
+    // down, both moving together swipe with two fingers, and lifting them is no tap.
+    Input::PressTouch(3, {100, 100});
+    Eng().Frame();
+    Input::MoveTouch(3, {130, 100});
+    Eng().Frame();
+    Input::ReleaseTouch(3);
+    Eng().RunFrames(2);
+    EXPECT_EQ(Heard(), "swipe:1:30,0:-");
+    Input::PressTouch(3, kCentre);
+    Eng().Frame();
+    Input::ReleaseTouch(3);
+    Eng().RunFrames(2);
+    EXPECT_EQ(Heard(), "tap:1:0,0:Crate");
+
     Input::PressTouch(7, {400, 300});
-    Input::PressPointer({400, 300});
     Eng().Frame();
     Input::PressTouch(9, {600, 300});
     Eng().Frame();
@@ -134,15 +149,45 @@ TEST_F(GesturesTest, PinchesByMouseWithThePinchKeyAndByTwoFingers) {
     Eng().Frame();
     EXPECT_EQ(Heard(), "pinch:2:50:- swipe:2:25,0:-");
     Input::MoveTouch(7, {400, 320});
-    Input::MovePointer({400, 320});
     Input::MoveTouch(9, {650, 320});
     Eng().Frame();
     EXPECT_EQ(Heard(), "swipe:2:0,20:-");
     Input::ReleaseTouch(9);
     Input::ReleaseTouch(7);
-    Input::ReleasePointer();
-    Eng().Frame();
+    Eng().RunFrames(2);
     EXPECT_EQ(Heard(), "");
+}
+
+TEST_F(GesturesTest, PressesBegunOverTheUiAreLeftToIt) {
+    // A 200 x 100 panel in the bottom-left corner of the screen, over the world.
+    engine::Canvas::SetScreenSize({1000, 600});
+    SceneObject* canvas = SceneObject::Create("canvas");
+    canvas->AddComponent<engine::Canvas>();
+    SceneObject* panel = SceneObject::Create("panel", canvas);
+    panel->AddComponent<engine::Image>();
+    auto* rt = panel->GetComponent<engine::RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0, 0};
+    rt->pivot = {0, 0};
+    rt->anchoredPosition = {0, 0};
+    rt->sizeDelta = {200, 100};
+
+    const auto press = [&](Vector2 at, Vector2 move) {
+        Input::PressPointer(at);
+        Eng().Frame();
+        Input::MovePointer(at + move);
+        Eng().Frame();
+        Input::ReleasePointer();
+        Eng().Frame();
+    };
+    press({50, 50}, {40, 0});
+    press({50, 50}, {0, 0});
+    EXPECT_EQ(Heard(), "") << "the panel has them";
+    press({300, 50}, {40, 0});  // beside it, and a drag onto it
+    press({300, 50}, {-200, 0});
+    EXPECT_EQ(Heard(), "swipe:1:40,0:- swipe:1:-200,0:-");
+    Gestures::ignoreOverUi = false;
+    press({50, 50}, {0, 0});
+    EXPECT_EQ(Heard(), "tap:1:0,0:-");
 }
 
 TEST_F(GesturesTest, HandlersComeAndGoAndOneFailingDoesNotStopTheOthers) {

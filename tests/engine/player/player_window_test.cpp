@@ -133,7 +133,9 @@ protected:
 TEST_F(PlayerWindowTest, TheFrameIsLetterboxedIntoTheWindowWithSpritesInPlace) {
     BuildScene();
     engine::SceneObject::Create("gui")->AddComponent<ButtonView>();
+    EXPECT_FALSE(engine::Screen::HasWindow());
     Open();
+    EXPECT_TRUE(engine::Screen::HasWindow()) << "scripts can tell a window shows the game";
     Eng().RunFrames(2);
     const std::string shot = (dir_.Path() / "frame.png").string();
     window_.RequestScreenshot(shot);
@@ -154,6 +156,8 @@ TEST_F(PlayerWindowTest, TheFrameIsLetterboxedIntoTheWindowWithSpritesInPlace) {
     // The debug GUI's button is drawn over the world.
     const Pixel button = pic.At(WindowX(170), WindowY(1210));
     EXPECT_FALSE(Near(button, red, 20)) << "no button drawn";
+    window_.Close();
+    EXPECT_FALSE(engine::Screen::HasWindow());
 }
 
 TEST_F(PlayerWindowTest, WindowEventsBecomeInputFocusPauseAndQuit) {

@@ -104,17 +104,18 @@ TEST_F(FrameRendererTest, ACameraClearsItsRectAndDrawsASpriteWhereItStands) {
 
 TEST_F(FrameRendererTest, SortingLayerThenOrderThenDistanceDecideWhatIsDrawnLast) {
     engine::SortingLayers::Define({"Back", "Default", "Front"});
-    auto a = Solid(4, 4, {}), b = Solid(4, 4, {}), c = Solid(4, 4, {}), d = Solid(4, 4, {});
+    auto a = Solid(4, 4, {}), b = Solid(4, 4, {}), c = Solid(4, 4, {}), d = Solid(4, 4, {}), e = Solid(4, 4, {});
     SpriteRenderer* front = AddSprite(a, {0, 0, 0}, -100);
     front->sortingLayerName = "Front";
     AddSprite(b, {0, 0, 0}, 5);
     SpriteRenderer* back = AddSprite(c, {0, 0, 0}, 100);
     back->sortingLayerName = "Back";
     AddSprite(d, {0, 0, 3}, 5);  // same layer and order as b, but farther: drawn before it
+    AddSprite(e, {0, 0, -5}, -5);  // a lower order of the same layer, however near
     const DrawList& list = Frame();
     std::vector<const Texture2D*> order;
     for (std::size_t i = 1; i < list.Commands().size(); ++i) order.push_back(list.Commands()[i].texture);
-    EXPECT_EQ(order, (std::vector<const Texture2D*>{c.get(), d.get(), b.get(), a.get()}));
+    EXPECT_EQ(order, (std::vector<const Texture2D*>{c.get(), e.get(), d.get(), b.get(), a.get()}));
 }
 
 TEST_F(FrameRendererTest, ColourFlipAndHiddenSprites) {

@@ -2,6 +2,7 @@
 // frame's draw list.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -269,6 +270,30 @@ TEST_F(UiMeshTest, MeshModifiersRunInOrderOverTheTriangleList) {
     EXPECT_FALSE(vh.AddTriangle(0, 1, 6)) << "an index past the vertices is refused";
 }
 
+TEST_F(UiMeshTest, QuadIndicesNameTheLastQuadsWhereverTheyStart) {
+    struct Case {
+        int before;  // quads already in the mesh, with their indices
+        int added;   // quads appended, then indexed with AddQuadIndices
+    };
+    // Growing and shrinking meshes from empty, and quads after others.
+    const Case cases[] = {{0, 1}, {0, 3}, {0, 2}, {2, 1}, {1, 3}};
+    for (const Case& c : cases) {
+        engine::VertexHelper vh;
+        for (int q = 0; q < c.before + c.added; ++q) {
+            for (int k = 0; k < 4; ++k) vh.AddVert(engine::UIVertex::Simple());
+            if (q < c.before) vh.AddQuadIndices(1);
+        }
+        vh.AddQuadIndices(c.added);
+        std::vector<std::uint32_t> want;
+        for (std::uint32_t q = 0; q < static_cast<std::uint32_t>(c.before + c.added); ++q) {
+            for (std::uint32_t k : {0u, 1u, 2u, 2u, 3u, 0u}) want.push_back(q * 4 + k);
+        }
+        EXPECT_EQ(vh.Indices(), want) << c.before << " quads, then " << c.added;
+        vh.AddQuadIndices(c.before + c.added + 1);
+        EXPECT_EQ(vh.Indices(), want) << "more quads than vertices are refused";
+    }
+}
+
 TEST_F(UiMeshTest, DrawUiAddsCanvasesInSortingOrderAndClipsToMasks) {
     // Screen 400 x 200 at scale 2: canvas units are 2 pixels; y turns downward in the list.
     canvas->scaleFactor = 2;
@@ -300,6 +325,48 @@ TEST_F(UiMeshTest, DrawUiAddsCanvasesInSortingOrderAndClipsToMasks) {
     EXPECT_FLOAT_EQ(tl.y, 160);
     EXPECT_EQ(tl.color, (engine::Color32{0, 255, 0, 255}));
     EXPECT_EQ(front.indexCount, 6u) << "the transparent image is not drawn";
+}
+
+TEST_F(UiMeshTest, CanvasesOfOneOrderDrawInHierarchyOrderWhileTheyAreEnabled) {
+    const engine::Color32 red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    Place(SceneObject::Create("red", canvasObject), {0, 0, 10, 10})->AddComponent<engine::Image>()->SetColor({1, 0, 0, 1});
+    SceneObject* other = SceneObject::Create("other");
+    auto* otherCanvas = other->AddComponent<engine::Canvas>();
+    Place(SceneObject::Create("blue", other), {0, 0, 10, 10})->AddComponent<engine::Image>()->SetColor({0, 0, 1, 1});
+    // The first canvas is enabled again after the second: the hierarchy decides, not that.
+    canvas->SetEnabled(false);
+    canvas->SetEnabled(true);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<engine::Color32> drawn;  // each image's colour, in drawing order
+    };
+    const Case cases[] = {
+        {"both, in hierarchy order", [] {}, {red, blue}},
+        {"the second's object inactive", [&] { other->SetActive(false); }, {red}},
+        {"active again, moved first among the roots",
+         [&] {
+             other->SetActive(true);
+             other->GetTransform()->SetAsFirstSibling();
+         },
+         {blue, red}},
+        {"the second canvas disabled", [&] { otherCanvas->SetEnabled(false); }, {red}},
+        {"a higher sorting order draws last whatever the hierarchy",
+         [&] {
+             otherCanvas->SetEnabled(true);
+             canvas->sortingOrder = 5;
+         },
+         {blue, red}},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        engine::DrawList list;
+        engine::DrawUi(Eng(), list, {400, 200});
+        std::vector<engine::Color32> drawn;
+        for (std::size_t v = 0; v < list.Vertices().size(); v += 4) drawn.push_back(list.Vertices()[v].color);
+        EXPECT_EQ(drawn, c.drawn) << c.what;
+    }
 }
 
 }  // namespace

@@ -148,3 +148,24 @@ TEST_F(RunControlTest, AUiListenerThatFailsDoesNotStopTheOthers) {
 }
 
 }  // namespace
+
+namespace {
+
+using RootCounterTest = landtest::LandTest;
+
+TEST_F(RootCounterTest, CountersAtTheRootWorkWithoutTheirHud) {
+    BuildCamera();
+    engine::SceneObject* label = engine::SceneObject::Create("RadishLabel");
+    label->AddComponent<engine::Text>();
+    auto* radish = label->AddComponent<RadishControl>();
+    auto* distance = label->AddComponent<RoleDistance>();
+    distance->mtRunway = label->GetTransform();
+    distance->Awake();
+    for (int i = 0; i < 12; ++i) radish->AddRadish();
+    EXPECT_EQ(radish->GetRadish(), 12);
+    EXPECT_EQ(radish->mUIButton.Get(), nullptr);
+    distance->setRunwaySpeed();  // no scroller: the step is spent without effect
+    EXPECT_EQ(distance->miGrade, 1);
+}
+
+}  // namespace

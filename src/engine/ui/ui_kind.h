@@ -1,0 +1,42 @@
+#pragma once
+// What the UI's passes need to know of a component's type, worked out once per type: the
+// canvas walk and the mesh pass look at every component of every UI object every frame, and
+// type comparisons and failed casts are what they would spend on.
+
+#include <cstdint>
+#include <typeinfo>
+
+#include "engine/core/component.h"
+
+namespace engine {
+
+enum UiKind : unsigned {
+    kUiOther = 0,
+    kUiTransform = 1u << 0,      // a Transform (the walk passes over it)
+    kUiRectTransform = 1u << 1,  // a RectTransform: static_cast to it is safe
+    kUiRectMask = 1u << 2,       // a RectMask2D
+    kUiGraphic = 1u << 3,        // a Graphic: static_cast to it is safe
+    kUiMeshModifier = 1u << 4,   // a MeshModifier: static_cast to it is safe
+};
+
+namespace ui_kind_detail {
+// A small table keyed by the address of the type's information: the same address is the same
+// type, and a type met under a second address, or pushed out of its slot, is merely
+// classified again.
+struct Slot {
+    const std::type_info* type = nullptr;
+    unsigned kind = 0;
+};
+inline Slot gSlots[64];
+inline std::size_t SlotOf(const std::type_info& type) { return (reinterpret_cast<std::uintptr_t>(&type) >> 3) & 63; }
+unsigned Classify(const std::type_info& type, const Component& c);
+}  // namespace ui_kind_detail
+
+// The kinds of `c`'s dynamic type (flags of UiKind). Main thread only, like the UI.
+inline unsigned UiKindOf(const Component& c) {
+    const std::type_info& type = typeid(c);
+    const ui_kind_detail::Slot& slot = ui_kind_detail::gSlots[ui_kind_detail::SlotOf(type)];
+    return slot.type == &type ? slot.kind : ui_kind_detail::Classify(type, c);
+}
+
+}  // namespace engine
