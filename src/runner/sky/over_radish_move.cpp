@@ -21,18 +21,29 @@ void OverRadishMove::Awake() {
     CloudRoad = t->Find("Panel/CloudRoad");
     RadishObj = t->Find("RadishPanel/RadishMove");
     mSkyScript = GetComponent<SkyToLand>();
-    // The draw needs two groups besides the opening one to find one other than the last.
-    if (SubEatRadish.size() < 3) {
-        engine::Log::Error("OverRadishMove: scene refused: the radish-group list needs at least 3 entries, it has " +
-                           std::to_string(SubEatRadish.size()));
-        usable_ = false;
-    }
-    for (std::size_t i = 0; i < SubEatRadish.size() && usable_; ++i) {
+    usable_ = Check();
+}
+
+void OverRadishMove::SetSubEatRadish(const std::vector<engine::Ref<engine::Transform>>& groups) {
+    SubEatRadish = groups;
+    reported_ = false;
+    usable_ = Check();
+}
+
+// A refused list is reported once, whether the scene or the creation found it.
+bool OverRadishMove::Check() {
+    bool ok = SubEatRadish.size() >= 3;
+    std::string why = "the radish-group list needs at least 3 entries (the opening one and two to draw from), it has " +
+                      std::to_string(SubEatRadish.size());
+    for (std::size_t i = 0; i < SubEatRadish.size() && ok; ++i) {
         if (!SubEatRadish[i]) {
-            engine::Log::Error("OverRadishMove: scene refused: radish group " + std::to_string(i) + " is missing");
-            usable_ = false;
+            ok = false;
+            why = "radish group " + std::to_string(i) + " is missing";
         }
     }
+    if (!ok && !reported_) engine::Log::Error("OverRadishMove: scene refused: " + why);
+    reported_ = reported_ || !ok;
+    return ok;
 }
 
 void OverRadishMove::Start() {

@@ -37,12 +37,18 @@ public:
     void FixedUpdate() override;
 
     void updateSkyNews();
+    // Whether the scene gave what the groups need (two to draw from besides the opening one).
     bool Usable() const { return usable_; }
+    // The group list as the scene sets it: a short list is refused when the scene is loaded.
+    const std::vector<engine::Ref<engine::Transform>>& GetSubEatRadish() const { return SubEatRadish; }
+    void SetSubEatRadish(const std::vector<engine::Ref<engine::Transform>>& groups);
 
 private:
     void RecycleRoad(std::vector<engine::Ref<engine::Transform>>& tiles, engine::Transform* road, float& threshold, float lastPosition);
     void PlaceGroup();
+    bool Check();
     bool usable_ = true;
+    bool reported_ = false;
 };
 
 class SkyRabbit : public engine::Component {

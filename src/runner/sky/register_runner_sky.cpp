@@ -44,7 +44,7 @@ const engine::Registrar kSkyRegistration([] {
         .Field("SubRadish", &OverRadishMove::SubRadish)
         .Field("SubStar", &OverRadishMove::SubStar)
         .Field("SubCloud", &OverRadishMove::SubCloud)
-        .Field("SubEatRadish", &OverRadishMove::SubEatRadish)
+        .Field("SubEatRadish", &OverRadishMove::GetSubEatRadish, &OverRadishMove::SetSubEatRadish)
         .Field("mfRadishPosition", &OverRadishMove::mfRadishPosition)
         .Field("mfStarPosition", &OverRadishMove::mfStarPosition)
         .Field("mfCloudPosition", &OverRadishMove::mfCloudPosition)

@@ -12,13 +12,6 @@
 #include "runner/water/sea_creatures.h"
 #include "runner/water/shark_script.h"
 
-bool OverWaterMove::CheckGroups(std::size_t groups, const char* who) {
-    if (groups >= 3) return true;
-    engine::Log::Error(std::string(who) + ": scene refused: the group list needs at least 3 entries (the opening one and two to draw from), it has " +
-                       std::to_string(groups));
-    return false;
-}
-
 void OverWaterMove::Awake() {
     engine::Transform* t = GetTransform();
     sandPanel = t->Find("SandPanel/SandMove");
@@ -34,13 +27,29 @@ void OverWaterMove::Awake() {
     }
     iSandLastPosition = 0 - iSandPosition;
     iMounLastPosition = 0 - iMounPosition;
-    if (!CheckGroups(FishSub.size(), "OverWaterMove")) usable_ = false;
-    for (std::size_t i = 0; i < FishSub.size() && usable_; ++i) {
+    usable_ = Check();
+}
+
+void OverWaterMove::SetFishSub(const std::vector<engine::Ref<engine::SceneObject>>& groups) {
+    FishSub = groups;
+    reported_ = false;
+    usable_ = Check();
+}
+
+// A refused list is reported once, whether the scene or the creation found it.
+bool OverWaterMove::Check() {
+    bool ok = FishSub.size() >= 3;
+    std::string why = "the group list needs at least 3 entries (the opening one and two to draw from), it has " +
+                      std::to_string(FishSub.size());
+    for (std::size_t i = 0; i < FishSub.size() && ok; ++i) {
         if (!FishSub[i]) {
-            engine::Log::Error("OverWaterMove: scene refused: fish group " + std::to_string(i) + " is missing");
-            usable_ = false;
+            ok = false;
+            why = "fish group " + std::to_string(i) + " is missing";
         }
     }
+    if (!ok && !reported_) engine::Log::Error("OverWaterMove: scene refused: " + why);
+    reported_ = reported_ || !ok;
+    return ok;
 }
 
 void OverWaterMove::Update() {

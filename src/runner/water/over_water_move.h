@@ -49,10 +49,12 @@ public:
     void recoverSpeed();
     void updateWaterNews();
 
-    // Whether the scene gave what the fish groups need; a refused scene places no groups.
+    // Whether the scene gave what the fish groups need (two groups to draw from besides the
+    // opening one); a refused scene places no groups.
     bool Usable() const { return usable_; }
-    // Checks a fish-group list: the draw needs two groups besides the opening one. Logs why not.
-    static bool CheckGroups(std::size_t groups, const char* who);
+    // The group list as the scene sets it: a short list is refused when the scene is loaded.
+    const std::vector<engine::Ref<engine::SceneObject>>& GetFishSub() const { return FishSub; }
+    void SetFishSub(const std::vector<engine::Ref<engine::SceneObject>>& groups);
 
 private:
     void RecycleTiles(std::vector<engine::Ref<engine::Transform>>& tiles, engine::Transform* panel, int& threshold,
@@ -60,5 +62,7 @@ private:
     void PlaceGroup();
     void Ramp();
 
+    bool Check();
     bool usable_ = true;
+    bool reported_ = false;
 };

@@ -53,7 +53,7 @@ const engine::Registrar kWaterRegistration([] {
         .Base<SectionPlayer>()
         .Field("SandSub", &OverWaterMove::SandSub)
         .Field("MounSub", &OverWaterMove::MounSub)
-        .Field("FishSub", &OverWaterMove::FishSub)
+        .Field("FishSub", &OverWaterMove::GetFishSub, &OverWaterMove::SetFishSub)
         .Field("iSandPosition", &OverWaterMove::iSandPosition)
         .Field("iSandLastPosition", &OverWaterMove::iSandLastPosition)
         .Field("iMounPosition", &OverWaterMove::iMounPosition)
