@@ -100,7 +100,7 @@ def water(g):
                 obj("FishMove", children=groups),
                 obj("Shark", (-700, 0), tag="Shark", components=[
                     sprite("shark", (200, 90), 4),
-                    comp("RigidBody2D", mass=1, gravityScale=0, freezeRotation=True), box(200, 180, True),
+                    comp("RigidBody2D", mass=1, gravityScale=0, freezeRotation=True), box(200, 240, True),
                     comp("AnimStateMachine", controller={"asset": "Runner/shark.controller"}),
                     comp("SharkScript", mgLandRabbit=ref(PLAY + "/RabbitRoot", "RabbitCharacter"),
                          mgLandOverall=ref(LAND), mgWaterOverall=ref(WATER))]),
@@ -121,8 +121,9 @@ def water(g):
                                        comp("AnimStateMachine", controller={"asset": "Runner/creatures.controller"})]),
             obj("Tummy", (0, -20), components=[box(40, 20, True), comp("TummyCollder")]),
         ])]),
-        # The way out: the "WaterToLand" clip lowers the section past the bitten rabbit.
-        obj("Surface", (0, 330), tag="Water", components=[sprite("surface", (1280, 30), 6), box(4000, 40, True)]),
+        # The way out: the "WaterToLand" clip lowers the section past the bitten rabbit. It lies
+        # above the highest a stroke carries the rabbit, so a swimming rabbit never touches it.
+        obj("Surface", (0, 460), tag="Water", components=[sprite("surface", (1280, 30), 6), box(4000, 40, True)]),
     ])
     return on_layer(section, SEA)
 
@@ -177,11 +178,15 @@ def add(scene, g):
 
     runway = find(overall, "LandOverall/RunwayPanel/Runway")
     water_door = next(c for c in runway["children"] if c["name"] == "WaterDoor")
+    time_door = next(c for c in runway["children"] if c["name"] == "TimeDoor")
+    # Each door stands across the runway as a solid post that the running rabbit meets.
+    for door in (water_door, time_door):
+        collider = component(door, "BoxCollider2D")
+        collider["fields"].update(size=[40, 240], offset=[0, 0])
     water_door["components"].append(g.comp(
         "ControlCollideW", anim=g.ref(SCENE, "AnimStateMachine"), landObj=g.ref(LAND), waterObj=g.ref(WATER),
         rabObj=g.ref(PLAY + "/RabbitRoot"), waterRabbit=g.ref(WATER + "/ShakeCamera/waterrabbit", "Transform"),
         partobj=g.ref(WATER + "/ShakeCamera")))
-    time_door = next(c for c in runway["children"] if c["name"] == "TimeDoor")
     time_door["components"].append(g.comp(
         "ControlTimeDoor", LandObj=g.ref(LAND), RadishObj=g.ref(SKY),
         colObj=g.ref(f"{LAND}/RunwayPanel/Runway/TimeDoor", "BoxCollider2D")))
