@@ -30,6 +30,7 @@ pkg_check_modules(SDL2IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
 # UI text: glyphs rasterised by FreeType, the CJK font found by family name through fontconfig.
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-i18n icu-uc)
 # The desktop player: the window and its renderer (SDL2), sound (SDL2_mixer) and the debug GUI
 # (Dear ImGui). Debian ships ImGui's SDL and SDL-renderer back-ends as source only; they are
 # compiled from where the package puts them, as a library of their own, warnings left to ImGui.

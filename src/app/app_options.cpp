@@ -34,6 +34,8 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, int& status) {
     app.add_flag("--runner", o.runner, "Start the runner's land section instead of the launch flow");
     app.add_option("--runner-art", o.runnerArt, "Folder of the runner's pictures (content/Runner/Art)");
     app.add_flag("--skip-intro", o.skipIntro, "Start the update check at once, without the intro (development)");
+    app.add_option("--frame-times", o.frameTimes,
+                   "Write the time between frame starts, in ms, one frame a line, to this file on exit");
     try {
         app.parse(argc, argv);
         if (!window.empty()) {

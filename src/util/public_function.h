@@ -11,7 +11,7 @@
 #include "engine/log/log.h"
 
 // The calling source file, taken where a default argument is evaluated (clang 14's library
-// has no CallerSite).
+// has no std::source_location).
 struct CallerSite {
     const char* file;
     static CallerSite current(const char* file = __builtin_FILE()) { return {file}; }

@@ -65,12 +65,24 @@ TEST_F(PackedScripts, TheDemoScriptsRunFromAPackedTree) {
     ASSERT_TRUE(Eng().RunUntil([&] { return host.Started(); }, 10)) << "Main did not return";
     EXPECT_EQ(log_.Count(engine::LogType::Log, "Game.Main: the scripts are running"), 1);
     // The menu comes from its template, and its script found the pieces the file made.
-    EXPECT_EQ(log_.Count(engine::LogType::Log, "MainMenu.MenuPanel:    Torvane    with    Play, Shop, Settings"), 1);
-    EXPECT_EQ(log_.Count(engine::LogType::Log, "GameMgr.Start: placed    MainMenu    with    4    children"), 1);
+    EXPECT_EQ(log_.Count(engine::LogType::Log, "MainMenu.MenuPanel:    Torvane    with    Play, Shop, Settings, Gallery"), 1);
+    EXPECT_EQ(log_.Count(engine::LogType::Log, "GameMgr.Start: placed    MainMenu    with    5    children"), 1);
     engine::SceneObject* shop = engine::SceneObject::Find("MainMenu/Shop");
     ASSERT_TRUE(shop && shop->GetComponent<engine::Button>());
     EXPECT_TRUE(shop->GetComponent<engine::Button>()->Press());
     EXPECT_EQ(log_.Count(engine::LogType::Log, "MainMenu.IntoMain.OpenSystem    Shop"), 1);
+    // The gallery opens over the menu with its list filled by its script, and closes again.
+    ASSERT_TRUE(engine::SceneObject::Find("MainMenu/Gallery")->GetComponent<engine::Button>()->Press());
+    EXPECT_EQ(log_.Count(engine::LogType::Log, "Gallery.GalleryPanel: open"), 1);
+    engine::SceneObject* list = engine::SceneObject::Find("Gallery/List/Content");
+    ASSERT_TRUE(list);
+    EXPECT_GT(list->ChildCount(), 3u);
+    EXPECT_TRUE(engine::SceneObject::Find("Gallery/List/Content/GalleryCell"));
+    Eng().Frame();
+    ASSERT_TRUE(engine::SceneObject::Find("Gallery/Back")->GetComponent<engine::Button>()->Press());
+    Eng().Frame();
+    EXPECT_FALSE(engine::SceneObject::Find("Gallery/Title"));
+    EXPECT_EQ(log_.Count(engine::LogType::Log, "Gallery.GalleryPanel: closed"), 1);
 
     host.CallLuaFunc("GameMgr", "ExitClick");
     host.CallLuaFuncSaved("Login.SdkInterface", "OnLoginSuccess", std::string(R"({"uid":7})"));
@@ -83,6 +95,9 @@ TEST_F(PackedScripts, TheDemoScriptsRunFromAPackedTree) {
     Eng().RunFrames(125);  // the greeting two seconds in
     EXPECT_EQ(log_.Count(engine::LogType::Log, "GameMgr: two seconds in"), 1);
     EXPECT_EQ(log_.Count(engine::LogType::Error), 0);
+    for (const auto& m : log_.Messages()) {
+        if (m.type == engine::LogType::Error) ADD_FAILURE() << m.text;
+    }
 }
 
 // The demo's main scene from the packed content: its music plays, the desktop native layer

@@ -46,6 +46,23 @@ public:
     void SetFloat(std::string name, float v) { properties_[std::move(name)] = v; }
     void SetVector(std::string name, Vector4 v) { properties_[std::move(name)] = v; }
     void SetColor(std::string name, Color c) { properties_[std::move(name)] = c; }
+    // A texture set in code (no content path); null clears the property. Setting it again
+    // reuses the property's slot.
+    void SetTexture(std::string name, std::shared_ptr<Texture2D> texture) {
+        auto it = properties_.find(name);
+        if (it != properties_.end() && std::holds_alternative<TextureSlot>(it->second)) {
+            AssetRef& slot = refs_[static_cast<std::size_t>(std::get<TextureSlot>(it->second).ref)];
+            slot.asset = std::move(texture);
+            if (!slot.asset) properties_.erase(it);
+            return;
+        }
+        if (!texture) {
+            if (it != properties_.end()) properties_.erase(it);
+            return;
+        }
+        refs_.push_back(AssetRef{{}, AssetKind::Texture2D, {}, std::move(texture)});
+        properties_[std::move(name)] = TextureSlot{static_cast<int>(refs_.size()) - 1};
+    }
 
     std::vector<AssetRef>& AssetRefs() { return refs_; }
 

@@ -7,6 +7,8 @@
 // then every enabled MeshModifier on its object changes the result, in the order they were
 // added. The vertices are in the graphic's local space (canvas units from its pivot, y up).
 
+#include <memory>
+
 #include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -17,6 +19,7 @@ namespace engine {
 
 class Texture2D;
 class Canvas;
+class Material;
 
 // What a mesh pass knows of where it draws.
 struct MeshContext {
@@ -37,6 +40,11 @@ public:
     void SetAlpha(float alpha) { color_.a = alpha; }
     // Shown: enabled on an active object and not fully transparent.
     bool Visible() const { return IsActiveAndEnabled() && color_.a > 0; }
+
+    // The material effects set their shader values on; null is the default. The player's UI
+    // pass draws every graphic the default way whatever its material.
+    const std::shared_ptr<Material>& GetMaterial() const { return material_; }
+    void SetMaterial(std::shared_ptr<Material> material) { material_ = std::move(material); }
 
     // The texture the mesh's uv0 addresses; null draws untextured (solid colour).
     virtual const Texture2D* MainTexture() const { return nullptr; }
@@ -61,6 +69,7 @@ protected:
 private:
     Color color_ = Color::White();
     Event<> dirtyVertices_;
+    std::shared_ptr<Material> material_;
 };
 
 }  // namespace engine

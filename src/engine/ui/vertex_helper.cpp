@@ -51,6 +51,17 @@ void VertexHelper::AddUIVertexTriangleStream(const std::vector<UIVertex>& stream
     for (std::size_t i = 0; i < whole; ++i) indices_.push_back(base + static_cast<std::uint32_t>(i));
 }
 
+void VertexHelper::AddUIVertexStream(const std::vector<UIVertex>& vertices, const std::vector<int>& indices) {
+    const auto base = static_cast<std::uint32_t>(vertices_.size());
+    const int n = static_cast<int>(vertices.size());
+    vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const int a = indices[t], b = indices[t + 1], c = indices[t + 2];
+        if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;
+        for (int i : {a, b, c}) indices_.push_back(base + static_cast<std::uint32_t>(i));
+    }
+}
+
 void VertexHelper::GetUIVertexStream(std::vector<UIVertex>& out) const {
     out.clear();
     out.reserve(indices_.size());

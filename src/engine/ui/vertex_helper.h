@@ -40,6 +40,9 @@ public:
     void AddQuadIndices(int count);
     // Appends a triangle list (three vertices per triangle; a trailing partial one is dropped).
     void AddUIVertexTriangleStream(const std::vector<UIVertex>& stream);
+    // Appends vertices with triangles over them (indices count from the first vertex added
+    // here); triangles with an index outside `vertices` are dropped.
+    void AddUIVertexStream(const std::vector<UIVertex>& vertices, const std::vector<int>& indices);
     // Replaces the mesh with a triangle list.
     void SetUIVertexTriangleStream(const std::vector<UIVertex>& stream) {
         Clear();

@@ -4,6 +4,10 @@ MainMenu.IntoMain = {}
 
 function MainMenu.IntoMain.OpenSystem(name)
     print("MainMenu.IntoMain.OpenSystem", name)
+    if name == "Gallery" then
+        -- The component gallery lies over the menu until its Back button closes it.
+        LoadABMgr.Instance:LoadGameObjectSync("UI/Gallery/Gallery")
+    end
 end
 
 return MainMenu.IntoMain
