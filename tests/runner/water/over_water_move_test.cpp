@@ -5,6 +5,8 @@
 
 #include <set>
 
+#include "engine/asset/scene_asset.h"
+
 #include "water_fixture.h"
 
 namespace {
@@ -180,6 +182,24 @@ TEST_F(WaterRefusalTest, FewerThanThreeFishGroupsAreRefusedWithAClearErrorAndNot
         engine::SceneObject::Find("Canvas")->SetActive(false);
         engine::SceneObject::Find("Camera")->SetActive(false);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WaterRefusalTest, AShortGroupListIsRefusedWhenTheSceneIsLoadedEvenWithTheSectionHidden) {
+    std::vector<engine::ContentIssue> issues;
+    auto scene = engine::SceneAsset::Read(R"({"objects": [{"name": "WaterOverall", "active": false,
+        "components": [{"type": "OverWaterMove", "fields": {"FishSub": [{"object": "WaterOverall/G0"}, {"object": "WaterOverall/G1"}]}}],
+        "children": [{"name": "G0"}, {"name": "G1"}]}]})", issues);
+    ASSERT_TRUE(scene) << (issues.empty() ? "" : issues.front().message);
+    const auto roots = scene->Build();
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(log_.Count(engine::LogType::Error, "OverWaterMove: scene refused: the group list needs at least 3 entries"), 1);
+    roots[0]->SetActive(true);
+    EXPECT_EQ(log_.Count(engine::LogType::Error, "OverWaterMove: scene refused"), 1) << "reported once";
+    EXPECT_FALSE(roots[0]->GetComponent<OverWaterMove>()->Usable());
 }
 
 }  // namespace
