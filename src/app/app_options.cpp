@@ -34,6 +34,9 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, int& status) {
         ->check(CLI::Range(0LL, 4294967295LL));
     app.add_flag("--runner", o.runner, "Start the runner's land section instead of the launch flow");
     app.add_option("--runner-art", o.runnerArt, "Folder of the runner's pictures (content/Runner/Art)");
+    app.add_option("--runner-section", o.runnerSection,
+                   "The section the runner starts in, through its door: land, water or sky (development)")
+        ->check(CLI::IsMember({"land", "water", "sky"}));
     app.add_flag("--skip-intro", o.skipIntro, "Start the update check at once, without the intro (development)");
     app.add_option("--frame-times", o.frameTimes,
                    "Write the time between frame starts, in ms, one frame a line, to this file on exit");
