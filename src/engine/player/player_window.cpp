@@ -18,6 +18,7 @@
 #include "engine/player/sdl_draw.h"
 #include "engine/player/sdl_mixer_audio.h"
 #include "engine/render/frame_renderer.h"
+#include "engine/render/render_texture.h"
 #include "engine/render/screen.h"
 
 // libdbus, which SDL uses on the desktop, keeps a buffer for the process that only
@@ -178,6 +179,7 @@ bool PlayerWindow::Open(Engine& engine, const PlayerOptions& options, std::strin
     s.engine = &engine;
     s.draw = std::make_unique<SdlDraw>(s.renderer);
     s.frames = std::make_unique<FrameRenderer>(engine);
+    s.frames->SetRunsImageEffects(true);
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -285,7 +287,13 @@ void PlayerWindow::State::EndFrame() {
     draw->DropGone();
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);  // the whole window: the bars stay black
-    draw->DrawTargets(frames->Targets());
+    // A camera's picture for its image effects is read back as soon as it is drawn and worked
+    // on the CPU; its result is uploaded when the screen's list draws it.
+    draw->DrawTargets(frames->Targets(), [this](RenderTexture& rt) {
+        if (!frames->IsEffectSource(rt)) return;
+        draw->ReadTarget(rt);
+        frames->RunImageEffects(rt);
+    });
     draw->Submit(frames->ScreenList());
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
 
