@@ -175,7 +175,21 @@ const engine::Registrar kRegistration([] {
         .Method("ClearPatterns", [](UIInputField& f) { f.ClearPatterns({}); })
         .Method("ClearPatterns", &UIInputField::ClearPatterns)
         .Method("CheckIsEmoji", &UIInputField::CheckIsEmoji)
-        .Method("Type", &UIInputField::Type);
+        .Method("Type", &UIInputField::Type)
+        .Field("textComponent", &UIInputField::textComponent)
+        .Field("placeholder", &UIInputField::placeholder)
+        .Field("caretColor", &UIInputField::caretColor)
+        .Field("caretWidth", &UIInputField::caretWidth)
+        .Field("caretBlinkRate", &UIInputField::caretBlinkRate)
+        .Field("characterLimit", &UIInputField::characterLimit)
+        .Property("isFocused", &UIInputField::IsFocused)
+        .Method("ActivateInputField", &UIInputField::ActivateInputField)
+        .Method("DeactivateInputField", &UIInputField::DeactivateInputField)
+        .Method("Submit", &UIInputField::Submit)
+        .Method("Backspace", &UIInputField::Backspace)
+        .Event("onValueChanged", &UIInputField::OnValueChanged)
+        .Event("onSubmit", &UIInputField::OnSubmit)
+        .Event("onEndEdit", &UIInputField::OnEndEdit);
     ComponentClass<ClickRect>("ClickRect")
         .Base<engine::Graphic>()
         .Method("Init", &ClickRect::Init);

@@ -3,14 +3,40 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "engine/log/log.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 
 struct UIInputField::Compiled {
     std::vector<std::unique_ptr<icu::RegexPattern>> list;
 };
 
 UIInputField::UIInputField() : compiled_(std::make_unique<Compiled>()) {}
-UIInputField::~UIInputField() = default;
+UIInputField::~UIInputField() { engine::Input::ReleaseKeyboard(this); }
+
+void UIInputField::Awake() {
+    Init();
+    if (!textComponent) {
+        for (engine::Text* t : Owner()->GetComponentsInChildren<engine::Text>(true)) {
+            if (static_cast<engine::Graphic*>(t) == placeholder.Get()) continue;
+            textComponent = t;
+            break;
+        }
+    }
+    ShowText();
+}
+
+void UIInputField::OnDisable() { DeactivateInputField(); }
+
+void UIInputField::OnDestroy() { DeactivateInputField(); }
 
 void UIInputField::Init() {
     if (inited_) return;
@@ -72,6 +98,12 @@ char16_t UIInputField::ValidateInput(char16_t unit) {
     return unit;
 }
 
+namespace {
+int CodePoints(const std::string& utf8) {
+    return static_cast<int>(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+}  // namespace
+
 std::string UIInputField::Type(const std::string& utf8) {
     const icu::UnicodeString in = icu::UnicodeString::fromUTF8(utf8);
     icu::UnicodeString kept;
@@ -79,11 +111,148 @@ std::string UIInputField::Type(const std::string& utf8) {
         const char16_t c = ValidateInput(static_cast<char16_t>(in.charAt(i)));
         if (c != 0) kept.append(static_cast<UChar>(c));
     }
+    if (characterLimit > 0) {
+        const int room = std::max(0, characterLimit - CodePoints(text_));
+        if (kept.countChar32() > room) kept.truncate(kept.moveIndex32(0, room));
+    }
     std::string out;
     kept.toUTF8String(out);
     if (!out.empty()) {
         text_ += out;
-        valueChanged_.Raise(text_);
+        Changed();
     }
     return out;
+}
+
+void UIInputField::SetText(std::string text) {
+    text_ = std::move(text);
+    ShowText();
+}
+
+bool UIInputField::Backspace() {
+    if (text_.empty()) return false;
+    std::size_t end = text_.size();
+    while (end > 0 && (static_cast<unsigned char>(text_[end - 1]) & 0xC0) == 0x80) --end;
+    text_.resize(end > 0 ? end - 1 : 0);
+    Changed();
+    return true;
+}
+
+void UIInputField::Changed() {
+    blinkStart_ = engine::Engine::Current() ? engine::Time::RealTime() : 0;
+    ShowText();
+    valueChanged_.Raise(text_);
+}
+
+void UIInputField::ShowText() {
+    if (engine::Text* t = textComponent.Get()) t->SetText(focused_ ? text_ + composition_ : text_);
+    if (engine::Graphic* p = placeholder.Get()) p->SetEnabled(text_.empty() && composition_.empty());
+}
+
+void UIInputField::ActivateInputField() {
+    if (focused_) return;
+    focused_ = true;
+    textAtFocus_ = text_;
+    composition_.clear();
+    blinkStart_ = engine::Engine::Current() ? engine::Time::RealTime() : 0;
+    engine::Input::CaptureKeyboard(this);
+    ShowText();
+}
+
+void UIInputField::DeactivateInputField() {
+    if (!focused_) return;
+    focused_ = false;
+    composition_.clear();
+    engine::Input::ReleaseKeyboard(this);
+    if (engine::Image* c = caret_.Get()) c->Owner()->SetActive(false);
+    ShowText();
+    // The event system lets go of the field too, so that a press on it selects it again.
+    if (engine::EventSystem* es = engine::EventSystem::Current(); es && es->CurrentSelectedGameObject() == Owner()) {
+        es->SetSelectedGameObject(nullptr);
+    }
+    endEdit_.Raise(text_);
+}
+
+void UIInputField::Submit() {
+    submitted_.Raise(text_);
+    DeactivateInputField();
+}
+
+void UIInputField::OnSelect(engine::BaseEventData&) { ActivateInputField(); }
+
+void UIInputField::OnDeselect(engine::BaseEventData&) { DeactivateInputField(); }
+
+void UIInputField::OnUpdateSelected(engine::BaseEventData&) {
+    if (!focused_) return;
+    if (!engine::Input::InputString().empty()) Type(engine::Input::InputString());
+    if (engine::Input::CompositionString() != composition_) {
+        composition_ = engine::Input::CompositionString();
+        ShowText();
+    }
+    for (const engine::KeyEvent& e : engine::Input::KeyEvents()) {
+        if (!e.down || !focused_) continue;
+        switch (e.key) {
+            case engine::KeyCode::Backspace: Backspace(); break;
+            case engine::KeyCode::Return: Submit(); break;
+            case engine::KeyCode::Escape:
+                if (text_ != textAtFocus_) {
+                    text_ = textAtFocus_;
+                    Changed();
+                }
+                DeactivateInputField();
+                break;
+            default: break;
+        }
+    }
+}
+
+engine::Image* UIInputField::Caret() const { return caret_.Get(); }
+
+void UIInputField::LateUpdate() {
+    if (!focused_) return;
+    engine::Text* text = textComponent.Get();
+    if (!text) return;
+    if (!caret_) {
+        engine::SceneObject* o = engine::SceneObject::Create("Caret", text->Owner());
+        o->AddComponent<engine::RectTransform>();
+        auto* image = o->AddComponent<engine::Image>();
+        image->raycastTarget = false;
+        caret_ = image;
+    }
+    engine::Image& caret = *caret_;
+    const bool shown = caretBlinkRate <= 0 ||
+                       std::fmod(engine::Time::RealTime() - blinkStart_, 1.0f / caretBlinkRate) < 0.5f / caretBlinkRate;
+    caret.Owner()->SetActive(shown);
+    caret.SetColor(caretColor);
+    PlaceCaret();
+}
+
+// After the last character laid out (the text's last mesh pass), in the text's local space.
+void UIInputField::PlaceCaret() {
+    engine::Text& text = *textComponent;
+    auto* rt = caret_->GetComponent<engine::RectTransform>();
+    const auto* own = text.GetComponent<engine::RectTransform>();
+    if (!rt || !own) return;
+    const engine::TextGenerator& gen = text.CachedTextGenerator();
+    const float ppu = text.PixelsPerUnit() > 0 ? text.PixelsPerUnit() : 1;
+    const engine::Rect r = own->GetRect();
+    float x = 0, top = 0, height = static_cast<float>(text.fontSize);
+    if (!gen.Characters().empty() && !gen.Lines().empty() && !text.GetText().empty()) {
+        const engine::UICharInfo& last = gen.Characters().back();
+        const engine::UILineInfo& line = gen.Lines().back();
+        x = (last.cursorPos.x + last.charWidth) / ppu;
+        top = line.topY / ppu;
+        height = static_cast<float>(line.height) / ppu;
+    } else {
+        // Nothing laid out: where the alignment starts a line.
+        const int a = static_cast<int>(text.alignment);
+        const int column = a % 3, row = a / 3;
+        x = column == 0 ? r.x : column == 1 ? r.x + r.width / 2 : r.XMax();
+        top = row == 0 ? r.YMax() : row == 1 ? r.y + (r.height + height) / 2 : r.y + height;
+    }
+    // Hung from the text's own origin (its pivot).
+    rt->anchorMin = rt->anchorMax = own->pivot;
+    rt->pivot = {0, 1};
+    rt->anchoredPosition = {x, top};
+    rt->sizeDelta = {caretWidth, height};
 }

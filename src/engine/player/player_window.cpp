@@ -97,12 +97,14 @@ struct PlayerWindow::State {
     bool imgui = false;
     ListenerId guiBegin = 0, guiEnd = 0, endOfFrame = 0;
     bool paused = false;
+    bool textInput = false;  // SDL's text input started
     bool screenshotWritten = false;
     std::string requested;  // a screenshot for the next frame
 
     void BeginGui();
     void EndFrame();
     void PumpEvents();
+    void FollowTextInput();
     bool Capture(const std::string& path);
 };
 
@@ -176,6 +178,10 @@ bool PlayerWindow::Open(Engine& engine, const PlayerOptions& options, std::strin
     Log::Info(std::string("window ") + std::to_string(w) + "x" + std::to_string(h) + ", renderer " +
               (info.name ? info.name : "?") + ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : ""));
 
+    // Text input runs while a field has the keyboard (SDL starts it with the video on desktops).
+    SDL_StopTextInput();
+    s.textInput = false;
+
     s.engine = &engine;
     s.draw = std::make_unique<SdlDraw>(s.renderer);
     s.frames = std::make_unique<FrameRenderer>(engine);
@@ -210,6 +216,11 @@ void PlayerWindow::Close() {
         s.engine->RemovePhaseHook(Phase::EndOfFrame, s.endOfFrame);
     }
     Gui::SetBackend(nullptr);
+    Input::ReleaseKeyboard(&s.gui);
+    if (s.textInput) {
+        SDL_StopTextInput();
+        s.textInput = false;
+    }
     if (s.imgui) {
         ImGui_ImplSDLRenderer_Shutdown();
         ImGui_ImplSDL2_Shutdown();
@@ -326,11 +337,26 @@ bool PlayerWindow::State::Capture(const std::string& path) {
     return ok;
 }
 
+// The debug GUI's text field keeps the keyboard away from the game like a UI text field does;
+// SDL's text input (and the input method's window) runs while either wants text.
+void PlayerWindow::State::FollowTextInput() {
+    const bool guiTyping = imgui && ImGui::GetIO().WantTextInput;
+    if (guiTyping) Input::CaptureKeyboard(&gui);
+    else Input::ReleaseKeyboard(&gui);
+    const bool want = guiTyping || Input::KeyboardCaptured();
+    if (want == textInput) return;
+    textInput = want;
+    if (want) SDL_StartTextInput();
+    else SDL_StopTextInput();
+}
+
 void PlayerWindow::State::PumpEvents() {
+    FollowTextInput();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (imgui) ImGui_ImplSDL2_ProcessEvent(&e);
         const bool guiHasMouse = imgui && ImGui::GetIO().WantCaptureMouse;
+        const bool guiTyping = imgui && ImGui::GetIO().WantTextInput;
         switch (e.type) {
             case SDL_QUIT: engine->Quit(0); break;
             case SDL_KEYDOWN:
@@ -340,6 +366,13 @@ void PlayerWindow::State::PumpEvents() {
                 break;
             case SDL_KEYUP:
                 if (KeyCode k = ToKey(e.key.keysym.sym); k != KeyCode::None) Input::ReleaseKey(k);
+                break;
+            // What the GUI's field types is its own.
+            case SDL_TEXTINPUT:
+                if (!guiTyping) Input::TypeText(e.text.text);
+                break;
+            case SDL_TEXTEDITING:
+                if (!guiTyping) Input::SetComposition(e.edit.text);
                 break;
             // Touches arrive as finger events of their own; the mouse events SDL makes up from
             // them are left out, so a finger is not a second pointer.
