@@ -157,6 +157,10 @@ void UIInputField::ActivateInputField() {
     blinkStart_ = engine::Engine::Current() ? engine::Time::RealTime() : 0;
     engine::Input::CaptureKeyboard(this);
     ShowText();
+    // Taken by a script: the event system selects it too, so that a press elsewhere lets it go.
+    if (engine::EventSystem* es = engine::EventSystem::Current(); es && es->CurrentSelectedGameObject() != Owner()) {
+        es->SetSelectedGameObject(Owner());
+    }
 }
 
 void UIInputField::DeactivateInputField() {
@@ -182,7 +186,7 @@ void UIInputField::OnSelect(engine::BaseEventData&) { ActivateInputField(); }
 
 void UIInputField::OnDeselect(engine::BaseEventData&) { DeactivateInputField(); }
 
-void UIInputField::OnUpdateSelected(engine::BaseEventData&) {
+void UIInputField::Update() {
     if (!focused_) return;
     if (!engine::Input::InputString().empty()) Type(engine::Input::InputString());
     if (engine::Input::CompositionString() != composition_) {

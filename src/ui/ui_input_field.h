@@ -7,8 +7,9 @@
 //
 // Editing: a press on the field (its object needs a raycast target, say a background image)
 // selects it through the event system and gives it the keyboard (Input::CaptureKeyboard), so
-// the game's key queries read nothing while one types. Each frame it is selected it takes the
-// typed text (Input::InputString) and the keys: Backspace removes the last character, Return
+// the game's key queries read nothing while one types (a script may give it the keyboard too:
+// ActivateInputField). Each frame it has the keyboard it takes the typed text
+// (Input::InputString) and the keys: Backspace removes the last character, Return
 // submits (onSubmit, then onEndEdit) and lets the field go, Escape puts back the text it had
 // when it got the keyboard and lets go. A press elsewhere lets it go too (onEndEdit).
 //   textComponent   the Text showing the contents (the first Text below the field by default);
@@ -37,8 +38,7 @@ class Text;
 
 class UIInputField : public engine::Component,
                      public engine::ISelectHandler,
-                     public engine::IDeselectHandler,
-                     public engine::IUpdateSelectedHandler {
+                     public engine::IDeselectHandler {
 public:
     UIInputField();
     ~UIInputField() override;
@@ -54,6 +54,7 @@ public:
     void Awake() override;
     void OnDisable() override;
     void OnDestroy() override;
+    void Update() override;
     void LateUpdate() override;
     // Puts the two emoji patterns in (once).
     void Init();
@@ -85,7 +86,6 @@ public:
 
     void OnSelect(engine::BaseEventData& data) override;
     void OnDeselect(engine::BaseEventData& data) override;
-    void OnUpdateSelected(engine::BaseEventData& data) override;
 
     engine::Event<const std::string&>& OnValueChanged() { return valueChanged_; }
     engine::Event<const std::string&>& OnSubmit() { return submitted_; }

@@ -292,6 +292,16 @@ TEST_F(InputFieldTest, EscapePutsTheTextBackAPressElsewhereEndsTheEditAndTheLimi
     EXPECT_FALSE(Input::HasKeyboard(field));
     Eng().Frame();
     EXPECT_FALSE(Input::KeyboardCaptured());
+
+    // Given the keyboard by a script, it is selected too: typing goes in, a press elsewhere ends it.
+    field->SetEnabled(true);
+    field->ActivateInputField();
+    EXPECT_EQ(engine::EventSystem::Current()->CurrentSelectedGameObject(), field->Owner());
+    Input::TypeText("o");
+    Eng().Frame();
+    EXPECT_EQ(field->GetText(), "ho");
+    Click({340, 240});
+    EXPECT_FALSE(field->IsFocused());
 }
 
 TEST_F(WidgetsTest, AutoGridSizesCellsToFillItsRectangle) {
