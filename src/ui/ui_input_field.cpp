@@ -10,6 +10,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -229,6 +230,14 @@ void UIInputField::LateUpdate() {
     caret.Owner()->SetActive(shown);
     caret.SetColor(caretColor);
     PlaceCaret();
+    // The input method's window goes beside the field.
+    const auto* own = GetComponent<engine::RectTransform>();
+    const auto* canvas = Owner()->GetComponentInParent<engine::Canvas>();
+    if (own && canvas) {
+        const engine::Rect r = own->CanvasRect();
+        const float k = canvas->ScaleFactor();
+        engine::Input::SetTextInputArea({r.x * k, r.y * k, r.width * k, r.height * k});
+    }
 }
 
 // After the last character laid out (the text's last mesh pass), in the text's local space.

@@ -235,6 +235,7 @@ TEST_F(InputFieldTest, APressGivesItTheKeyboardTypingEditsItAndReturnSubmits) {
     EXPECT_FALSE(Input::GetButtonDown("Jump") || Input::GetKey(engine::KeyCode::A));
     ASSERT_NE(field->Caret(), nullptr);
     EXPECT_TRUE(field->Caret()->Owner()->ActiveSelf());
+    EXPECT_EQ(Input::TextInputArea(), (engine::Rect{50, 100, 200, 40})) << "the input method's window goes beside it";
 
     // The composition committed, then a backspace takes the last character (a whole one).
     Input::TypeText("你");

@@ -44,6 +44,7 @@ struct State {
     Vector2 pointer{};
     std::string typed, composition;
     std::set<const void*> keyboardOwners, releasing;
+    Rect textArea{};
 
     bool KeysHidden() const { return !keyboardOwners.empty(); }
 
@@ -251,6 +252,8 @@ void Input::ReleaseKeyboard(const void* owner) {
     if (s.keyboardOwners.count(owner)) s.releasing.insert(owner);
 }
 bool Input::KeyboardCaptured() { return Frame().KeysHidden(); }
+void Input::SetTextInputArea(const Rect& screenRect) { S().textArea = screenRect; }
+Rect Input::TextInputArea() { return S().textArea; }
 bool Input::HasKeyboard(const void* owner) {
     const State& s = Frame();
     return s.keyboardOwners.count(owner) != 0 && s.releasing.count(owner) == 0;
@@ -334,6 +337,7 @@ void Input::Reset() {
     s.ClearFrame();
     s.keyboardOwners.clear();
     s.releasing.clear();
+    s.textArea = {};
     s.mouse = s.pointer = {};
     s.multiTouch = true;
 }

@@ -38,6 +38,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/rect.h"
 #include "engine/core/vector.h"
 #include "engine/input/key_code.h"
 
@@ -74,6 +75,10 @@ public:
     static void ReleaseKeyboard(const void* owner);
     static bool KeyboardCaptured();
     static bool HasKeyboard(const void* owner);
+    // Where the field with the keyboard lies, in screen points: the platform puts the input
+    // method's window beside it. Empty: nowhere in particular.
+    static void SetTextInputArea(const Rect& screenRect);
+    static Rect TextInputArea();
 
     // The primary pointer: a press that began this frame, held, released this frame, position.
     static bool GetPointerDown();

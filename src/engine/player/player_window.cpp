@@ -98,6 +98,7 @@ struct PlayerWindow::State {
     ListenerId guiBegin = 0, guiEnd = 0, endOfFrame = 0;
     bool paused = false;
     bool textInput = false;  // SDL's text input started
+    Rect textArea{};         // where the input method's window was put last
     bool screenshotWritten = false;
     std::string requested;  // a screenshot for the next frame
 
@@ -105,6 +106,7 @@ struct PlayerWindow::State {
     void EndFrame();
     void PumpEvents();
     void FollowTextInput();
+    void PlaceTextInput(const Rect& area);
     bool Capture(const std::string& path);
 };
 
@@ -339,11 +341,30 @@ bool PlayerWindow::State::Capture(const std::string& path) {
 
 // The debug GUI's text field keeps the keyboard away from the game like a UI text field does;
 // SDL's text input (and the input method's window) runs while either wants text.
+// The input method's window beside `area` (design screen points, bottom-left origin).
+void PlayerWindow::State::PlaceTextInput(const Rect& area) {
+    if (area.width <= 0 || area.height <= 0 || area == textArea) return;
+    textArea = area;
+    const ScreenInfo& screen = Screen::Info();
+    const Rect vp = screen.Viewport();
+    // Design points to output pixels, then to the window's points SDL counts in (HiDPI).
+    const float scale = vp.height / static_cast<float>(screen.designHeight);
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window, &ww, &wh);
+    const float px = static_cast<float>(ww) / static_cast<float>(std::max(1, screen.windowWidth));
+    const float py = static_cast<float>(wh) / static_cast<float>(std::max(1, screen.windowHeight));
+    SDL_Rect r{static_cast<int>((vp.x + area.x * scale) * px),
+               static_cast<int>((vp.y + (static_cast<float>(screen.designHeight) - area.YMax()) * scale) * py),
+               static_cast<int>(area.width * scale * px), static_cast<int>(area.height * scale * py)};
+    SDL_SetTextInputRect(&r);
+}
+
 void PlayerWindow::State::FollowTextInput() {
     const bool guiTyping = imgui && ImGui::GetIO().WantTextInput;
     if (guiTyping) Input::CaptureKeyboard(&gui);
     else Input::ReleaseKeyboard(&gui);
     const bool want = guiTyping || Input::KeyboardCaptured();
+    if (want && !guiTyping) PlaceTextInput(Input::TextInputArea());
     if (want == textInput) return;
     textInput = want;
     if (want) SDL_StartTextInput();
