@@ -178,7 +178,7 @@ void FrameRenderer::RunImageEffects(const RenderTexture& source) {
     for (Camera* c : Camera::AllCameras())
         if (c->InstanceId() == stage->camera) effects = c->ImageEffects();
     if (source.Pixels().size() != n || effects.empty()) {
-        // Nothing to work on (never read back) or the effects went: the picture as drawn.
+        // Pixels of another size (a failed read-back) or the effects went: the picture as drawn.
         if (source.Pixels().size() == n) result.MutablePixels() = source.Pixels();
         result.MarkChanged();
         return;

@@ -294,4 +294,29 @@ TEST_F(FrameRendererTest, ImageEffectsWorkOnTheCamerasOwnPictureWhenTheBackEndRu
     EXPECT_EQ(renderer_->EffectResult(*camera_), nullptr);
 }
 
+TEST_F(FrameRendererTest, ACameraWithATargetTextureAndEffectsShowsTheResultInThatTexture) {
+    renderer_->SetRunsImageEffects(true);
+    auto target = std::make_shared<engine::RenderTexture>(128, 64);
+    Camera* rtCam = AddCamera("rt");
+    rtCam->targetTexture = target;
+    rtCam->depth = -5;
+    rtCam->Owner()->AddComponent<AddRed>();
+    AddSprite(Solid(10, 10, {}), {0, 0, 0});
+    Frame();
+    // Its picture first (its result is ready before the texture is drawn), of the texture's size.
+    ASSERT_EQ(renderer_->Targets().size(), 2u);
+    const auto picture = renderer_->Targets()[0];
+    EXPECT_TRUE(renderer_->IsEffectSource(*picture));
+    EXPECT_EQ(picture->Width(), 128);
+    EXPECT_EQ(picture->Height(), 64);
+    EXPECT_EQ(renderer_->Targets()[1], target);
+    const DrawList& inTexture = target->Contents();
+    ASSERT_EQ(inTexture.Commands().size(), 1u);
+    EXPECT_EQ(inTexture.Commands()[0].texture, renderer_->EffectResult(*rtCam).get());
+    EXPECT_FLOAT_EQ(Quad(inTexture, 0)[2].x, 128);
+    picture->MutablePixels().assign(128u * 64u, Color32{0, 0, 0, 0});
+    renderer_->RunImageEffects(*picture);
+    EXPECT_EQ(renderer_->EffectResult(*rtCam)->GetPixel(127, 63), (Color32{10, 0, 0, 0}));
+}
+
 }  // namespace
