@@ -183,6 +183,8 @@ const engine::Registrar kRegistration([] {
         .Field("caretBlinkRate", &UIInputField::caretBlinkRate)
         .Field("characterLimit", &UIInputField::characterLimit)
         .Property("isFocused", &UIInputField::IsFocused)
+        .Field("caretPosition", &UIInputField::CaretPosition, &UIInputField::SetCaretPosition)
+        .Method("DeleteForward", &UIInputField::DeleteForward)
         .Method("ActivateInputField", &UIInputField::ActivateInputField)
         .Method("DeactivateInputField", &UIInputField::DeactivateInputField)
         .Method("Submit", &UIInputField::Submit)

@@ -119,7 +119,8 @@ std::string UIInputField::Type(const std::string& utf8) {
     std::string out;
     kept.toUTF8String(out);
     if (!out.empty()) {
-        text_ += out;
+        text_.insert(caret_, out);
+        caret_ += out.size();
         Changed();
     }
     return out;
@@ -127,14 +128,48 @@ std::string UIInputField::Type(const std::string& utf8) {
 
 void UIInputField::SetText(std::string text) {
     text_ = std::move(text);
+    caret_ = text_.size();
+    ShowText();
+}
+
+namespace {
+bool Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+// The code point boundary before / after byte `at`.
+std::size_t Before(const std::string& s, std::size_t at) {
+    if (at == 0) return 0;
+    --at;
+    while (at > 0 && Continuation(s[at])) --at;
+    return at;
+}
+std::size_t After(const std::string& s, std::size_t at) {
+    if (at >= s.size()) return s.size();
+    ++at;
+    while (at < s.size() && Continuation(s[at])) ++at;
+    return at;
+}
+}  // namespace
+
+int UIInputField::CaretPosition() const { return CodePoints(text_.substr(0, caret_)); }
+
+void UIInputField::SetCaretPosition(int position) {
+    caret_ = 0;
+    for (int i = 0; i < position && caret_ < text_.size(); ++i) caret_ = After(text_, caret_);
+    blinkStart_ = engine::Engine::Current() ? engine::Time::RealTime() : 0;
     ShowText();
 }
 
 bool UIInputField::Backspace() {
-    if (text_.empty()) return false;
-    std::size_t end = text_.size();
-    while (end > 0 && (static_cast<unsigned char>(text_[end - 1]) & 0xC0) == 0x80) --end;
-    text_.resize(end > 0 ? end - 1 : 0);
+    if (caret_ == 0) return false;
+    const std::size_t from = Before(text_, caret_);
+    text_.erase(from, caret_ - from);
+    caret_ = from;
+    Changed();
+    return true;
+}
+
+bool UIInputField::DeleteForward() {
+    if (caret_ >= text_.size()) return false;
+    text_.erase(caret_, After(text_, caret_) - caret_);
     Changed();
     return true;
 }
@@ -146,7 +181,10 @@ void UIInputField::Changed() {
 }
 
 void UIInputField::ShowText() {
-    if (engine::Text* t = textComponent.Get()) t->SetText(focused_ ? text_ + composition_ : text_);
+    if (caret_ > text_.size()) caret_ = text_.size();
+    if (engine::Text* t = textComponent.Get()) {
+        t->SetText(focused_ ? text_.substr(0, caret_) + composition_ + text_.substr(caret_) : text_);
+    }
     if (engine::Graphic* p = placeholder.Get()) p->SetEnabled(text_.empty() && composition_.empty());
 }
 
@@ -154,6 +192,7 @@ void UIInputField::ActivateInputField() {
     if (focused_) return;
     focused_ = true;
     textAtFocus_ = text_;
+    caret_ = text_.size();
     composition_.clear();
     blinkStart_ = engine::Engine::Current() ? engine::Time::RealTime() : 0;
     engine::Input::CaptureKeyboard(this);
@@ -169,7 +208,7 @@ void UIInputField::DeactivateInputField() {
     focused_ = false;
     composition_.clear();
     engine::Input::ReleaseKeyboard(this);
-    if (engine::Image* c = caret_.Get()) c->Owner()->SetActive(false);
+    if (engine::Image* c = caretImage_.Get()) c->Owner()->SetActive(false);
     ShowText();
     // The event system lets go of the field too, so that a press on it selects it again.
     if (engine::EventSystem* es = engine::EventSystem::Current(); es && es->CurrentSelectedGameObject() == Owner()) {
@@ -198,10 +237,14 @@ void UIInputField::Update() {
         if (!e.down || !focused_) continue;
         switch (e.key) {
             case engine::KeyCode::Backspace: Backspace(); break;
+            case engine::KeyCode::Delete: DeleteForward(); break;
+            case engine::KeyCode::LeftArrow: SetCaretPosition(CaretPosition() - 1); break;
+            case engine::KeyCode::RightArrow: SetCaretPosition(CaretPosition() + 1); break;
             case engine::KeyCode::Return: Submit(); break;
             case engine::KeyCode::Escape:
                 if (text_ != textAtFocus_) {
                     text_ = textAtFocus_;
+                    caret_ = text_.size();
                     Changed();
                 }
                 DeactivateInputField();
@@ -211,20 +254,20 @@ void UIInputField::Update() {
     }
 }
 
-engine::Image* UIInputField::Caret() const { return caret_.Get(); }
+engine::Image* UIInputField::Caret() const { return caretImage_.Get(); }
 
 void UIInputField::LateUpdate() {
     if (!focused_) return;
     engine::Text* text = textComponent.Get();
     if (!text) return;
-    if (!caret_) {
+    if (!caretImage_) {
         engine::SceneObject* o = engine::SceneObject::Create("Caret", text->Owner());
         o->AddComponent<engine::RectTransform>();
         auto* image = o->AddComponent<engine::Image>();
         image->raycastTarget = false;
-        caret_ = image;
+        caretImage_ = image;
     }
-    engine::Image& caret = *caret_;
+    engine::Image& caret = *caretImage_;
     const bool shown = caretBlinkRate <= 0 ||
                        std::fmod(engine::Time::RealTime() - blinkStart_, 1.0f / caretBlinkRate) < 0.5f / caretBlinkRate;
     caret.Owner()->SetActive(shown);
@@ -240,22 +283,30 @@ void UIInputField::LateUpdate() {
     }
 }
 
-// After the last character laid out (the text's last mesh pass), in the text's local space.
+// After the character before the caret (the input method's text included) as the text's last
+// mesh pass laid it out, in the text's local space.
 void UIInputField::PlaceCaret() {
     engine::Text& text = *textComponent;
-    auto* rt = caret_->GetComponent<engine::RectTransform>();
+    auto* rt = caretImage_->GetComponent<engine::RectTransform>();
     const auto* own = text.GetComponent<engine::RectTransform>();
     if (!rt || !own) return;
     const engine::TextGenerator& gen = text.CachedTextGenerator();
     const float ppu = text.PixelsPerUnit() > 0 ? text.PixelsPerUnit() : 1;
     const engine::Rect r = own->GetRect();
     float x = 0, top = 0, height = static_cast<float>(text.fontSize);
-    if (!gen.Characters().empty() && !gen.Lines().empty() && !text.GetText().empty()) {
-        const engine::UICharInfo& last = gen.Characters().back();
-        const engine::UILineInfo& line = gen.Lines().back();
-        x = (last.cursorPos.x + last.charWidth) / ppu;
-        top = line.topY / ppu;
-        height = static_cast<float>(line.height) / ppu;
+    const auto& chars = gen.Characters();
+    const int index = CaretPosition() + CodePoints(composition_);
+    if (!chars.empty() && !gen.Lines().empty() && !text.GetText().empty()) {
+        const int at = std::clamp(index, 0, static_cast<int>(chars.size()));
+        x = at > 0 ? chars[static_cast<std::size_t>(at - 1)].cursorPos.x + chars[static_cast<std::size_t>(at - 1)].charWidth
+                   : chars[0].cursorPos.x;
+        x /= ppu;
+        // The line holding that character.
+        const engine::UILineInfo* line = &gen.Lines().front();
+        for (const engine::UILineInfo& l : gen.Lines())
+            if (l.startCharIdx <= std::max(at - 1, 0)) line = &l;
+        top = line->topY / ppu;
+        height = static_cast<float>(line->height) / ppu;
     } else {
         // Nothing laid out: where the alignment starts a line.
         const int a = static_cast<int>(text.alignment);

@@ -9,13 +9,15 @@
 // selects it through the event system and gives it the keyboard (Input::CaptureKeyboard), so
 // the game's key queries read nothing while one types (a script may give it the keyboard too:
 // ActivateInputField). Each frame it has the keyboard it takes the typed text
-// (Input::InputString) and the keys: Backspace removes the last character, Return
+// (Input::InputString) at the caret and the keys: Backspace and Delete remove the character
+// before / after the caret, the left and right arrows move it, Return
 // submits (onSubmit, then onEndEdit) and lets the field go, Escape puts back the text it had
 // when it got the keyboard and lets go. A press elsewhere lets it go too (onEndEdit).
 //   textComponent   the Text showing the contents (the first Text below the field by default);
-//                   while editing it shows the input method's uncommitted text after them
+//                   while editing it shows the input method's uncommitted text at the caret
 //   placeholder     shown while the contents are empty (optional)
-//   caret           a thin bar after the last character while the field has the keyboard,
+//   caret           a thin bar at the caret while the field has the keyboard (at the end when
+//                   it gets the keyboard; caretPosition in characters),
 //                   `caretColor`, `caretWidth` canvas units wide, blinking `caretBlinkRate`
 //                   times a second (0: steady)
 //   characterLimit  most characters kept (code points); 0 = no limit
@@ -71,8 +73,13 @@ public:
     void SetText(std::string text);
     // Types `utf8` at the end of the text through the check; returns what was kept.
     std::string Type(const std::string& utf8);
-    // Removes the last character (code point); false when there was none.
+    // Removes the character (code point) before the caret; false when there was none.
     bool Backspace();
+    // Removes the character after the caret; false when there was none.
+    bool DeleteForward();
+    // The caret, in characters from the start (typing goes in there); set within 0..length.
+    int CaretPosition() const;
+    void SetCaretPosition(int position);
 
     // Editing: whether the field has the keyboard; taking it and letting it go (as the event
     // system's selection does).
@@ -108,5 +115,6 @@ private:
     std::string textAtFocus_;
     std::string composition_;
     float blinkStart_ = 0;
-    engine::Ref<engine::Image> caret_;
+    engine::Ref<engine::Image> caretImage_;
+    std::size_t caret_ = 0;  // byte offset, at a character's start
 };

@@ -147,22 +147,39 @@ TEST_F(InputFieldPixelsTest, AClickedFieldShowsWhatIsTypedWithTheCaretAfterItAnd
     EXPECT_TRUE(testsupport::Near(pic.At(50, 540), {0, 0, 255})) << "beside the field";
     EXPECT_GT(pic.Count(100, 500, 600, 580, dark), 100) << "the glyphs";
     // The caret: a red bar right of every glyph, within the text's line.
-    int glyphRight = 0, caretLeft = 720, caretRight = 0, caretPixels = 0;
-    for (int y = 500; y < 580; ++y) {
-        for (int x = 100; x < 600; ++x) {
-            const Pixel p = pic.At(x, y);
-            if (dark(p)) glyphRight = std::max(glyphRight, x);
-            if (red(p)) {
-                ++caretPixels;
-                caretLeft = std::min(caretLeft, x);
-                caretRight = std::max(caretRight, x);
+    const auto caretSpan = [&](const testsupport::Picture& p, int& left, int& right) {
+        int count = 0;
+        left = 720, right = 0;
+        for (int y = 500; y < 580; ++y) {
+            for (int x = 100; x < 600; ++x) {
+                if (!red(p.At(x, y))) continue;
+                ++count;
+                left = std::min(left, x);
+                right = std::max(right, x);
             }
         }
-    }
-    EXPECT_GT(caretPixels, 4 * 30) << "a bar 4 wide about a line high";
+        return count;
+    };
+    int glyphRight = 0;
+    for (int y = 500; y < 580; ++y)
+        for (int x = 100; x < 600; ++x)
+            if (dark(pic.At(x, y))) glyphRight = std::max(glyphRight, x);
+    int caretLeft = 0, caretRight = 0;
+    EXPECT_GT(caretSpan(pic, caretLeft, caretRight), 4 * 30) << "a bar 4 wide about a line high";
     EXPECT_GT(caretLeft, glyphRight);
     EXPECT_LT(caretLeft, glyphRight + 12);
     EXPECT_LE(caretRight - caretLeft, 5);
+
+    // The left arrow puts it between the W's and the a.
+    Key(SDLK_LEFT);
+    Eng().RunFrames(3);
+    EXPECT_EQ(field->CaretPosition(), 2);
+    testsupport::Picture moved = Shot("moved.png");
+    ASSERT_TRUE(moved.Ok());
+    int movedLeft = 0, movedRight = 0;
+    EXPECT_GT(caretSpan(moved, movedLeft, movedRight), 4 * 30);
+    EXPECT_LT(movedLeft, caretLeft - 10) << "the caret moved left by the a's width";
+    EXPECT_GT(movedLeft, 100 + 40) << "still right of the W's";
 
     // Return submits: the field lets go, the caret goes, later keys reach the game again.
     Key(SDLK_RETURN);

@@ -246,11 +246,33 @@ TEST_F(InputFieldTest, APressGivesItTheKeyboardTypingEditsItAndReturnSubmits) {
     EXPECT_EQ(field->GetText(), "abc");
     EXPECT_EQ(changes, (std::vector<std::string>{"abc", "abc你", "abc"}));
 
+    // The arrows move the caret; typing, Backspace and Delete work there.
+    Key(engine::KeyCode::LeftArrow);
+    Key(engine::KeyCode::LeftArrow);
+    Eng().Frame();
+    EXPECT_EQ(field->CaretPosition(), 1);
+    Input::TypeText("X");
+    Eng().Frame();
+    EXPECT_EQ(field->GetText(), "aXbc");
+    Key(engine::KeyCode::Delete);
+    Key(engine::KeyCode::RightArrow);
+    Key(engine::KeyCode::Backspace);
+    Eng().Frame();
+    EXPECT_EQ(field->GetText(), "aX");
+    EXPECT_EQ(field->CaretPosition(), 2);
+    field->SetCaretPosition(-3);
+    EXPECT_EQ(field->CaretPosition(), 0);
+    EXPECT_FALSE(field->Backspace());
+    field->SetText("abc");
+    EXPECT_EQ(field->CaretPosition(), 3);
+    changes.clear();
+
     // Return submits and lets go; the game does not see that Return either, only later keys.
     Key(engine::KeyCode::Return);
     Eng().Frame();
     EXPECT_EQ(submits, std::vector<std::string>{"abc"});
     EXPECT_EQ(ends, std::vector<std::string>{"abc"});
+    EXPECT_TRUE(changes.empty());
     EXPECT_FALSE(field->IsFocused());
     EXPECT_FALSE(Input::GetKeyDown(engine::KeyCode::Return));
     EXPECT_FALSE(field->Caret()->Owner()->ActiveSelf());
