@@ -10,13 +10,14 @@ Net.LOGIN_ID = 1001
 Net.NOTICE_ID = 10019996
 
 -- Connects to the game server named by the setting "demoGameServer" ("host:port") and starts
--- the heartbeat. Without the setting the game plays offline.
+-- the heartbeat. False and "offline" without the setting, false and "unreachable" when the
+-- server cannot be reached.
 function Net.Connect()
     local address = ResConfig.GetPackageConfigText("demoGameServer")
     local host, port = string.match(address, "^(.+):(%d+)$")
     if not host then
         print("Net: no game server configured; playing offline")
-        return false
+        return false, "offline"
     end
     local ok, err = pcall(function()
         NetMgr.Instance:Init(host, tonumber(port))
@@ -24,7 +25,7 @@ function Net.Connect()
     end)
     if not ok then
         print("Net: could not reach the game server", address, err)
-        return false
+        return false, "unreachable"
     end
     Net.connected = true
     print("Net: connected to", address)

@@ -31,10 +31,11 @@ end
 -- The SDK's login came back: the game server is next.
 function LoginPanel.OnSdkLogin(uid, token)
     LoginPanel.SetStatus("登录成功，正在连接服务器…")
-    if Net.Connect() then
+    local connected, why = Net.Connect()
+    if connected then
         Net.Login(uid, token)
     else
-        LoginPanel.Ready("离线模式")
+        LoginPanel.Ready(why == "offline" and "离线模式" or "无法连接服务器，离线模式")
     end
 end
 

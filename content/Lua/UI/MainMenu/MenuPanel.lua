@@ -18,14 +18,17 @@ function MenuPanel.Show()
     if MenuPanel.root then return end
     local root = UiKit.Canvas("MainMenu", 1)
     MenuPanel.root = root
-    UiKit.Panel(root, "Banner", 0, 420, 720, 260, Color.New(0.12, 0.16, 0.3))
-    UiKit.Label(root, "Title", "兔子快跑", 0, 450, 640, 130, 88, Color.New(1, 0.85, 0.3))
-    MenuPanel.progress = UiKit.Label(root, "Progress", "", 0, 340, 680, 50, 30)
+    -- The title over the top, the entries along the bottom: the scene between them stays
+    -- free to drag, pinch and tap.
+    UiKit.Panel(root, "Banner", 0, 530, 720, 220, Color.New(0.12, 0.16, 0.3)):GetComponent(Image).raycastTarget = false
+    UiKit.Label(root, "Title", "兔子快跑", 0, 560, 640, 120, 84, Color.New(1, 0.85, 0.3))
+    MenuPanel.progress = UiKit.Label(root, "Progress", "", 0, 460, 680, 50, 30)
     MenuPanel.buttons = {}
     local labels = {}
     for i, entry in ipairs(MenuPanel.ENTRIES) do
         local name, text, color = entry[1], entry[2], entry[3]
-        local button = UiKit.Button(root, name, text, 0, 130 - (i - 1) * 150, 420, 110, color, function()
+        local x, y = (i % 2 == 1) and -165 or 165, i <= 2 and -420 or -560
+        local button = UiKit.Button(root, name, text, x, y, 300, 110, color, function()
             MainMenu.IntoMain.OpenSystem(name)
         end)
         MenuPanel.buttons[name] = button
