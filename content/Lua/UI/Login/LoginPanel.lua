@@ -33,7 +33,8 @@ function LoginPanel.OnSdkLogin(uid, token)
     LoginPanel.SetStatus("登录成功，正在连接服务器…")
     local connected, why = Net.Connect()
     if connected then
-        Net.Login(uid, token)
+        -- A refused connection is reported at once (OnServerFailed): no request then.
+        if not LoginPanel.ready then Net.Login(uid, token) end
     else
         LoginPanel.Ready(why == "offline" and "离线模式" or "无法连接服务器，离线模式")
     end
