@@ -28,6 +28,8 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, int& status) {
                        : std::string("expected WIDTHxHEIGHT, e.g. 450x800");
         });
     app.add_flag("--skip-intro", o.skipIntro, "Start the update check at once, without the intro (development)");
+    app.add_option("--frame-times", o.frameTimes,
+                   "Write the time between frame starts, in ms, one frame a line, to this file on exit");
     try {
         app.parse(argc, argv);
         if (!window.empty()) {

@@ -18,6 +18,7 @@ struct AppOptions {
     int windowWidth = 0;     // 0 = fitted to the display
     int windowHeight = 0;
     bool skipIntro = false;  // start the launch flow at once instead of after the intro
+    std::string frameTimes;  // file for the interval of every frame, written on exit; empty = none
 };
 
 // Parses argv; on --help or an error prints what CLI11 prints and returns false with the

@@ -1,5 +1,6 @@
 #include "app/client.h"
 
+#include "app/frame_times.h"
 #include "app/headless_screen.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
@@ -109,6 +110,8 @@ int RunClient(const AppOptions& o) {
         });
     }
 
+    FrameTimes frameTimes;
+    if (!o.frameTimes.empty()) frameTimes.Attach(engine);
     // The desktop has no phone SDK: its stand-in answers as the content's Config/nativeSdk says.
     const auto desktopSdk = engine::DesktopActivity::FromBuiltin();
     if (desktopSdk->LocalGameCenterPlayer()) engine::GameCenter::SetLocalPlayer(*desktopSdk->LocalGameCenterPlayer());
@@ -151,6 +154,12 @@ int RunClient(const AppOptions& o) {
     if (!o.screenshot.empty() && !window.ScreenshotWritten()) {
         std::fprintf(stderr, "torvane: no screenshot written to %s (no frame was drawn, or writing failed)\n",
                      o.screenshot.c_str());
+        return status != 0 ? status : 1;
+    }
+    std::string why;
+    if (!o.frameTimes.empty() && !frameTimes.Write(o.frameTimes, why)) {
+        std::fprintf(stderr, "torvane: the frame times could not be written to %s: %s\n", o.frameTimes.c_str(),
+                     why.c_str());
         return status != 0 ? status : 1;
     }
     return status;
