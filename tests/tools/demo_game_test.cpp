@@ -94,7 +94,9 @@ function DemoDriver.Run(toggle)
         if toggle then press("Settings/Music") end
         print("Driver: settings", text("Settings/Music/Label"), text("Settings/Sound/Label"),
               AudioMgr.Instance:GetMusicVolume(), AudioMgr.Instance:GetSoundVolume())
-        press("Settings/Back")
+        -- Back, or the Escape key.
+        if toggle then press("Settings/Back") else GameMgr.ExitClick() end
+        print("Driver: settings closed", tostring(SceneObject.Find("Settings/Back") == nil))
         Engine.Quit()
     end)
 end
@@ -128,8 +130,10 @@ protected:
     testtools::ToolRun Play(const std::string& main) {
         const std::string out = (root_ / "out").string();
         return RunTool("timeout", {"120", Binary("src/app/torvane"), "--packaged", out, "--app-data", out, "--data",
-                                   (root_ / "data").string(), "--headless", "--fps", "0", "--skip-intro", "--main",
-                                   main, "--max-frames", "20000"});
+                                   (root_ / "data").string(), "--headless", "--skip-intro", "--main", main,
+                                   // At the real frame rate, so that the game server's answers come
+                                   // within the frames they would come in; the frame cap is a guard.
+                                   "--max-frames", "6000"});
     }
     // The lines of `out` in which each of `lines` is found, in that order.
     static void ExpectInOrder(const std::string& out, const std::vector<std::string>& lines) {
@@ -162,8 +166,8 @@ TEST_F(DemoGameTest, LoginThenMenuThenSettingsKeptAcrossARestart) {
                                  "Login.SdkInterface.OnLoginSuccess",
                                  "Login.LoginPanel:    登录成功，正在连接服务器…",
                                  "Net: sent the login request    1001    for    desktop-player-1",
-                                 R"(Net: the game server answered:    {"uid":"desktop-player-1","token":"desktop-token"})",
-                                 "Login.LoginPanel:    欢迎，desktop-player-1",
+                                 "Net: the game server answered:    {",  // the request's fields, in any order
+                                 "Login.LoginPanel:    欢迎，desktop-player-1",  // read from the answer
                                  std::string("Net: the game server pushed its notice:    ") + kNotice,
                                  "Login.LoginPanel: entering the main menu",
                                  "MainMenu.MenuPanel: runner    not in the content",
@@ -174,6 +178,8 @@ TEST_F(DemoGameTest, LoginThenMenuThenSettingsKeptAcrossARestart) {
                                  "Settings: music    off    sound    on",  // said while the click is handled
                                  "Driver: press    Settings/Music    true",
                                  "Driver: settings    音乐：关    音效：开    0    1",
+                                 "Driver: press    Settings/Back    true",
+                                 "Driver: settings closed    true",
                              });
     ExpectNoScriptErrors(first.out);
 
@@ -196,6 +202,9 @@ TEST_F(DemoGameTest, LoginThenMenuThenSettingsKeptAcrossARestart) {
                                   "Driver: progress    萝卜 420    最远 1234 米    生命 3",
                                   "Driver: skills    萝卜：420    乌龟护盾：3 / 4 级    蝴蝶：3 / 3 级",
                                   "Driver: settings    音乐：关    音效：开    0    1",
+                                  "GameMgr.ExitClick",
+                                  "MainMenu.SettingsPanel: closed",
+                                  "Driver: settings closed    true",
                               });
     ExpectNoScriptErrors(second.out);
 }

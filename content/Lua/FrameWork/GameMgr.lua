@@ -24,8 +24,15 @@ function GameMgr.Start()
     end)
 end
 
+-- Escape (the phone's back key) closes the menu's screen on top, if one is open.
 function GameMgr.ExitClick()
     print("GameMgr.ExitClick")
+    if not MainMenu then return end
+    if MainMenu.SettingsPanel and MainMenu.SettingsPanel.root then
+        MainMenu.SettingsPanel.Close()
+    elseif MainMenu.SkillsPanel and MainMenu.SkillsPanel.root then
+        MainMenu.SkillsPanel.Close()
+    end
 end
 
 function GameMgr.OnKeyDown(key)
