@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -166,8 +167,8 @@ TEST_F(DemoGameTest, LoginThenMenuThenSettingsKeptAcrossARestart) {
                                  "Login.SdkInterface.OnLoginSuccess",
                                  "Login.LoginPanel:    登录成功，正在连接服务器…",
                                  "Net: sent the login request    1001    for    desktop-player-1",
-                                 "Net: the game server answered:    {",  // the request's fields, in any order
-                                 "Login.LoginPanel:    欢迎，desktop-player-1",  // read from the answer
+                                 "Net: the game server answered the login of    desktop-player-1",
+                                 "Login.LoginPanel:    欢迎，desktop-player-1",
                                  std::string("Net: the game server pushed its notice:    ") + kNotice,
                                  "Login.LoginPanel: entering the main menu",
                                  "MainMenu.MenuPanel: runner    not in the content",
@@ -182,6 +183,10 @@ TEST_F(DemoGameTest, LoginThenMenuThenSettingsKeptAcrossARestart) {
                                  "Driver: settings closed    true",
                              });
     ExpectNoScriptErrors(first.out);
+    // The SDK's login token goes to the game server; the scripts never print it.
+    std::istringstream lines(first.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("[LOG_NORMAL]") != std::string::npos) EXPECT_EQ(line.find("desktop-token"), std::string::npos) << line;
 
     // The runner left progress behind (its own keys); the next start shows it and the music
     // stays off from the first line on.

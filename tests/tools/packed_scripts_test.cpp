@@ -99,7 +99,7 @@ TEST_F(PackedScripts, TheDemoScriptsRunFromAPackedTree) {
     host.CallLuaFuncSaved("Login.SdkInterface", "OnLoginSuccess", std::string(R"({"uid":7})"));
     host.CallLuaFuncSaved("MainMenu.IntoMain", "OpenSystem", std::string("Shop"));
     host.CallLuaNetFun("Net", "ReceiveMsg", 42, engine::lua::ByteReader({1, 2, 3}));
-    for (const char* line : {"GameMgr.ExitClick", "MainMenu.IntoMain.OpenSystem    Shop", R"(Login.SdkInterface.OnLoginSuccess    {"uid":7})",
+    for (const char* line : {"GameMgr.ExitClick", "MainMenu.IntoMain.OpenSystem    Shop", "Login.SdkInterface.OnLoginSuccess    7",
                              "Net.ReceiveMsg    42    3 bytes"}) {
         EXPECT_EQ(log_.Count(engine::LogType::Log, line), 1) << line;
     }

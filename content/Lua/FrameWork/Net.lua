@@ -41,10 +41,10 @@ function Net.ReceiveMsg(id, reader)
     print("Net.ReceiveMsg", id, reader.Remaining .. " bytes")
     if not Net.connected then return end
     if id == Net.LOGIN_ID then
-        local text = reader:ReadRemaining()
-        print("Net: the game server answered:", text)
+        local answer = json.decode(reader:ReadRemaining()) or {}
+        print("Net: the game server answered the login of", tostring(answer.uid))
         Net.answered = true
-        if Login.LoginPanel then Login.LoginPanel.OnServerAnswer(json.decode(text) or {}) end
+        if Login.LoginPanel then Login.LoginPanel.OnServerAnswer(answer) end
     elseif id == Net.NOTICE_ID then
         local text = reader:ReadRemaining()
         print("Net: the game server pushed its notice:", text)

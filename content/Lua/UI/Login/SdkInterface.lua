@@ -40,8 +40,9 @@ function SdkInterface.OnInitSuccess(message)
 end
 
 function SdkInterface.OnLoginSuccess(message)
-    print("Login.SdkInterface.OnLoginSuccess", message)
+    -- The answer carries the channel's login token: it goes to the game server, not the log.
     local answer = json.decode(message) or {}
+    print("Login.SdkInterface.OnLoginSuccess", tostring(answer.uid))
     Login.uid = answer.uid
     Login.done = true
     print("Login: logged in as", tostring(answer.uid), "on", tostring(answer.platform))
