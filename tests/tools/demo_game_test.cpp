@@ -103,6 +103,26 @@ function DemoDriver.Run(toggle)
 end
 )";
 
+// Waits for the login screen to offer another try, takes it once, and reports.
+constexpr char kRetryDriver[] = R"(
+require "Game"
+local demoMain = Main
+function Main()
+    demoMain()
+    coroutine.start(function()
+        while not Login.LoginPanel.retry do coroutine.wait(0.05) end
+        local enter = SceneObject.Find("LoginScreen/Enter")
+        print("Driver: offered", enter.transform:Find("Label").gameObject:GetComponent(Text).text,
+              tostring(enter:GetComponent(Button).interactable))
+        print("Driver: press", tostring(enter:GetComponent(Button):Press()))
+        coroutine.wait(0.05)
+        while not Login.LoginPanel.retry do coroutine.wait(0.05) end
+        print("Driver: offered again; menu", tostring(MainMenu.MenuPanel.root ~= nil))
+        Engine.Quit()
+    end)
+end
+)";
+
 class DemoGameTest : public ::testing::Test {
 protected:
     // Packs the demo content with the driver, for a game server at `gameServer` ("" = none).
@@ -116,6 +136,8 @@ protected:
         Put("content/Lua/FrameWork/DemoDriver.lua", kDriver);
         Put("content/Lua/FrameWork/DriveToggle.lua", "require 'DemoDriver'\nfunction Main() DemoDriver.Run(true) end");
         Put("content/Lua/FrameWork/DriveLook.lua", "require 'DemoDriver'\nfunction Main() DemoDriver.Run(false) end");
+        Put("content/Lua/FrameWork/DriveRetry.lua", kRetryDriver);
+        if (!nativeSdk_.empty()) Put("content/Resources/Config/nativeSdk.json", nativeSdk_);
         Put("content/Resources/Config/packageConfig.json",
                    std::string(R"({"versionCode": "1.0.0", "channel": "desktop", "luaKey": "Demo-Key-000015", )") +
                        R"("netOutKey": ")" + kOutKey + R"(", "netMixKey": "torvane-mix-key!", "demoGameServer": ")" +
@@ -152,6 +174,7 @@ protected:
     }
     testsupport::TempDir dir_;
     fs::path root_ = dir_.Path();
+    std::string nativeSdk_;  // the desktop SDK stand-in's answers, when not the demo's
 };
 
 TEST_F(DemoGameTest, LoginThenMenuThenSettingsKeptAcrossARestart) {
@@ -227,6 +250,28 @@ TEST_F(DemoGameTest, WithoutAGameServerTheLoginScreenGoesOnOffline) {
                                 "MainMenu.MenuPanel: shown", "Driver: settings    音乐：开    音效：开    1    1"});
         ExpectNoScriptErrors(run.out);
     }
+}
+
+// A refused SDK login leaves the player on the login screen with another try offered; the try
+// asks the SDK again.
+TEST_F(DemoGameTest, ARefusedSdkLoginOffersAnotherTry) {
+    nativeSdk_ = R"({
+      "replyTo": { "object": "SDKInterface", "method": "OnMessage" },
+      "methods": {
+        "InitSDK": { "replies": [ { "delay": 0.1, "message": { "functionName": "OnInitSuccess" } } ] },
+        "Login": { "replies": [ { "delay": 0.1, "message": { "functionName": "OnLoginFailed", "reason": "no" } } ] }
+      }
+    })";
+    GameServer server;
+    Pack("127.0.0.1:" + std::to_string(server.Port()));
+    const auto run = Play("DriveRetry");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    ExpectInOrder(run.out, {"Login.SdkInterface.OnLoginFailed", "Login.LoginPanel:    登录失败，请点击重试",
+                            "Driver: offered    重新登录    true", "Login.LoginPanel:    正在登录…",
+                            "Login: SDK started on channel", "Driver: press    true", "Login.SdkInterface.OnLoginFailed",
+                            "Driver: offered again; menu    false"});
+    EXPECT_EQ(run.out.find("Net: connected"), std::string::npos) << "no server before a login";
+    ExpectNoScriptErrors(run.out);
 }
 
 }  // namespace
