@@ -20,6 +20,8 @@
 #include "logsystem/log_debug.h"
 #include "logsystem/logger_manager.h"
 #include "lua/lua_mgr.h"
+#include "engine/render/screen.h"
+#include "runner/land/runner_scene.h"
 
 #include <curl/curl.h>
 
@@ -54,6 +56,7 @@ void ApplyPaths(const AppOptions& o) {
 }  // namespace
 
 int RunClient(const AppOptions& o) {
+    if (o.bot >= 0) return RunBot(o);
     // libcurl (and the TLS library below it) starts here, on the main thread, before any worker
     // makes the first transfer: the TLS library keeps state of the thread that starts it.
     curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -84,6 +87,8 @@ int RunClient(const AppOptions& o) {
     });
 
     // A window when there is a display to show it on; otherwise the run is headless.
+    // The runner is laid out for a landscape screen, 1280 x 720.
+    if (o.runner) engine::Screen::SetDesignResolution(1280, 720);
     engine::PlayerWindow window;
     if (!o.headless && engine::PlayerWindow::DisplayAvailable()) {
         engine::PlayerOptions po;
@@ -117,6 +122,14 @@ int RunClient(const AppOptions& o) {
     if (desktopSdk->LocalGameCenterPlayer()) engine::GameCenter::SetLocalPlayer(*desktopSdk->LocalGameCenterPlayer());
     engine::NativeBridge::SetCurrentActivity(desktopSdk);
 
+    if (o.runner) {
+        engine.RegisterScene("Runner", [art = o.runnerArt](engine::Scene&) { RunnerScene::Load(art); });
+        engine.LoadSceneNow("Runner");
+        const int status = engine.Run(o.maxFrames);
+        engine.Shutdown();
+        window.Close();
+        return status;
+    }
     RegisterLaunchScene(engine, o.skipIntro);
     // The game scene is the scripts' world: entering it starts the Lua host, which runs the main
     // script and hands the game to it.
