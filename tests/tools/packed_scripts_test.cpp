@@ -88,11 +88,11 @@ TEST_F(PackedScripts, TheDemoScriptsRunFromAPackedTree) {
     EXPECT_FALSE(engine::SceneObject::Find("Gallery/Title"));
     EXPECT_EQ(log_.Count(engine::LogType::Log, "Gallery.GalleryPanel: closed"), 1);
     // With a runner scene the entry is live and enters it by name.
-    Eng().RegisterScene("RunnerScene", [](engine::Scene&) { engine::SceneObject::Create("RunnerRoot"); });
+    Eng().RegisterScene("Runner", [](engine::Scene&) { engine::SceneObject::Create("RunnerRoot"); });
     host.CallLuaFunc("MainMenu.MenuPanel", "Refresh");
     EXPECT_TRUE(runner->GetComponent<engine::Button>()->Press());
     Eng().Frame();
-    EXPECT_EQ(log_.Count(engine::LogType::Log, "MainMenu.IntoMain: entering    RunnerScene"), 1);
+    EXPECT_EQ(log_.Count(engine::LogType::Log, "MainMenu.IntoMain: entering    Runner"), 1);
     EXPECT_TRUE(engine::SceneObject::Find("RunnerRoot"));
 
     host.CallLuaFunc("GameMgr", "ExitClick");

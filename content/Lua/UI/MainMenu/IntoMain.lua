@@ -4,7 +4,7 @@ MainMenu = MainMenu or {}
 MainMenu.IntoMain = {}
 
 -- The runner's scene, entered by name when the content has it.
-MainMenu.IntoMain.RUNNER_SCENE = "RunnerScene"
+MainMenu.IntoMain.RUNNER_SCENE = "Runner"
 
 function MainMenu.IntoMain.OpenSystem(name)
     print("MainMenu.IntoMain.OpenSystem", name)
