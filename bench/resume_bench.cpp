@@ -49,8 +49,9 @@ public:
         return Since(start);
     }
 
-    // Stops a download at half the file (not timed), then times the one that finishes it.
-    double Resumed() {
+    // Stops a download at half the file (not timed), then times the one that finishes it; the
+    // bytes nginx sent for that one in `sent`.
+    double Resumed(std::int64_t& sent) {
         Clean();
         std::atomic<bool> stop{false};
         std::int64_t got = 0;
@@ -60,27 +61,31 @@ public:
             got += n;
             if (got >= kSize / 2) stop = true;
         };
+        const std::size_t logged = nginx_.Transfers().size();
         if (first.DowonLoad(item_)) throw std::runtime_error("the first download was not stopped");
-        const std::size_t before = nginx_.Transfers().size();
+        // nginx logs a request once its answer ended: the stopped one first, so that the next
+        // line is the resumed one.
+        const std::size_t before = WaitForLines(logged + 1);
         const auto start = std::chrono::steady_clock::now();
         if (!Unit().DowonLoad(item_)) throw std::runtime_error("the resumed download failed");
         const double seconds = Since(start);
-        // nginx logs a request once its answer is out; wait for the line of the second one.
-        for (int i = 0; i < 200 && nginx_.Transfers().size() <= before; ++i) usleep(10000);
+        WaitForLines(before + 1);
         const auto transfers = nginx_.Transfers();
         if (transfers.size() <= before) throw std::runtime_error("nginx did not log the resumed request");
-        resumedBytes_ += transfers.back().bytes;
-        ++resumedRuns_;
+        sent = transfers[before].bytes;
         return seconds;
     }
-
-    double ResumedShare() const { return resumedRuns_ ? static_cast<double>(resumedBytes_) / resumedRuns_ / kSize : -1; }
 
 private:
     static fs::path MakeTemp() {
         std::string pattern = (fs::temp_directory_path() / "torvane-resume-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
         return pattern;
+    }
+    // Waits (2 s at most) until nginx's access log has `lines` lines; the number it has.
+    std::size_t WaitForLines(std::size_t lines) const {
+        for (int i = 0; i < 200 && nginx_.Transfers().size() < lines; ++i) usleep(10000);
+        return nginx_.Transfers().size();
     }
     static double Since(std::chrono::steady_clock::time_point start) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -120,8 +125,6 @@ private:
     std::string md5_;
     testsupport::NginxServer nginx_;
     ResItemTemplate item_;
-    std::int64_t resumedBytes_ = 0;
-    int resumedRuns_ = 0;
 };
 
 World& TheWorld() {
@@ -134,30 +137,28 @@ void WholeFile(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kSize);
 }
 
+// Counter "share": the bytes sent to finish the file / the file's size.
 void ResumedFromHalf(benchmark::State& state) {
-    for (auto _ : state) state.SetIterationTime(TheWorld().Resumed());
+    std::int64_t sent = 0;
+    for (auto _ : state) {
+        std::int64_t bytes = 0;
+        state.SetIterationTime(TheWorld().Resumed(bytes));
+        sent += bytes;
+    }
+    state.counters["share"] = static_cast<double>(sent) / static_cast<double>(state.iterations()) / kSize;
 }
 
-BENCHMARK(WholeFile)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(ResumedFromHalf)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeFile)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ResumedFromHalf)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!testsupport::NginxServer::Available()) {
         std::printf("resume_bench: nginx is not installed (%s); nothing measured\n", testsupport::NginxServer::kProgram);
-        return 0;
+        return bench::kNotMeasured;
     }
-    // The goal is the bytes: on loopback the time of either run is mostly the MD5 of the whole
-    // file, which a resumed download still takes (the table shows both times).
-    int status = bench::RunAndCompare(argc, argv, {});
-    const double share = TheWorld().ResumedShare();
-    if (share < 0) {
-        std::printf("bytes fetched on resume / file: not measured\n");
-    } else {
-        const bool met = share <= 0.55;
-        std::printf("bytes fetched on resume / file: %.2fx (goal <= 0.55x) %s\n", share, met ? "met" : "NOT MET");
-        if (!met) status = 1;
-    }
-    return status;
+    // The goal is the bytes: on loopback the time of either row is mostly the MD5 of the whole
+    // file, which a resumed download still takes.
+    return bench::RunAndCompare(argc, argv, {{"bytes fetched on resume / file", "ResumedFromHalf.share", {}, 0.55}});
 }

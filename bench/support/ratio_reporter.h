@@ -30,7 +30,7 @@ struct Goal {
     // Empty: `subject` is an absolute figure (printed in `unit` after multiplying by `scale`).
     // Otherwise subject's time / the fastest baseline's time (the least median).
     std::vector<std::string> baselines;
-    double goal = 0;  // 0 with no baselines: reported only
+    double goal = 0;  // 0: reported only
     // The figure must be at least `goal`; for a ratio this makes it one of rates: baseline time /
     // subject time, the subject's rate against the baseline's.
     bool atLeast = false;
@@ -195,7 +195,7 @@ inline int RunAndCompare(int argc, char** argv, const std::vector<Goal>& goals) 
             fastest *= g.scale;
         }
         const char* unit = g.unit.c_str();
-        if (g.goal == 0 && g.baselines.empty()) {
+        if (g.goal == 0) {  // reported only
             std::printf("%s: %.3g %s median, %.3g %s best\n", g.label.c_str(), median, unit, fastest, unit);
             continue;
         }

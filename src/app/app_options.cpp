@@ -27,7 +27,15 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, int& status) {
                        ? std::string()
                        : std::string("expected WIDTHxHEIGHT, e.g. 450x800");
         });
+    app.add_option("--bot", o.bot,
+                   "Play the runner headless with the bot on this seed until the first death, then print "
+                   "'run: distance D radishes R frames F sections S' (S: runway pieces passed)")
+        ->check(CLI::Range(0LL, 4294967295LL));
+    app.add_flag("--runner", o.runner, "Start the runner's land section instead of the launch flow");
+    app.add_option("--runner-art", o.runnerArt, "Folder of the runner's pictures (content/Runner/Art)");
     app.add_flag("--skip-intro", o.skipIntro, "Start the update check at once, without the intro (development)");
+    app.add_option("--frame-times", o.frameTimes,
+                   "Write the time between frame starts, in ms, one frame a line, to this file on exit");
     try {
         app.parse(argc, argv);
         if (!window.empty()) {

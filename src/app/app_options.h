@@ -18,6 +18,10 @@ struct AppOptions {
     int windowWidth = 0;     // 0 = fitted to the display
     int windowHeight = 0;
     bool skipIntro = false;  // start the launch flow at once instead of after the intro
+    std::string frameTimes;  // file for the interval of every frame, written on exit; empty = none
+    long long bot = -1;      // >= 0: play the runner headless with the bot on this seed
+    bool runner = false;     // start the runner's land section instead of the launch flow
+    std::string runnerArt;   // folder of the runner's pictures (content/Runner/Art)
 };
 
 // Parses argv; on --help or an error prints what CLI11 prints and returns false with the

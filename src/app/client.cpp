@@ -1,5 +1,6 @@
 #include "app/client.h"
 
+#include "app/frame_times.h"
 #include "app/headless_screen.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
@@ -19,6 +20,8 @@
 #include "logsystem/log_debug.h"
 #include "logsystem/logger_manager.h"
 #include "lua/lua_mgr.h"
+#include "engine/render/screen.h"
+#include "runner/land/runner_scene.h"
 
 #include <curl/curl.h>
 
@@ -53,6 +56,7 @@ void ApplyPaths(const AppOptions& o) {
 }  // namespace
 
 int RunClient(const AppOptions& o) {
+    if (o.bot >= 0) return RunBot(o);
     // libcurl (and the TLS library below it) starts here, on the main thread, before any worker
     // makes the first transfer: the TLS library keeps state of the thread that starts it.
     curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -83,6 +87,8 @@ int RunClient(const AppOptions& o) {
     });
 
     // A window when there is a display to show it on; otherwise the run is headless.
+    // The runner is laid out for a landscape screen, 1280 x 720.
+    if (o.runner) engine::Screen::SetDesignResolution(1280, 720);
     engine::PlayerWindow window;
     if (!o.headless && engine::PlayerWindow::DisplayAvailable()) {
         engine::PlayerOptions po;
@@ -109,11 +115,21 @@ int RunClient(const AppOptions& o) {
         });
     }
 
+    FrameTimes frameTimes;
+    if (!o.frameTimes.empty()) frameTimes.Attach(engine);
     // The desktop has no phone SDK: its stand-in answers as the content's Config/nativeSdk says.
     const auto desktopSdk = engine::DesktopActivity::FromBuiltin();
     if (desktopSdk->LocalGameCenterPlayer()) engine::GameCenter::SetLocalPlayer(*desktopSdk->LocalGameCenterPlayer());
     engine::NativeBridge::SetCurrentActivity(desktopSdk);
 
+    if (o.runner) {
+        engine.RegisterScene("Runner", [art = o.runnerArt](engine::Scene&) { RunnerScene::Load(art); });
+        engine.LoadSceneNow("Runner");
+        const int status = engine.Run(o.maxFrames);
+        engine.Shutdown();
+        window.Close();
+        return status;
+    }
     RegisterLaunchScene(engine, o.skipIntro);
     // The game scene is the scripts' world: entering it starts the Lua host, which runs the main
     // script and hands the game to it.
@@ -151,6 +167,12 @@ int RunClient(const AppOptions& o) {
     if (!o.screenshot.empty() && !window.ScreenshotWritten()) {
         std::fprintf(stderr, "torvane: no screenshot written to %s (no frame was drawn, or writing failed)\n",
                      o.screenshot.c_str());
+        return status != 0 ? status : 1;
+    }
+    std::string why;
+    if (!o.frameTimes.empty() && !frameTimes.Write(o.frameTimes, why)) {
+        std::fprintf(stderr, "torvane: the frame times could not be written to %s: %s\n", o.frameTimes.c_str(),
+                     why.c_str());
         return status != 0 ? status : 1;
     }
     return status;

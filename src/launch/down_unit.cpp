@@ -76,6 +76,9 @@ bool HashFile(const std::string& file, std::int64_t size, engine::Md5& md5) {
     return true;
 }
 
+// Bytes gathered before they go to the disk.
+constexpr std::int64_t kWriteBuffer = 64 * 1024;
+
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -147,7 +150,7 @@ bool DownUnit::Transfer(const ResItemTemplate& item, const std::string& target, 
         out.reset(std::fopen(temp.c_str(), "wb"));
     }
     if (!out) return RefuseStore(why, "cannot create " + temp + ": " + std::strerror(errno));
-    std::setvbuf(out.get(), nullptr, _IOFBF, 64 * 1024);
+    std::setvbuf(out.get(), nullptr, _IOFBF, static_cast<std::size_t>(kWriteBuffer));
 
     engine::Md5 md5;
     std::int64_t received = 0;
@@ -186,7 +189,10 @@ bool DownUnit::Transfer(const ResItemTemplate& item, const std::string& target, 
             md5.Reset();
             received = 0;
         }
-        const std::string seen = ValidatorOf(headers);
+        // A file that fits in the write buffer has no bytes on disk before it is complete when
+        // the process is killed, and little to gain from going on after a lost connection: it
+        // starts from zero and spares every small file of an update a second file.
+        const std::string seen = item.length > kWriteBuffer ? ValidatorOf(headers) : std::string();
         if (seen.empty() || !WriteValidator(info, seen)) fs::remove(info, ec);
         return true;
     };

@@ -5,7 +5,7 @@
 //
 // A download cut off (connection lost, process killed) keeps its bytes in <path>.temp and the
 // server's ETag or Last-Modified in <path>.temp.info; the next attempt asks for the rest with
-// Range and If-Range. A server that answers 200 (no ranges, or the file changed) restarts the
+// Range and If-Range. Files no larger than the 64 KiB write buffer always start from zero. A server that answers 200 (no ranges, or the file changed) restarts the
 // file from zero; a wrong MD5 discards the partial bytes. Neither name is one the loader reads.
 
 #include <atomic>

@@ -23,7 +23,9 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_set>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -58,8 +60,6 @@ std::int32_t ParsePart(const std::string& part) {
         throw std::invalid_argument("\"" + part + "\" is not a 32-bit whole number");
     return value;
 }
-
-std::string Key(const std::string& path, const std::string& md5) { return path + '\n' + md5; }
 
 }  // namespace
 
@@ -296,15 +296,8 @@ engine::Routine LaunchManager::CheckResUpdate(std::string url, ResListTemplate r
         }
     }
     staleFiles_ = StaleFiles(resList, server);
-    std::unordered_set<std::string> local;
-    for (const ResItemTemplate& item : resList.Items()) local.insert(Key(item.path, item.md5));
     std::int64_t total = 0;
-    updateList.clear();
-    for (const ResItemTemplate& item : FirstOfEachPath(server, "resource list entry")) {
-        if (local.count(Key(item.path, item.md5))) continue;
-        updateList.push_back(item);
-        total += item.length;  // a part of a sum that fits
-    }
+    updateList = ChangedFiles(resList, server, total);
     if (updateList.empty()) {
         // With nothing to download there is no switch to wait for. Otherwise the files the new
         // list drops go only once it is installed (the download manager's install): until then
@@ -319,6 +312,29 @@ engine::Routine LaunchManager::CheckResUpdate(std::string url, ResListTemplate r
     curUrl = url;
     engine::Log::Info("===需要下载大小为======" + std::to_string(total));
     ShowUi.Raise(LAUNCH_STYLE::UPDATE);
+}
+
+std::vector<ResItemTemplate> LaunchManager::ChangedFiles(const ResListTemplate& local,
+                                                        const std::vector<ResItemTemplate>& server, std::int64_t& total) {
+    // The installed (path, MD5) pairs, as views of the local list.
+    using Installed = std::pair<std::string_view, std::string_view>;
+    struct InstalledHash {
+        std::size_t operator()(const Installed& k) const {
+            const std::size_t h = std::hash<std::string_view>{}(k.first);
+            return h ^ (std::hash<std::string_view>{}(k.second) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
+        }
+    };
+    std::unordered_set<Installed, InstalledHash> have;
+    have.reserve(local.Items().size());
+    for (const ResItemTemplate& item : local.Items()) have.emplace(item.path, item.md5);
+    total = 0;
+    std::vector<ResItemTemplate> changed;
+    for (const ResItemTemplate* item : FirstEntryOfEachPath(server, "resource list entry")) {
+        if (have.count(Installed(item->path, item->md5))) continue;
+        total += item->length;  // a part of a sum that fits
+        changed.push_back(*item);
+    }
+    return changed;
 }
 
 std::vector<std::string> LaunchManager::StaleFiles(const ResListTemplate& local, const std::vector<ResItemTemplate>& server) {

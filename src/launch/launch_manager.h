@@ -68,6 +68,12 @@ public:
     // v2 running out of parts first, is logged ("比较版本出错") and gives false.
     static bool CompareVersion(const std::string& v1, const std::string& v2);
 
+    // The entries of a checked server list (CheckResItems) that are not installed as listed: each
+    // path once (its first entry), in list order, where the local list has no entry of that path
+    // and MD5. `total` is the sum of their lengths.
+    static std::vector<ResItemTemplate> ChangedFiles(const ResListTemplate& local,
+                                                     const std::vector<ResItemTemplate>& server, std::int64_t& total);
+
     // The release number of the newest signed list installed here, 0 when none was.
     static std::int64_t InstalledRelease();
 

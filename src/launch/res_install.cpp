@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -23,6 +24,10 @@ namespace {
 constexpr const char* kStagingFolder = "ResStaging";
 constexpr const char* kBackupFolder = "ResBackup";
 constexpr const char* kJournalFile = "res_install.journal";
+
+// One install, recovery or clean-up at a time in this process: a launch that starts again (a
+// new scene) must not recover a journal that a worker of the old run is still carrying out.
+std::mutex gInstallLock;
 
 bool Fail(std::string& why, std::string text) {
     why = std::move(text);
@@ -202,12 +207,14 @@ void ResInstall::Tidy() const {
 }
 
 void ResInstall::ClearStaging() {
+    std::lock_guard lock(gInstallLock);
     std::error_code ec;
     fs::remove_all(staging_, ec);
     if (ec) engine::Log::Error("cannot empty " + staging_ + ": " + ec.message());
 }
 
 bool ResInstall::Install(const std::vector<std::string>& files, const std::vector<std::string>& stale, std::string& why) {
+    std::lock_guard lock(gInstallLock);
     Journal journal;
     journal.files = files;
     // The list goes in last: until it does, a start after a crash reads the old list, and the
@@ -235,6 +242,7 @@ bool ResInstall::Install(const std::vector<std::string>& files, const std::vecto
 }
 
 bool ResInstall::Recover() {
+    std::lock_guard lock(gInstallLock);
     std::error_code ec;
     // A journal that was never committed: the install had not touched Res yet.
     fs::remove(journal_ + ".temp", ec);

@@ -72,15 +72,26 @@ bool CheckResItems(const std::vector<ResItemTemplate>& items, std::string* why) 
     return TotalLength(items, total, why);
 }
 
-std::vector<ResItemTemplate> FirstOfEachPath(const std::vector<ResItemTemplate>& items, const std::string& what) {
-    std::vector<ResItemTemplate> unique;
+std::vector<const ResItemTemplate*> FirstEntryOfEachPath(const std::vector<ResItemTemplate>& items,
+                                                         const std::string& what) {
+    std::vector<const ResItemTemplate*> unique;
     unique.reserve(items.size());
-    std::unordered_set<std::string> seen;
+    // Views of the paths in `items`: no copy of each path just to see it once.
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(items.size());
     for (const ResItemTemplate& item : items) {
         if (seen.insert(item.path).second)
-            unique.push_back(item);
+            unique.push_back(&item);
         else
             engine::Log::Error(what + " \"" + item.path + "\" skipped: listed twice");
     }
+    return unique;
+}
+
+std::vector<ResItemTemplate> FirstOfEachPath(const std::vector<ResItemTemplate>& items, const std::string& what) {
+    std::vector<ResItemTemplate> unique;
+    const std::vector<const ResItemTemplate*> first = FirstEntryOfEachPath(items, what);
+    unique.reserve(first.size());
+    for (const ResItemTemplate* item : first) unique.push_back(*item);
     return unique;
 }

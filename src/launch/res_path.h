@@ -27,6 +27,9 @@ bool CheckResItems(const std::vector<ResItemTemplate>& items, std::string* why =
 // The entries in list order with each path once, the first entry winning; every later repeat
 // is logged as "<what> "<path>" skipped: listed twice".
 std::vector<ResItemTemplate> FirstOfEachPath(const std::vector<ResItemTemplate>& items, const std::string& what);
+// The same without copies: pointers into `items`, valid while it is.
+std::vector<const ResItemTemplate*> FirstEntryOfEachPath(const std::vector<ResItemTemplate>& items,
+                                                         const std::string& what);
 
 // Sum of the entries' lengths. False, with the reason, when a length is negative or the sum
 // does not fit 64 bits: such a list is not one a release could have made.

@@ -170,9 +170,12 @@ void LuaMgr::CallLuaNetFun(const std::string& module, const std::string& funcNam
     if (!fn) return;
     // The reader (and its bytes) move into a userdata of the script's own: a handler may keep
     // it, for a coroutine that parses later, and it goes on reading the same bytes.
-    fn->CallWith([&bb, id](lua_State* L) {
+    const engine::lua::ClassInfo* readerClass = engine::lua::Convert<engine::lua::ByteReader>::Class();
+    const int readerMetatable = lua->MetatableRef(readerClass);
+    fn->CallWith([&bb, id, readerClass, readerMetatable](lua_State* L) {
         lua_pushnumber(L, id);
-        engine::lua::Push(L, std::move(bb));
+        engine::lua::PushOwnedWithMetatable<engine::lua::ByteReader>(
+            L, readerClass, readerMetatable, [&bb](void* storage) { return new (storage) engine::lua::ByteReader(std::move(bb)); });
         return 2;
     });
 }

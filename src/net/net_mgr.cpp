@@ -298,8 +298,19 @@ void NetMgr::Deliver(ReceivedMsg& msg) {
             return;
         }
     }
-    // The reader over the message, read past the id: the scripts get it positioned at the body.
-    engine::lua::ByteReader reader(std::move(msg.payload));
+    // The reader over the message, read past the id: the scripts get it positioned at the body,
+    // and keep it with its bytes. A small frame's bytes are copied for them, here on the main
+    // thread, and the frame's array goes back to the connection to be filled again: an array
+    // made on the I/O thread and freed on this one (by the collector, one per message) costs
+    // far more than the copy.
+    std::vector<std::uint8_t> bytes;
+    if (Recyclable(msg.payload)) {
+        bytes.assign(msg.payload.begin(), msg.payload.end());
+        Recycle(std::move(msg.payload));
+    } else {
+        bytes = std::move(msg.payload);
+    }
+    engine::lua::ByteReader reader(std::move(bytes));
     reader.ReadInt();
     NetScriptHost::CallNet(kNetModule, kReceiveMsg, msg.id, reader);
     // A handler that read the reader in C++ (an in-process host) leaves the array here; the
@@ -307,10 +318,14 @@ void NetMgr::Deliver(ReceivedMsg& msg) {
     Recycle(reader.TakeBytes());
 }
 
-void NetMgr::Recycle(std::vector<std::uint8_t> frame) {
+bool NetMgr::Recyclable(const std::vector<std::uint8_t>& frame) const {
     // Large arrays are not worth holding.
-    if (frame.capacity() == 0 || frame.capacity() > kMaxSpareFrameBytes) return;
-    if (returnedBytes_ + frame.capacity() > kSpareBytes) return;
+    return frame.capacity() != 0 && frame.capacity() <= kMaxSpareFrameBytes &&
+           returnedBytes_ + frame.capacity() <= kSpareBytes;
+}
+
+void NetMgr::Recycle(std::vector<std::uint8_t> frame) {
+    if (!Recyclable(frame)) return;
     returnedBytes_ += frame.capacity();
     returned_.push_back(std::move(frame));
 }

@@ -105,6 +105,7 @@ private:
     void GetMsg(Inbox& inbox, std::vector<std::uint8_t> frame);
     void HandOver(Inbox& inbox);
     void Deliver(ReceivedMsg& msg);
+    bool Recyclable(const std::vector<std::uint8_t>& frame) const;  // main thread
     void Recycle(std::vector<std::uint8_t> frame);
     void CheckHeartOutTime();
     void ReConnectNet(const std::string& errorInfo);

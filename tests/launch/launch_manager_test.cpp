@@ -191,6 +191,34 @@ TEST_F(LaunchManagerTest, UnsafeLocalPathsAreNeverDeleted) {
     EXPECT_EQ(logs_.Count("not deleted"), 2);
 }
 
+TEST(LaunchManager, ChangedFilesMatchInstalledEntriesByPathAndMd5) {
+    using Items = std::vector<ResItemTemplate>;
+    auto item = [](const char* path, const char* md5, std::int64_t length) {
+        return ResItemTemplate{path, path, md5, length, ""};
+    };
+    struct Case {
+        const char* what;
+        Items local, server, changed;
+    };
+    const std::vector<Case> cases = {
+        {"nothing installed", {}, {item("a", "1", 1), item("b", "2", 2)}, {item("a", "1", 1), item("b", "2", 2)}},
+        {"same path and MD5 is installed", {item("a", "1", 1)}, {item("a", "1", 1), item("b", "2", 2)}, {item("b", "2", 2)}},
+        {"same MD5 under another path is not", {item("x", "1", 1)}, {item("a", "1", 1)}, {item("a", "1", 1)}},
+        {"a path listed twice locally matches either MD5", {item("a", "0", 1), item("a", "1", 1)}, {item("a", "1", 1)}, {}},
+        {"a server repeat counts once, the first", {}, {item("a", "1", 1), item("a", "2", 5)}, {item("a", "1", 1)}},
+        {"the split between path and MD5 is not blurred", {item("ab", "c", 1)}, {item("a", "bc", 1)}, {item("a", "bc", 1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ResListTemplate local{"1.0.0", "", "", "", c.local};
+        std::int64_t total = -1;
+        EXPECT_EQ(LaunchManager::ChangedFiles(local, c.server, total), c.changed);
+        std::int64_t expected = 0;
+        for (const ResItemTemplate& i : c.changed) expected += i.length;
+        EXPECT_EQ(total, expected);
+    }
+}
+
 // One entry the client refuses makes the whole server list invalid: nothing is deleted,
 // nothing offered, the game starts on what is installed. Names that merely hold dots are fine.
 TEST(LaunchManager, AServerListWithARefusedEntryOrImpossibleLengthsIsNotUsed) {

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "support/xvfb_display.h"
@@ -96,6 +98,31 @@ TEST_F(PlayerTest, HeadlessOrWithoutADisplayTheRunHasNoWindowAndAScreenshotIsRef
     const auto forced = RunTool("timeout", Client({"--headless", "--max-frames", "5"}));
     EXPECT_EQ(forced.status, 0);
     EXPECT_EQ(forced.out.find("window "), std::string::npos);
+}
+
+TEST_F(PlayerTest, FrameTimesAreWrittenOnExitOneIntervalALine) {
+    const fs::path file = dir_.Path() / "frames.txt";
+    const auto paced = RunTool("timeout", {"60", Binary("src/app/torvane"), "--data", (dir_.Path() / "data").string(),
+                                           "--app-data", (dir_.Path() / "app").string(), "--headless", "--fps", "50",
+                                           "--max-frames", "6", "--frame-times", file.string()});
+    ASSERT_EQ(paced.status, 0) << paced.out << paced.err;
+    std::ifstream in(file);
+    std::vector<double> ms;
+    for (double v = 0; in >> v;) ms.push_back(v);
+    ASSERT_EQ(ms.size(), 5u);  // between six frame starts
+    // Paced at 50 a second, five intervals take at least about 100 ms (a slow machine only adds);
+    // a single one may be short where the pacing catches up after a long one.
+    double sum = 0;
+    for (const double v : ms) {
+        EXPECT_GE(v, 0.0);
+        sum += v;
+    }
+    EXPECT_GT(sum, 50.0);
+
+    const auto refused = RunTool("timeout", Client({"--headless", "--max-frames", "2", "--frame-times",
+                                                    (dir_.Path() / "no/such/folder/f.txt").string()}));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("the frame times could not be written"), std::string::npos) << refused.err;
 }
 
 }  // namespace

@@ -126,8 +126,9 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(std::string bytes, std::string na
                        std::to_string(kMaxEntryBytes >> 20) + " MiB");
             return nullptr;
         }
-        b->entries_.push_back({entryName, static_cast<std::uint64_t>(i), st.size, NaturalKind(entryName)});
-        b->index_.Add(entryName);
+        const AssetKind natural = NaturalKind(entryName);
+        b->entries_.push_back({entryName, static_cast<std::uint64_t>(i), st.size, natural});
+        b->index_.Add(entryName, natural);
     }
     return b;
 }

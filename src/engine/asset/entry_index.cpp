@@ -35,10 +35,10 @@ std::string_view EntryIndex::Key(std::uint32_t entry, int form) const {
     return form == kStem || form == kStemCaseless ? StemOf(name) : name;
 }
 
-void EntryIndex::Add(std::string_view name) {
+void EntryIndex::Add(std::string_view name, AssetKind natural) {
     const auto index = static_cast<std::uint32_t>(names_.size());
     names_.emplace_back(name);
-    natural_.push_back(NaturalKind(name));
+    natural_.push_back(natural);
     for (auto& list : byKey_) list.push_back(index);
     sorted_ = false;
 }

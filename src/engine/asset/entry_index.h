@@ -22,7 +22,9 @@ namespace engine {
 class EntryIndex {
 public:
     // Entries are numbered in the order they are added.
-    void Add(std::string_view name);
+    void Add(std::string_view name) { Add(name, NaturalKind(name)); }
+    // The same when the caller has the name's natural kind at hand.
+    void Add(std::string_view name, AssetKind natural);
     std::size_t Size() const { return natural_.size(); }
     // The entry's number, or -1 when no entry of that name can be loaded as `kind`.
     int Find(std::string_view name, AssetKind kind) const;

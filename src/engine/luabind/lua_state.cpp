@@ -266,6 +266,16 @@ LuaState* LuaState::From(lua_State* L) {
     return state;
 }
 
+int LuaState::MetatableRef(const ClassInfo* cls) {
+    if (cls->index >= metatableRefs_.size()) metatableRefs_.resize(cls->index + 1u, LUA_NOREF);
+    int& ref = metatableRefs_[cls->index];
+    if (ref == LUA_NOREF) {
+        PushMetatable(L_, cls);  // throws when the class is not bound here
+        ref = luaL_ref(L_, LUA_REGISTRYINDEX);
+    }
+    return ref;
+}
+
 void LuaState::OpenNativeModules() {
     if (modulesOpen_) return;
     lua::OpenNativeModules(L_);

@@ -103,6 +103,10 @@ public:
     void CollectGarbage();
     int MemoryKb() const;
 
+    // A registry slot holding the metatable of `cls` (bound here), made on first use and kept
+    // for the state's life: for values pushed many times a second (PushOwnedWithMetatable).
+    int MetatableRef(const ClassInfo* cls);
+
     // Notification subscriptions (event_handle.h), kept so that Remove finds what Add made.
     void Subscribe(const EventHandle& h, const LuaFunction& fn);
     bool Unsubscribe(const EventHandle& h, const LuaFunction& fn);
@@ -132,6 +136,7 @@ private:
     bool started_ = false;
     bool bound_ = false;
     bool modulesOpen_ = false;
+    std::vector<int> metatableRefs_;  // by ClassInfo::index; LUA_NOREF until made
 
     friend int HookSearcher(lua_State* L);
 };

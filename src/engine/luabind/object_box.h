@@ -109,18 +109,34 @@ inline void ExpireLent(RefBox* b) {
 }
 
 // Creates an owned value in place: `construct(storage)` builds it; on an exception the
-// userdata is left empty and the exception goes on. `cls` must be T's own class.
-template <typename T, typename Construct>
-T* PushOwned(lua_State* L, const ClassInfo* cls, Construct&& construct) {
+// userdata is left empty and the exception goes on. `cls` must be T's own class, and
+// `pushMetatable(L)` pushes its metatable.
+template <typename T, typename Construct, typename PushMeta>
+T* PushOwned(lua_State* L, const ClassInfo* cls, Construct&& construct, PushMeta&& pushMetatable) {
     static_assert(alignof(T) <= 8, "over-aligned values cannot live in a Lua userdata");
     void* mem = lua_newuserdata(L, kPayloadOffset + sizeof(T));
     Box* b = new (mem) Box();
     b->classIndex = cls->index;
-    PushMetatable(L, cls);
+    pushMetatable(L);
     lua_setmetatable(L, -2);
     T* value = construct(static_cast<char*>(mem) + kPayloadOffset);
     b->kind = Box::kOwned;  // from here on the collector destroys it (ClassInfo::destroyValue)
     return value;
+}
+
+// The metatable looked up by class.
+template <typename T, typename Construct>
+T* PushOwned(lua_State* L, const ClassInfo* cls, Construct&& construct) {
+    return PushOwned<T>(L, cls, std::forward<Construct>(construct), [cls](lua_State* S) { PushMetatable(S, cls); });
+}
+
+// The same with the class's metatable kept in the registry slot `metatableRef` (made by
+// LuaState::MetatableRef): an array read instead of a lookup by key, for values pushed many
+// times a second.
+template <typename T, typename Construct>
+T* PushOwnedWithMetatable(lua_State* L, const ClassInfo* cls, int metatableRef, Construct&& construct) {
+    return PushOwned<T>(L, cls, std::forward<Construct>(construct),
+                        [metatableRef](lua_State* S) { lua_rawgeti(S, LUA_REGISTRYINDEX, metatableRef); });
 }
 
 // True for nil, a destroyed engine object's userdata, and a box emptied by a failed

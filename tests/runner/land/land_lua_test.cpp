@@ -1,0 +1,59 @@
+// The land section as the scripts see it: the static links, the run's entry points, the
+// progress record and values, and misuse raising errors that name the member.
+#include <gtest/gtest.h>
+
+#include "engine/luabind/lua_state.h"
+#include "land_fixture.h"
+
+namespace {
+
+class LandLuaTest : public landtest::LandTest {
+protected:
+    LandLuaTest() {
+        lua_.OpenNativeModules();
+        lua_.BindAll();
+        BuildRunner();
+    }
+    template <typename T>
+    T Eval(const std::string& code) {
+        engine::lua::LuaRef r = lua_.DoString(code);
+        lua_State* L = lua_.L();
+        r.Push(L);
+        T value = engine::lua::Get<T>(L, -1);
+        lua_pop(L, 1);
+        return value;
+    }
+    std::string ErrorOf(const std::string& code) {
+        try {
+            lua_.DoString(code);
+        } catch (const engine::lua::LuaException& e) {
+            return e.Message();
+        }
+        return "";
+    }
+    engine::lua::LuaState lua_;
+};
+
+TEST_F(LandLuaTest, ScriptsReachTheRunAndTheProgress) {
+    EXPECT_EQ(Eval<double>("local p = SkillsToControl.This:GetRabbitParameter() return p[1] + p[2] * 10"), 11.0);
+    EXPECT_EQ(Eval<int>("return SkillsToControl.This:GetRabbitRolenews().miLife"), 99);
+    EXPECT_EQ(Eval<int>("SkillsToControl.This:AddGradeButterfly() return SkillsToControl.This.mRabbitRoleNews.meButter"), 1);
+    EXPECT_EQ(Eval<int>("return GradeButterfly.THREE + Granule.WALL"), 4);
+    EXPECT_TRUE(Eval<bool>("return UIControl.This.mRadish == GamePlayControl.This.mRadish"));
+    EXPECT_EQ(Eval<int>("UIControl.This.mRadish:AddRadish() return UIControl.This.mRadish:GetRadish()"), 1);
+    lua_.DoString("GamePlayControl.This:shutSceneRun(2)");
+    EXPECT_EQ(uiLog_.calls, (std::vector<std::string>{"reliveRabbit", "setDieNumber 2"}));
+    EXPECT_FALSE(Eval<bool>("return GamePlayControl.This.mbDie"));
+    lua_.DoString("GamePlayControl.This:renewGame()");
+    EXPECT_TRUE(game_->mbDie);
+    EXPECT_NEAR(Eval<double>("return GamePlayControl.This.mRabbit.mv2Force.y"), 180.0, 1e-4);
+}
+
+TEST_F(LandLuaTest, MisuseRaisesAnErrorNamingTheMember) {
+    EXPECT_NE(ErrorOf("SkillsToControl.This.miLife = 3").find("miLife"), std::string::npos);
+    EXPECT_NE(ErrorOf("GamePlayControl.This:shutSceneRun('two')").find("shutSceneRun"), std::string::npos);
+    EXPECT_NE(ErrorOf("UIControl.This.mDistance = 5").find("mDistance"), std::string::npos);
+    EXPECT_EQ(skills_->GetLife(), 99);
+}
+
+}  // namespace
