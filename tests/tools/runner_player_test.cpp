@@ -63,7 +63,7 @@ TEST(RunnerPlayerTest, TheWaterAndSkySectionsAreDrawnAfterTheirDoors) {
     ASSERT_NE(source, nullptr);
     struct Probe {
         int x, y;
-        Rgb colour;
+        LandRgb colour;
         const char* what;
     };
     struct Case {
