@@ -205,12 +205,16 @@ void LuaMgr::CallLuaNetFun(const std::string& module, const std::string& funcNam
         // A small message's bytes go inside the userdata, behind the reader: one allocation
         // of the collector's, and nothing to destroy, so no finalizer call per message.
         const int readerMetatable = lua->MetatableWithoutGcRef(readerClass);
+        // The caller's reader is left empty, as when it moves, even when the script fails.
+        struct Empty {
+            engine::lua::ByteReader& reader;
+            ~Empty() { reader = engine::lua::ByteReader(); }
+        } empty{bb};
         fn->CallWith([&bb, id, readerClass, readerMetatable](lua_State* L) {
             lua_pushnumber(L, id);
             PushInlineReader(L, readerClass, readerMetatable, bb);
             return 2;
         });
-        bb = engine::lua::ByteReader();
         return;
     }
     const int readerMetatable = lua->MetatableRef(readerClass);
