@@ -23,6 +23,7 @@ struct AppOptions {
     long long bot = -1;      // >= 0: play the runner headless with the bot on this seed
     bool runner = false;     // start the runner's land section instead of the launch flow
     std::string runnerArt;   // folder of the runner's pictures (content/Runner/Art)
+    std::string runnerSection = "land";  // the section the runner starts in: land, water or sky
 };
 
 // Parses argv; on --help or an error prints what CLI11 prints and returns false with the

@@ -190,7 +190,8 @@ void LuaMgr::Update() {
 }
 
 void LuaMgr::OnGUI() {
-    if (!engine::Input::AnyKeyDown()) return;
+    // Keys typed into a text field are the field's.
+    if (engine::Input::KeyboardCaptured() || !engine::Input::AnyKeyDown()) return;
     // Presses only: a key let go in the same frame is no key going down.
     for (const engine::KeyEvent& e : engine::Input::KeyEvents()) {
         if (e.down && e.key != engine::KeyCode::None) CallLuaFunc("GameMgr", "OnKeyDown", std::string(engine::KeyName(e.key)));

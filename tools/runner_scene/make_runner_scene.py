@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the runner's land scene, its rabbit controller, project settings and placeholder art.
+"""Writes the runner's scene, its state machines, project settings and placeholder art.
 
     tools/runner_scene/make_runner_scene.py [--out content/Runner]
 
@@ -12,6 +12,9 @@ import os
 import struct
 import sys
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import sections  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PIECE_WIDTH = 1900
@@ -255,21 +258,75 @@ def land(pieces):
     ])])
 
 
-def scene(pieces):
-    hud = obj("HUD", components=[comp("RunnerHud", distance=ref("Canvas/HUD/Panel/DistanceLabel", "RoleDistance"),
-                                      radish=ref("Canvas/HUD/Panel/RadishLabel", "RadishControl"),
-                                      radishNode=ref("Canvas/HUD/RadishNode", "Transform"))], children=[
+def rect(anchor, pos, size, pivot=None):
+    """A UI placement: `anchor` a point of the parent (0..1 each way), `pos` the pivot's offset."""
+    f = {"anchorMin": list(anchor), "anchorMax": list(anchor), "anchoredPosition": list(pos), "sizeDelta": list(size)}
+    if pivot:
+        f["pivot"] = list(pivot)
+    return comp("RectTransform", **f)
+
+
+def stretch(inset=0):
+    return comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], anchoredPosition=[0, 0], sizeDelta=[-2 * inset, -2 * inset])
+
+
+def colour(name, alpha=None):
+    r, g, b, a = ART_COLOURS[name]
+    return [round(r / 255, 4), round(g / 255, 4), round(b / 255, 4), round((a if alpha is None else alpha) / 255, 4)]
+
+
+def text(value, size, rgba=(1, 1, 1, 1), align=3):
+    return comp("Text", text=value, fontSize=size, alignment=align, color=list(rgba), raycastTarget=False,
+                horizontalOverflow=1)
+
+
+def button(name, pos, label, rgba):
+    return obj(name, components=[rect((0.5, 0.5), pos, (220, 80)), comp("Image", color=list(rgba)), comp("Button")],
+               children=[obj("Label", components=[stretch(), text(label, 34, align=4)])])
+
+
+def hud():
+    """The run's HUD, drawn over the world (canvas units are design pixels, y up from the bottom)."""
+    top_left = (0, 1)
+    return obj("HUD", components=[
+        comp("Canvas", sortingOrder=10),
+        comp("RunnerHud", distance=ref("Canvas/HUD/Panel/DistanceLabel", "RoleDistance"),
+             radish=ref("Canvas/HUD/Panel/RadishLabel", "RadishControl"), radishNode=ref("Canvas/HUD/RadishNode", "Transform")),
+    ], children=[
         # The bar and the button come first: the counter finds them, active, when it starts.
-        obj("Energy", (0, 320), children=[obj("ScrollBar", components=[comp("Image")])]),
+        obj("Energy", components=[rect((0.5, 1), (0, -40), (420, 28)), comp("Image", color=[0.1, 0.1, 0.15, 0.75], raycastTarget=False)],
+            children=[obj("ScrollBar", components=[stretch(4), comp("Image", type=2, fillAmount=0, color=colour("bar"), raycastTarget=False)])]),
+        # The spin button is a picture in the world on the "Rotate" layer: a held pointer over it spins.
         obj("energyBtn", (560, -280), layer=ROTATE, active=True, components=[sprite("button", (120, 120), 10), box(120, 120, True)]),
-        obj("RadishNode", (-560, 280)),
+        # Collected radishes fly to this spot of the world, beside their counter.
+        obj("RadishNode", (-560, 280), components=[sprite("radish", (40, 40), 10)]),
         obj("Panel", children=[
-            obj("DistanceLabel", (-500, 320), components=[comp("Text"), comp(
+            obj("DistanceLabel", components=[rect(top_left, (24, -14), (320, 44), (0, 1)), text("0M", 36), comp(
                 "RoleDistance", mtRunway=ref("Canvas/Game/Play/SceneOverall/LandOverall/RunwayPanel/Runway", "Transform"))]),
-            obj("RadishLabel", (-500, 280), components=[comp("Text"), comp(
+            obj("RadishLabel", components=[rect(top_left, (110, -60), (240, 40), (0, 1)), text("0", 32), comp(
                 "RadishControl", msRabbitScript=ref("Canvas/Game/Play/RabbitRoot", "RabbitCharacter"))]),
         ]),
     ])
+
+
+def death_screen():
+    """The end of a run: the kind of death, the run's distance and radishes, revive and renew."""
+    base = "Canvas/DeathScreen/Panel"
+    return obj("DeathScreen", components=[
+        comp("Canvas", sortingOrder=20),
+        comp("RunnerDeathScreen", panel=ref(base), title=ref(base + "/Box/Title", "Text"), score=ref(base + "/Box/Score", "Text"),
+             revive=ref(base + "/Box/Revive", "Button"), renew=ref(base + "/Box/Renew", "Button")),
+    ], children=[obj("Panel", active=False, components=[stretch(), comp("Image", color=[0, 0, 0, 0.55])], children=[
+        obj("Box", components=[rect((0.5, 0.5), (0, 0), (600, 360)), comp("Image", color=[0.14, 0.12, 0.2, 0.95])], children=[
+            obj("Title", components=[rect((0.5, 1), (0, -60), (560, 70)), text("Caught!", 56, (1, 0.85, 0.3, 1), 4)]),
+            obj("Score", components=[rect((0.5, 1), (0, -135), (560, 50)), text("0M", 30, align=4)]),
+            button("Revive", (-140, -100), "Revive", (0.3, 0.72, 0.35, 1)),
+            button("Renew", (140, -100), "Again", (0.25, 0.5, 0.9, 1)),
+        ]),
+    ])])
+
+
+def scene(pieces):
     # The camera sees world units: it undoes the canvas scale, and its effects keep pixels.
     camera = obj("Camera", (0, 0, -200), tag="MainCamera", scale=(360, 360, 1), components=[
         comp("Camera", orthographic=True, orthographicSize=1),
@@ -280,12 +337,16 @@ def scene(pieces):
     game = obj("Game", components=[comp("GamePlayControl",
                                         mGroundOver=ref("Canvas/Game/Play/SceneOverall/LandOverall", "OverGroundMove"),
                                         mRabbit=ref("Canvas/Game/Play/RabbitRoot", "RabbitCharacter"))], children=[
-        obj("flashPanel", components=[comp("Image"), comp("FlashScript")]),
+        # A white flash over everything as an obstacle breaks; clear until then.
+        obj("flashPanel", components=[comp("Canvas", sortingOrder=5), comp("Image", color=[1, 1, 1, 0], raycastTarget=False),
+                                      comp("FlashScript")]),
         obj("Play", children=[land(pieces), rabbit()]),
     ])
     # Order matters: the skills first, then the HUD (which hands the UI bridge its counters),
-    # then the run controller and everything it finds.
-    return {"objects": [obj("Canvas", scale=(2 / 720, 2 / 720, 1), children=[camera, hud, game])]}
+    # then the run controller and everything it finds. The pointer reaches the UI's buttons
+    # through the scene's own event system.
+    events = obj("EventSystem", components=[comp("EventSystem")])
+    return {"objects": [obj("Canvas", scale=(2 / 720, 2 / 720, 1), children=[camera, hud(), game, death_screen(), events])]}
 
 
 CONTROLLER = {
@@ -324,9 +385,18 @@ def main():
     a = p.parse_args()
     out = os.path.normpath(a.out)
     os.makedirs(out, exist_ok=True)
+    laid_out = scene(parse_land(a.land))
+    # The water and sky sections join the land (sections.py beside this script).
+    ART_COLOURS.update(sections.COLOURS)
+    sections.add(laid_out, sys.modules[__name__])
+    sections.settings(SETTINGS)
     with open(os.path.join(out, "runner_land.scene"), "w", encoding="utf-8") as f:
-        json.dump(scene(parse_land(a.land)), f, separators=(",", ":"))
+        json.dump(laid_out, f, separators=(",", ":"))
         f.write("\n")
+    for name, asset in sections.assets().items():
+        with open(os.path.join(out, name), "w", encoding="utf-8") as f:
+            json.dump(asset, f, indent=1)
+            f.write("\n")
     with open(os.path.join(out, "rabbit.controller"), "w", encoding="utf-8") as f:
         json.dump(CONTROLLER, f, indent=1)
         f.write("\n")

@@ -103,6 +103,8 @@ public:
     void AddSceneResolver(std::function<SceneBuilder(std::string_view name)> resolver);
     std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
     std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+    // Whether a scene of that name can be loaded (registered, or found by a resolver); loads nothing.
+    bool HasScene(std::string_view name) const;
     // Loads at once (start-up); false when the scene is unknown.
     bool LoadSceneNow(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
     Scene* ActiveScene() const { return active_; }

@@ -18,6 +18,7 @@
 #include "runner/land/radish_control.h"
 #include "runner/land/role_distance.h"
 #include "runner/land/runner_bot.h"
+#include "runner/land/runner_death_screen.h"
 #include "runner/land/runner_hud.h"
 #include "runner/land/runway.h"
 #include "runner/land/runway_content.h"
@@ -385,6 +386,16 @@ const engine::Registrar kRegistration([] {
         .Field("distance", &RunnerHud::distance)
         .Field("radish", &RunnerHud::radish)
         .Field("radishNode", &RunnerHud::radishNode);
+    ComponentClass<RunnerDeathScreen>("RunnerDeathScreen")
+        .Base<engine::Component>()
+        .Field("panel", &RunnerDeathScreen::panel)
+        .Field("title", &RunnerDeathScreen::title)
+        .Field("score", &RunnerDeathScreen::score)
+        .Field("revive", &RunnerDeathScreen::revive)
+        .Field("renew", &RunnerDeathScreen::renew)
+        .Property("shown", &RunnerDeathScreen::Shown)
+        .Method("Revive", &RunnerDeathScreen::Revive)
+        .Method("Renew", &RunnerDeathScreen::Renew);
     ComponentClass<RunnerBot>("RunnerBot")
         .Base<engine::Component>()
         .Field("mfPixelsPerUnit", &RunnerBot::mfPixelsPerUnit)
