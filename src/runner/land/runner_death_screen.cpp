@@ -32,7 +32,7 @@ void RunnerDeathScreen::Show(bool shown) {
 
 void RunnerDeathScreen::Died(int die) {
     // 2: an obstacle or a trip; 1: the chaser or the water.
-    if (title) title->SetText(die == 2 ? "Crashed!" : "Caught!");
+    if (title) title->SetText(die == 2 ? "Crashed!" : "Game over!");
     if (!score) return;
     UIControl* ui = UIControl::This();
     std::string text;
