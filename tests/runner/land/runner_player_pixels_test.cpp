@@ -13,6 +13,7 @@
 #include "engine/player/player_window.h"
 #include "runner/land/runner_death_screen.h"
 #include "runner/land/runner_scene.h"
+#include "runner/land/runway_content.h"
 #include "support/picture.h"
 #include "support/xvfb_display.h"
 
@@ -170,6 +171,14 @@ TEST_F(RunnerPlayerPixelsTest, TheHudShowsDistanceRadishesTheEnergyBarAndTheSpin
     EXPECT_TRUE(Near(pic->At(840, kBarY), kBar));
     EXPECT_TRUE(Near(pic->At(1200, 640), kButton));
     EXPECT_TRUE(Near(pic->At(1145, 585), kButton));
+
+    // A breaking obstacle flashes the screen white, clear again a moment later.
+    auto* flash = engine::SceneObject::Find("Canvas/Game/flashPanel")->GetComponent<FlashScript>();
+    ASSERT_NE(flash, nullptr);
+    flash->PlayFlashAnim();
+    EXPECT_GT(Shot()->At(640, 250).Brightness(), 240);
+    Frames(30);
+    EXPECT_TRUE(Near(Shot()->At(1000, 250), Pixel{170, 210, 240})) << "the sky behind, clear of the flash";
 }
 
 TEST_F(RunnerPlayerPixelsTest, AClickAFingerOrSpaceJumpsAndAHeldButtonGlides) {
