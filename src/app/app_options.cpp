@@ -38,6 +38,11 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, int& status) {
                    "The section the runner starts in, through its door: land, water or sky (development)")
         ->check(CLI::IsMember({"land", "water", "sky"}));
     app.add_flag("--skip-intro", o.skipIntro, "Start the update check at once, without the intro (development)");
+#ifdef TORVANE_DEV_RELOAD
+    app.add_flag("--dev", o.dev,
+                 "Development: take each release torvane-devserver --watch publishes as it comes out; changed scripts "
+                 "run again at once, changed bundles from the next scene on");
+#endif
     app.add_option("--frame-times", o.frameTimes,
                    "Write the time between frame starts, in ms, one frame a line, to this file on exit");
     try {

@@ -1,5 +1,6 @@
 #include "app/client.h"
 
+#include "app/dev_mode.h"
 #include "app/frame_times.h"
 #include "app/headless_screen.h"
 #include "engine/core/engine.h"
@@ -152,11 +153,12 @@ int RunClient(const AppOptions& o) {
     // The game scene is the scripts' world: entering it starts the Lua host, which runs the main
     // script and hands the game to it.
     if (!o.main.empty()) LuaMgr::SetMainScriptOverride(o.main);
-    engine.RegisterScene("GameScene", [](engine::Scene&) {
+    engine.RegisterScene("GameScene", [dev = o.dev](engine::Scene&) {
         // The launch screen came along over the change of scene; the game's scene lets it go.
         ReleaseLaunchScreen();
         engine::SceneObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
         LuaMgr::Instance();
+        if (dev) StartDevMode();
     });
     if (o.exitOn == "main") {
         LuaMgr::MainReturned.Add([&engine] { engine.Quit(0); });

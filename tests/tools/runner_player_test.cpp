@@ -16,12 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Rgb {
+struct LandRgb {
     int r = -1, g = -1, b = -1;
-    bool operator==(const Rgb&) const = default;
+    bool operator==(const LandRgb&) const = default;
 };
 
-Rgb PixelAt(SDL_Surface* s, int x, int y) {
+LandRgb PixelAt(SDL_Surface* s, int x, int y) {
     const auto* p = static_cast<const unsigned char*>(s->pixels) + y * s->pitch + x * 4;
     return {p[0], p[1], p[2]};
 }
@@ -46,10 +46,10 @@ TEST(RunnerPlayerTest, TheLandSectionIsDrawnWithTheRabbitOnTheGround) {
     ASSERT_EQ(png->w, 640);
     ASSERT_EQ(png->h, 360);
     // Half the 1280 x 720 design: the rabbit stands at (-100, -200) over the ground's top at -250.
-    EXPECT_EQ(PixelAt(png, 270, 280), (Rgb{250, 250, 250}));   // the rabbit
-    EXPECT_EQ(PixelAt(png, 450, 330), (Rgb{120, 84, 48}));     // the ground below it
-    EXPECT_EQ(PixelAt(png, 560, 150), (Rgb{170, 210, 240}));   // the scenery behind
-    EXPECT_EQ(PixelAt(png, 10, 280), (Rgb{200, 30, 30}));      // the chaser at the left edge
+    EXPECT_EQ(PixelAt(png, 270, 280), (LandRgb{250, 250, 250}));   // the rabbit
+    EXPECT_EQ(PixelAt(png, 450, 330), (LandRgb{120, 84, 48}));     // the ground below it
+    EXPECT_EQ(PixelAt(png, 560, 150), (LandRgb{170, 210, 240}));   // the scenery behind
+    EXPECT_EQ(PixelAt(png, 10, 280), (LandRgb{200, 30, 30}));      // the chaser at the left edge
     SDL_FreeSurface(png);
 }
 
@@ -63,7 +63,7 @@ TEST(RunnerPlayerTest, TheWaterAndSkySectionsAreDrawnAfterTheirDoors) {
     ASSERT_NE(source, nullptr);
     struct Probe {
         int x, y;
-        Rgb colour;
+        LandRgb colour;
         const char* what;
     };
     struct Case {
