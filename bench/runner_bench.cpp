@@ -1,4 +1,5 @@
-// The runner's land section, headless on the simulated clock: one frame of the full scene with
+// The runner, headless on the simulated clock: one frame of the full scene in each section (land,
+// water, sky) with
 // every component (scroller, rabbit, sensors, counters, the bot giving input) and physics,
 // against the 16.7 ms a frame may take at 60 frames a second (goal: 0.2 ms, 1.2 % of it); and
 // the same scene with the components switched off, only its runway moved by hand so that the
@@ -21,6 +22,10 @@
 #include "runner/land/over_ground_move.h"
 #include "runner/land/runner_bot.h"
 #include "runner/land/runner_scene.h"
+#include "runner/land/role_distance.h"
+#include "runner/land/ui_control.h"
+#include "runner/sky/control_time_door.h"
+#include "runner/water/control_collide_w.h"
 
 namespace {
 
@@ -94,7 +99,34 @@ void RunnerPhysicsOnly(benchmark::State& state) {
     }
 }
 
+// The same full frame in the water section (swimming, the seabed, the creatures, the shark) and
+// in the sky section (the roads, the radish groups, the stay timer); a section that ends hands
+// the rabbit straight back through its door, so every frame is spent in the section.
+void SectionFrame(benchmark::State& state, bool water) {
+    Runner r(true);
+    OverGroundMove* ground = r.game->mGroundOver.Get();
+    engine::Transform* door = water ? ground->mWaterDoor.Get() : ground->mTimeDoor.Get();
+    RoleDistance* distance = UIControl::This()->GetDistance();
+    auto enter = [&] {
+        door->Owner()->SetActive(true);
+        if (water) door->Owner()->GetComponent<ControlCollideW>()->GetChange();
+        else door->Owner()->GetComponent<ControlTimeDoor>()->GoSky();
+    };
+    enter();
+    for (auto _ : state) {
+        for (int f = 0; f < kFrames; ++f) {
+            if (!r.game->mbDie) r.game->renewGame();
+            if (water ? distance->mbDistance : distance->mbRadish) enter();
+            r.engine->Frame();
+        }
+    }
+}
+void WaterFrame(benchmark::State& state) { SectionFrame(state, true); }
+void SkyFrame(benchmark::State& state) { SectionFrame(state, false); }
+
 BENCHMARK(RunnerFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(WaterFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(SkyFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(RunnerPhysicsOnly)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
@@ -107,6 +139,8 @@ int main(int argc, char** argv) {
         {{"runner: full frame, us per frame (goal 200 us)", "RunnerFrame", {}, 200, false, "us", kPerFrameUs},
          {"runner: full frame, share of the 16.7 ms frame budget (goal 1.2 %)", "RunnerFrame", {}, 1.2, false, "%",
           kPerFrameBudgetPercent},
+         {"runner: water section frame, us per frame (goal 200 us)", "WaterFrame", {}, 200, false, "us", kPerFrameUs},
+         {"runner: sky section frame, us per frame (goal 200 us)", "SkyFrame", {}, 200, false, "us", kPerFrameUs},
          {"runner: physics-only frame, us per frame", "RunnerPhysicsOnly", {}, 0, false, "us", kPerFrameUs},
          {"runner: full frame vs physics-only frame (components' share below physics')", "RunnerFrame",
           {"RunnerPhysicsOnly"}, 2.0}});

@@ -29,11 +29,20 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, int& status) {
         });
     app.add_option("--bot", o.bot,
                    "Play the runner headless with the bot on this seed until the first death, then print "
-                   "'run: distance D radishes R frames F sections S' (S: runway pieces passed)")
+                   "'run: distance D radishes R frames F pieces P sections S' (P: runway pieces passed, S: the sections "
+                   "visited in order, e.g. land,water,land)")
         ->check(CLI::Range(0LL, 4294967295LL));
     app.add_flag("--runner", o.runner, "Start the runner's land section instead of the launch flow");
     app.add_option("--runner-art", o.runnerArt, "Folder of the runner's pictures (content/Runner/Art)");
+    app.add_option("--runner-section", o.runnerSection,
+                   "The section the runner starts in, through its door: land, water or sky (development)")
+        ->check(CLI::IsMember({"land", "water", "sky"}));
     app.add_flag("--skip-intro", o.skipIntro, "Start the update check at once, without the intro (development)");
+#ifdef TORVANE_DEV_RELOAD
+    app.add_flag("--dev", o.dev,
+                 "Development: take each release torvane-devserver --watch publishes as it comes out; changed scripts "
+                 "run again at once, changed bundles from the next scene on");
+#endif
     app.add_option("--frame-times", o.frameTimes,
                    "Write the time between frame starts, in ms, one frame a line, to this file on exit");
     try {

@@ -18,10 +18,12 @@ struct AppOptions {
     int windowWidth = 0;     // 0 = fitted to the display
     int windowHeight = 0;
     bool skipIntro = false;  // start the launch flow at once instead of after the intro
+    bool dev = false;        // take the dev server's releases live (builds with TORVANE_DEV_RELOAD)
     std::string frameTimes;  // file for the interval of every frame, written on exit; empty = none
     long long bot = -1;      // >= 0: play the runner headless with the bot on this seed
     bool runner = false;     // start the runner's land section instead of the launch flow
     std::string runnerArt;   // folder of the runner's pictures (content/Runner/Art)
+    std::string runnerSection = "land";  // the section the runner starts in: land, water or sky
 };
 
 // Parses argv; on --help or an error prints what CLI11 prints and returns false with the

@@ -1,4 +1,4 @@
-// The headless runner: the land section played by the bot on the simulated clock.
+// The headless runner: the runner played by the bot on the simulated clock, through the doors it meets.
 #include <cstdio>
 
 #include "app/client.h"
@@ -48,8 +48,8 @@ int RunBot(const AppOptions& o) {
     }
     RoleDistance* distance = UIControl::This()->GetDistance();
     RadishControl* radish = UIControl::This()->GetRadish();
-    std::printf("run: distance %d radishes %d frames %d sections %d\n", distance ? distance->GetLenght() : 0,
-                radish ? radish->GetRadish() : 0, frames, game->mGroundOver->Placements());
+    std::printf("run: distance %d radishes %d frames %d pieces %d sections %s\n", distance ? distance->GetLenght() : 0,
+                radish ? radish->GetRadish() : 0, frames, game->mGroundOver->Placements(), bot->Sections().c_str());
     std::fflush(stdout);
     engine.Shutdown();
     return 0;

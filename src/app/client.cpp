@@ -1,5 +1,6 @@
 #include "app/client.h"
 
+#include "app/dev_mode.h"
 #include "app/frame_times.h"
 #include "app/headless_screen.h"
 #include "engine/core/engine.h"
@@ -21,6 +22,8 @@
 #include "logsystem/logger_manager.h"
 #include "lua/lua_mgr.h"
 #include "engine/render/screen.h"
+#include "runner/land/game_play_control.h"
+#include "runner/land/over_ground_move.h"
 #include "runner/land/runner_scene.h"
 
 #include <curl/curl.h>
@@ -30,6 +33,16 @@
 #include <cstdio>
 
 namespace {
+
+// Starts the runner in the water or the sky: the section's door hands the rabbit over at once.
+void EnterRunnerSection(const std::string& section) {
+    GamePlayControl* game = GamePlayControl::This();
+    if (section == "land" || !game || !game->mGroundOver) return;
+    engine::Transform* door = section == "water" ? game->mGroundOver->mWaterDoor.Get() : game->mGroundOver->mTimeDoor.Get();
+    if (!door) return;
+    door->Owner()->SetActive(true);
+    door->Owner()->SendMessage(section == "water" ? "GetChange" : "GoSky");
+}
 
 std::atomic<bool> gStopRequested{false};
 
@@ -125,6 +138,7 @@ int RunClient(const AppOptions& o) {
     if (o.runner) {
         engine.RegisterScene("Runner", [art = o.runnerArt](engine::Scene&) { RunnerScene::Load(art); });
         engine.LoadSceneNow("Runner");
+        EnterRunnerSection(o.runnerSection);
         const int status = engine.Run(o.maxFrames);
         engine.Shutdown();
         window.Close();
@@ -139,11 +153,12 @@ int RunClient(const AppOptions& o) {
     // The game scene is the scripts' world: entering it starts the Lua host, which runs the main
     // script and hands the game to it.
     if (!o.main.empty()) LuaMgr::SetMainScriptOverride(o.main);
-    engine.RegisterScene("GameScene", [](engine::Scene&) {
+    engine.RegisterScene("GameScene", [dev = o.dev](engine::Scene&) {
         // The launch screen came along over the change of scene; the game's scene lets it go.
         ReleaseLaunchScreen();
         engine::SceneObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
         LuaMgr::Instance();
+        if (dev) StartDevMode();
     });
     if (o.exitOn == "main") {
         LuaMgr::MainReturned.Add([&engine] { engine.Quit(0); });

@@ -151,6 +151,11 @@ const engine::lua::LuaFunction* LuaMgr::Find(const std::string& module, const st
     return &FuncDic.emplace(std::string(full), std::move(fn)).first->second;
 }
 
+void LuaMgr::ForgetSavedFunctions() {
+    last_ = {};
+    FuncDic.clear();
+}
+
 void LuaMgr::CallLuaFuncSavedArgs(const std::string& module, const std::string& funcName,
                                    const std::vector<std::string>& args) {
     if (!lua) return;
@@ -185,7 +190,8 @@ void LuaMgr::Update() {
 }
 
 void LuaMgr::OnGUI() {
-    if (!engine::Input::AnyKeyDown()) return;
+    // Keys typed into a text field are the field's.
+    if (engine::Input::KeyboardCaptured() || !engine::Input::AnyKeyDown()) return;
     // Presses only: a key let go in the same frame is no key going down.
     for (const engine::KeyEvent& e : engine::Input::KeyEvents()) {
         if (e.down && e.key != engine::KeyCode::None) CallLuaFunc("GameMgr", "OnKeyDown", std::string(engine::KeyName(e.key)));

@@ -79,6 +79,8 @@ public:
 
     // Main has returned.
     bool Started() const { return started_; }
+    // Drops every saved function: once scripts ran again, their names lead to new functions.
+    void ForgetSavedFunctions();
 
     void Awake() override;
     void Start() override;

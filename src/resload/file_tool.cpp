@@ -44,6 +44,11 @@ std::string FileTool::FileAbsolutePath(const std::string& path, bool /*isAsset*/
     return gPoolPath.emplace(path, candidate).first->second;
 }
 
+void FileTool::ForgetAbsolutePaths() {
+    std::lock_guard lock(gPoolMutex);
+    gPoolPath.clear();
+}
+
 std::string FileTool::FileCombine(const std::string& path1, const std::string& path2) {
     std::string joined;
     if (path2.empty()) {

@@ -12,6 +12,9 @@ public:
     // the process, so the launch flow finishes every download before any loader asks.
     // `isAsset` has no effect.
     static std::string FileAbsolutePath(const std::string& path, bool isAsset = false);
+    // Forgets every kept resolution: an update installed while the game runs (live reload) put
+    // files into the writable folder that earlier resolutions found only in the package.
+    static void ForgetAbsolutePaths();
 
     // The two parts joined: a separator is added unless `path1` ends with one, a rooted `path2`
     // replaces `path1`; then every '\' becomes '/'.

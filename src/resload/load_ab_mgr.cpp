@@ -126,6 +126,24 @@ std::shared_ptr<engine::Asset> LoadABMgr::LoadKind(engine::AssetKind kind, const
     }
 }
 
+void LoadABMgr::ForgetBundles(const std::vector<std::string>& names) {
+    const std::unordered_set<std::string> forget(names.begin(), names.end());
+    std::unordered_set<const engine::AssetBundle*> dropped;
+    for (auto it = loadBundles.begin(); it != loadBundles.end();) {
+        if (!forget.count(StoredName(it->first))) {
+            ++it;
+            continue;
+        }
+        if (it->second) dropped.insert(it->second.get());
+        startLoad.erase(it->first);
+        it = loadBundles.erase(it);
+    }
+    std::erase_if(startLoad, [&](const std::string& name) { return forget.count(StoredName(name)) > 0; });
+    std::erase_if(byFile_, [&](const auto& entry) { return dropped.count(entry.second.get()) > 0; });
+    loadDepends.clear();
+    if (forget.count(ResConfig::TARGET_AB)) InitSync();
+}
+
 void LoadABMgr::LoadDependAssetFormABSync(const std::string& abPath) {
     if (loadDepends.count(abPath)) return;
     if (!abManifest) throw std::runtime_error("the bundle manifest is not loaded (InitSync has not run)");

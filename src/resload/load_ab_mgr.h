@@ -53,6 +53,11 @@ public:
     std::shared_ptr<engine::Asset> LoadAssetFormABSync(const std::type_info& type, const std::string& assetPath,
                                                        const std::string& assetName = "");
 
+    // Forgets the loaded bundles of these names ("title.ab"; "ab" is the manifest, which is then
+    // read again) and every dependency list, so the next load reads their files anew (an update
+    // replaced them). Assets already loaded from them are left as they are.
+    void ForgetBundles(const std::vector<std::string>& names);
+
     void LoadDependAssetFormABSync(const std::string& abPath);
     std::shared_ptr<engine::AssetBundle> LoadOneAssetFormABSync(const std::string& abPath);
 

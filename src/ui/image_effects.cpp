@@ -103,19 +103,21 @@ engine::Color32 Sample(const engine::Texture2D& t, float u, float v) {
 }
 
 // Pass 0: each pixel the mean of six samples on its way to the centre. Pass 1: the blurred
-// picture (_BlurTex) over the sharp one, more of it further from the centre.
+// picture (_BlurTex) over the sharp one, more of it further from the centre. The centre is in
+// texture coordinates (v up from the bottom); the pixels' rows count from the top.
 const bool kRadialBlur = [] {
     PostEffectShader s;
     s.passes.push_back([](const engine::Material& m, const engine::Texture2D& src, engine::Texture2D& out) {
         const float factor = m.GetFloat("_BlurFactor");
         const auto c = m.GetVector("_BlurCenter");
+        const float cu = c[0], cv = 1 - c[1];
         const int w = out.Width(), h = out.Height();
         auto& px = out.MutablePixels();
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(w);
                 const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(h);
-                const float du = (c[0] - u) * factor, dv = (c[1] - v) * factor;
+                const float du = (cu - u) * factor, dv = (cv - v) * factor;
                 int sum[4] = {0, 0, 0, 0};
                 for (int k = 0; k < 6; ++k) {
                     const engine::Color32 p = Sample(src, u + du * static_cast<float>(k), v + dv * static_cast<float>(k));
@@ -141,7 +143,7 @@ const bool kRadialBlur = [] {
                 const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(h);
                 const engine::Color32 a = Sample(src, u, v);
                 const engine::Color32 b = blur ? Sample(*blur, u, v) : a;
-                const float t = std::clamp(lerp * std::hypot(u - c[0], v - c[1]), 0.0f, 1.0f);
+                const float t = std::clamp(lerp * std::hypot(u - c[0], v - (1 - c[1])), 0.0f, 1.0f);
                 auto mix = [t](std::uint8_t p, std::uint8_t q) {
                     return static_cast<std::uint8_t>(std::lround(static_cast<float>(p) + (static_cast<float>(q) - static_cast<float>(p)) * t));
                 };

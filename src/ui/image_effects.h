@@ -4,7 +4,8 @@
 //                       atlas and the effect's settings, as the shader's properties
 //   UIExtend::SetGray   greys a graphic out with the shared grey material (loaded once)
 //   PostEffectBase      a camera effect's material, made from its shader on first use
-//   RadialBlurEffect    a full-screen radial blur blended over the picture (DoBlur)
+//   RadialBlurEffect    a full-screen radial blur blended over the picture (DoBlur), run
+//                       over the camera's picture each frame
 // Shaders of camera effects are passes run on the picture's pixels, registered by name
 // (PostEffectShaders); "Custom/RadialBlur" is built in.
 
@@ -16,6 +17,7 @@
 #include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/vector.h"
+#include "engine/render/image_effect.h"
 
 namespace engine {
 class Graphic;
@@ -82,7 +84,8 @@ private:
     std::shared_ptr<engine::Material> material_;
 };
 
-class RadialBlurEffect : public PostEffectBase {
+// On a camera, the blur runs over every frame the camera draws (as its image effect).
+class RadialBlurEffect : public PostEffectBase, public engine::IImageEffect {
 public:
     float blurFactor = 0.0236f;
     float lerpFactor = 2;
@@ -91,4 +94,7 @@ public:
 
     RadialBlurEffect() { shader = "Custom/RadialBlur"; }
     void DoBlur(const engine::Texture2D& source, engine::Texture2D& destination);
+    void OnRenderImage(const engine::Texture2D& source, engine::Texture2D& destination) override {
+        DoBlur(source, destination);
+    }
 };

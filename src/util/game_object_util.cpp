@@ -7,6 +7,7 @@
 #include "engine/core/process_reset.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
+#include "engine/ui/scroll_rect.h"
 
 namespace {
 
@@ -77,4 +78,17 @@ engine::Vector2 GameObjectUtil::WorldToScenePoint(engine::Vector3 vecWorld) {
     const engine::Vector3 p = camera->WorldToScreenPoint(vecWorld);
     const float s = scaleMin();
     return {p.x / s, p.y / s};
+}
+
+void GameObjectUtil::ReSetScrollView(engine::SceneObject* parent, int direction) {
+    if (!parent || (direction != 1 && direction != 2)) return;
+    for (std::size_t i = 0; i < parent->ChildCount(); ++i) {
+        for (engine::ScrollRect* view : parent->Child(i)->GetComponentsInChildren<engine::ScrollRect>(true)) {
+            if (direction == 1) {
+                view->SetVerticalNormalizedPosition(1);
+            } else {
+                view->SetHorizontalNormalizedPosition(1);
+            }
+        }
+    }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // GameObjectUtil: scene-tree helpers for the scripts: children, full paths, layers, adding a
-// child in place, a search through every descendant, and screen points in the 720 x 1280
-// reference screen.
+// child in place, a search through every descendant, screen points in the 720 x 1280
+// reference screen, and scroll views sent back to their start.
 
 #include <optional>
 #include <string>
@@ -36,6 +36,10 @@ public:
         return FindChild(parent, childName);
     }
     static engine::Vector2 WorldToScenePoint(engine::Vector3 vecWorld);
+    // Every scroll view below `parent` (not on `parent` itself), inactive ones included, moved
+    // to its top (direction 1: vertical position 1) or to its right end (direction 2:
+    // horizontal position 1); other directions do nothing.
+    static void ReSetScrollView(engine::SceneObject* parent, int direction);
 
     static void Reset();
 };

@@ -222,7 +222,8 @@ const engine::Registrar kRegistration([] {
         .Function("SetLayerRecursive", [](Transform* t, int layer) { GameObjectUtil::SetLayerRecursive(t, layer); })
         .Function("FindChild", [](Transform* p, std::string_view n) { return GameObjectUtil::FindChild(p, n); })
         .Function("FindName", [](Transform* p, std::string_view n) { return GameObjectUtil::FindName(p, n); })
-        .Function("WorldToScenePoint", &GameObjectUtil::WorldToScenePoint);
+        .Function("WorldToScenePoint", &GameObjectUtil::WorldToScenePoint)
+        .Function("ReSetScrollView", &GameObjectUtil::ReSetScrollView);
 
     engine::lua::Class<StatementList>("StatementList")
         .StaticProperty("Instance", [] { return &StatementList::Instance(); })

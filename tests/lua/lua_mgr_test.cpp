@@ -138,7 +138,7 @@ TEST_F(LuaHost, TheSavedFormsPassTheirArguments) {
 // Key input as GameMgr sees it: escape once per press (it is also a key press), every key
 // pressed in a frame, nothing while held.
 struct KeyStep {
-    enum Kind { Press, Release, Frames } kind;
+    enum Kind { Press, Release, Frames, Capture, Uncapture } kind;
     KeyCode key = KeyCode::None;
     int frames = 0;
 };
@@ -156,6 +156,8 @@ TEST_P(LuaHostKeys, ReachGameMgr) {
         if (step.kind == KeyStep::Press) Input::PressKey(step.key);
         if (step.kind == KeyStep::Release) Input::ReleaseKey(step.key);
         if (step.kind == KeyStep::Frames) Eng().RunFrames(step.frames);
+        if (step.kind == KeyStep::Capture) Input::CaptureKeyboard(this);
+        if (step.kind == KeyStep::Uncapture) Input::ReleaseKeyboard(this);
     }
     EXPECT_EQ(Calls(), GetParam().calls);
 }
@@ -171,7 +173,15 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"EachKeyPressOfAFrameReachesOnKeyDown",
                 {{KeyStep::Press, KeyCode::A}, {KeyStep::Press, KeyCode::F5}, {KeyStep::Frames, KeyCode::None, 1},
                  {KeyStep::Release, KeyCode::A}, {KeyStep::Release, KeyCode::F5}, {KeyStep::Frames, KeyCode::None, 2}},
-                "OnKeyDown A|OnKeyDown F5"}),
+                "OnKeyDown A|OnKeyDown F5"},
+        // A text field has the keyboard: neither its keys nor Escape reach the game; once it
+        // lets go, the next keys do.
+        KeyCase{"KeysTypedIntoAFieldStayAwayFromGameMgr",
+                {{KeyStep::Capture}, {KeyStep::Press, KeyCode::A}, {KeyStep::Press, KeyCode::Escape},
+                 {KeyStep::Frames, KeyCode::None, 1}, {KeyStep::Release, KeyCode::A}, {KeyStep::Release, KeyCode::Escape},
+                 {KeyStep::Uncapture}, {KeyStep::Press, KeyCode::B}, {KeyStep::Frames, KeyCode::None, 1},
+                 {KeyStep::Release, KeyCode::B}, {KeyStep::Press, KeyCode::C}, {KeyStep::Frames, KeyCode::None, 1}},
+                "OnKeyDown B|OnKeyDown C"}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LuaHost, FocusPauseAndQuitReachGameMgr) {

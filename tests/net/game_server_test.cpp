@@ -54,6 +54,27 @@ TEST_F(GameServerTest, HeartbeatsAreAnsweredAndBodiesOfEverySizeEchoBackUnscramb
     EXPECT_EQ(Count("Net.NetOutTime"), 0);
 }
 
+// The notice is pushed once, right after the answer to the first real request: not after a
+// heartbeat or a control message, and not again after later requests.
+TEST_F(GameServerTest, TheNoticeIsPushedOnceAfterTheFirstRequestsAnswer) {
+    constexpr std::int32_t kNoticeId = 10019996;
+    NetMgr* mgr = Connect({"--notice", "今日公告"});
+    mgr->SendMsg(NetMgr::HeartbeatId, {});
+    mgr->SendMsg(kControlId, Of("talk"));
+    ASSERT_TRUE(Received(NetMgr::HeartbeatId));
+    EXPECT_TRUE(From(kNoticeId).empty());
+    mgr->SendMsg(70, Of("login"));
+    mgr->SendMsg(71, Of("again"));
+    ASSERT_TRUE(Received(71));
+    ASSERT_TRUE(Received(kNoticeId));
+    const auto calls = Calls("Net.ReceiveMsg");
+    std::vector<std::int32_t> order;
+    for (const auto& c : calls)
+        if (c.id != NetMgr::HeartbeatId) order.push_back(c.id);
+    EXPECT_EQ(order, (std::vector<std::int32_t>{70, kNoticeId, 71}));
+    EXPECT_EQ(From(kNoticeId)[0].body, Of("今日公告"));
+}
+
 TEST_F(GameServerTest, SplitWritesAndFramesOverTheReadBufferArriveWhole) {
     NetMgr* mgr = Connect();
     mgr->SendMsg(kControlId, Of("split"));

@@ -126,6 +126,34 @@ TEST_F(LoadABMgrTest, TheWritableCopyOfABundleWinsOverThePackagedOne) {
     EXPECT_EQ(Mgr().LoadTextAssetSync("UI/t")->Text(), "new");
 }
 
+// An update installed while the game runs: the forgotten bundles (under either name) and the
+// manifest are read again from their new files, the others stay as loaded.
+TEST_F(LoadABMgrTest, ForgottenBundlesAreReadAgainFromTheUpdatedFiles) {
+    packaged_.Bundle("ui.ab", {{"t.txt", "old"}});
+    packaged_.Bundle("gameinfo.ab", {{"g.txt", "old"}});
+    packaged_.Bundle("keep.ab", {{"k.txt", "old"}});
+    packaged_.WriteManifest();
+    Mgr().InitSync();
+    ASSERT_EQ(Mgr().LoadTextAssetSync("UI/t")->Text(), "old");
+    ASSERT_EQ(Mgr().LoadTextAssetSync("/GameInfo/g")->Text(), "old");
+    ASSERT_EQ(Mgr().LoadTextAssetSync("Keep/k")->Text(), "old");
+
+    testsupport::BundleTree update(dir_.Path() / "data" / "Res");
+    update.Bundle("ui.ab", {{"t.txt", "new"}});
+    update.Bundle("gameinfo.ab", {{"g.txt", "new"}});
+    update.Bundle("keep.ab", {{"k.txt", "new"}});
+    update.Bundle("extra.ab", {{"e.txt", "extra"}});
+    update.WriteManifest();
+    FileTool::ForgetAbsolutePaths();
+    Mgr().ForgetBundles({"ui.ab", "gameinfo.ab", "ab"});
+    EXPECT_EQ(Mgr().LoadTextAssetSync("UI/t")->Text(), "new");
+    EXPECT_EQ(Mgr().LoadTextAssetSync("/GameInfo/g")->Text(), "new");
+    EXPECT_EQ(Mgr().LoadTextAssetSync("Keep/k")->Text(), "old");
+    EXPECT_EQ(Mgr().allBundles.size(), 4u);  // the new manifest
+    EXPECT_EQ(Mgr().LoadTextAssetSync("Extra/e")->Text(), "extra");
+    EXPECT_EQ(log_.Count(LogType::Error), 0);
+}
+
 TEST_F(LoadABMgrTest, AMissingOrBrokenBundleIsAnEmptyEntryNeverTriedAgain) {
     packaged_.ListOnly("ui/gone.ab");
     packaged_.Bundle("ui/user.ab", {{"u.txt", "u"}}, {"ui/gone.ab"});

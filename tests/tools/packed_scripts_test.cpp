@@ -64,13 +64,17 @@ TEST_F(PackedScripts, TheDemoScriptsRunFromAPackedTree) {
     LuaMgr& host = *LuaMgr::Instance();
     ASSERT_TRUE(Eng().RunUntil([&] { return host.Started(); }, 10)) << "Main did not return";
     EXPECT_EQ(log_.Count(engine::LogType::Log, "Game.Main: the scripts are running"), 1);
-    // The menu comes from its template, and its script found the pieces the file made.
-    EXPECT_EQ(log_.Count(engine::LogType::Log, "MainMenu.MenuPanel:    Torvane    with    Play, Shop, Settings, Gallery"), 1);
-    EXPECT_EQ(log_.Count(engine::LogType::Log, "GameMgr.Start: placed    MainMenu    with    5    children"), 1);
-    engine::SceneObject* shop = engine::SceneObject::Find("MainMenu/Shop");
-    ASSERT_TRUE(shop && shop->GetComponent<engine::Button>());
-    EXPECT_TRUE(shop->GetComponent<engine::Button>()->Press());
-    EXPECT_EQ(log_.Count(engine::LogType::Log, "MainMenu.IntoMain.OpenSystem    Shop"), 1);
+    // The login screen comes up once Main returned; without an SDK channel or a game server the
+    // player goes on as a guest, offline, into the menu the scripts build.
+    EXPECT_TRUE(engine::SceneObject::Find("LoginScreen/Enter"));
+    ASSERT_TRUE(Eng().RunUntil([&] { return log_.Contains("MainMenu.MenuPanel: shown"); }, 120));
+    EXPECT_EQ(log_.Count(engine::LogType::Log, "Login: playing as a guest"), 1);
+    EXPECT_EQ(log_.Count(engine::LogType::Log, "Login.LoginPanel:    离线模式"), 1);
+    EXPECT_FALSE(engine::SceneObject::Find("LoginScreen/Enter")) << "the login screen is gone";
+    EXPECT_EQ(log_.Count(engine::LogType::Log, "MainMenu.MenuPanel: shown with    开始跑酷, 技能与进度, 组件展示, 设置"), 1);
+    engine::SceneObject* runner = engine::SceneObject::Find("MainMenu/Runner");
+    ASSERT_TRUE(runner && runner->GetComponent<engine::Button>());
+    EXPECT_FALSE(runner->GetComponent<engine::Button>()->Press()) << "no runner scene in this content";
     // The gallery opens over the menu with its list filled by its script, and closes again.
     ASSERT_TRUE(engine::SceneObject::Find("MainMenu/Gallery")->GetComponent<engine::Button>()->Press());
     EXPECT_EQ(log_.Count(engine::LogType::Log, "Gallery.GalleryPanel: open"), 1);
@@ -83,12 +87,19 @@ TEST_F(PackedScripts, TheDemoScriptsRunFromAPackedTree) {
     Eng().Frame();
     EXPECT_FALSE(engine::SceneObject::Find("Gallery/Title"));
     EXPECT_EQ(log_.Count(engine::LogType::Log, "Gallery.GalleryPanel: closed"), 1);
+    // With a runner scene the entry is live and enters it by name.
+    Eng().RegisterScene("Runner", [](engine::Scene&) { engine::SceneObject::Create("RunnerRoot"); });
+    host.CallLuaFunc("MainMenu.MenuPanel", "Refresh");
+    EXPECT_TRUE(runner->GetComponent<engine::Button>()->Press());
+    Eng().Frame();
+    EXPECT_EQ(log_.Count(engine::LogType::Log, "MainMenu.IntoMain: entering    Runner"), 1);
+    EXPECT_TRUE(engine::SceneObject::Find("RunnerRoot"));
 
     host.CallLuaFunc("GameMgr", "ExitClick");
     host.CallLuaFuncSaved("Login.SdkInterface", "OnLoginSuccess", std::string(R"({"uid":7})"));
-    host.CallLuaFuncSaved("MainMenu.IntoMain", "OpenSystem", std::string("Settings"));
+    host.CallLuaFuncSaved("MainMenu.IntoMain", "OpenSystem", std::string("Shop"));
     host.CallLuaNetFun("Net", "ReceiveMsg", 42, engine::lua::ByteReader({1, 2, 3}));
-    for (const char* line : {"GameMgr.ExitClick", "MainMenu.IntoMain.OpenSystem    Settings", R"(Login.SdkInterface.OnLoginSuccess    {"uid":7})",
+    for (const char* line : {"GameMgr.ExitClick", "MainMenu.IntoMain.OpenSystem    Shop", "Login.SdkInterface.OnLoginSuccess    7",
                              "Net.ReceiveMsg    42    3 bytes"}) {
         EXPECT_EQ(log_.Count(engine::LogType::Log, line), 1) << line;
     }
@@ -132,6 +143,8 @@ TEST_F(PackedScripts, TheDemoMainSceneDragsPinchesPlaysAndLogsIn) {
     // The round trip: InitSDK answers OnInitSuccess, which logs in; Login answers OnLoginSuccess.
     ASSERT_TRUE(Eng().RunUntil([&] { return log_.Contains("Login.SdkInterface.OnLoginSuccess"); }, 120));
     EXPECT_EQ(log_.Count(engine::LogType::Log, "Login: logged in as    desktop-player-1    on    desktop"), 1);
+    // No game server here: the login screen goes on offline and leaves the scene to the menu.
+    ASSERT_TRUE(Eng().RunUntil([&] { return log_.Contains("MainMenu.MenuPanel: shown"); }, 120));
 
     MainSceneMgr* mgr = MainSceneMgr::Instance();
     ASSERT_TRUE(mgr && mgr->CameraTran);

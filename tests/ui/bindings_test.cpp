@@ -49,6 +49,14 @@ TEST_F(BindingsTest, ScriptsSetTheSettingsAndMisuseNamesTheMember) {
         kept = field:Type('ok\u{2705}')
         emoji = field:CheckIsEmoji('\u{1F600}')
         field:ClearPatterns()
+        field.characterLimit = 4
+        field.onSubmit:Add(function(t) submitted = t end)
+        field.onEndEdit:Add(function(t) ended = t .. '!' end)
+        field:ActivateInputField()
+        focused = field.isFocused
+        field:Type('abc')  -- two of them fit
+        field:Backspace()
+        field:Submit()
         grad = SceneObject.New('g', canvas):AddComponent('CustomGradient')
         grad.topColor = Color.New(1, 0, 0, 1)
         top = grad.topColor.r
@@ -68,6 +76,10 @@ TEST_F(BindingsTest, ScriptsSetTheSettingsAndMisuseNamesTheMember) {
     EXPECT_EQ(Eval<double>("return poly.sides"), 4);
     EXPECT_EQ(Eval<std::string>("return kept"), "ok");
     EXPECT_TRUE(Eval<bool>("return emoji"));
+    EXPECT_TRUE(Eval<bool>("return focused"));
+    EXPECT_EQ(Eval<std::string>("return submitted"), "oka");
+    EXPECT_EQ(Eval<std::string>("return ended"), "oka!");
+    EXPECT_FALSE(Eval<bool>("return field.isFocused"));
     EXPECT_EQ(Eval<double>("return top"), 1);
     EXPECT_EQ(Eval<double>("return uv.Speed"), 2);
     EXPECT_EQ(Eval<double>("return anim.animationCount"), 2);
@@ -77,6 +89,7 @@ TEST_F(BindingsTest, ScriptsSetTheSettingsAndMisuseNamesTheMember) {
     EXPECT_EQ(Eval<double>("return SceneObject.Find('shape'):GetComponent('UIPolygon').alpha"), 1);
     ExpectError("poly.sides = 'many'", "sides");
     ExpectError("uv.IsStop = {}", "IsStop");
+    ExpectError("field.isFocused = true", "isFocused");
     ExpectError("poly:DrawPolygon('six')", "DrawPolygon");
     ExpectError("SceneObject.Find('canvas'):AddComponent('VirticalText').lineSpacing = 3", "lineSpacing");
 }

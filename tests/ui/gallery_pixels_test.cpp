@@ -109,6 +109,7 @@ TEST_F(GalleryPixelsTest, EveryVisualComponentShowsWhereTheGalleryPutsIt) {
         {"the grid's sixth cell", 350 - 50, 480 + 40, {230, 77, 230}},
         {"a list cell", 100, 370, {89, 128, 204}},
         {"between list cells", 100, 380 - 48 - 2, {51, 51, 64}},
+        {"the input field's end", 650, 45, {242, 242, 242}},
     };
     for (const Spot& s : spots) EXPECT_TRUE(testsupport::Near(at(s.x, s.y), s.want, 10)) << s.what;
     // The underline band (cyan) lies below the underlined text; the vertical text stands in a
@@ -118,6 +119,9 @@ TEST_F(GalleryPixelsTest, EveryVisualComponentShowsWhereTheGalleryPutsIt) {
     const auto white = [](Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; };
     EXPECT_GT(pic.Count(600, 1280 - 880, 640, 1280 - 700, white), 30) << "the first column, right";
     EXPECT_EQ(pic.Count(490, 1280 - 880, 520, 1280 - 860, white), 0) << "nothing left of the columns at the top";
+    // The empty input field shows its grey placeholder at its left.
+    const auto grey = [](Pixel p) { return p.r > 100 && p.r < 200 && std::abs(p.r - p.g) < 12; };
+    EXPECT_GT(pic.Count(70, 1280 - 70, 400, 1280 - 20, grey), 30) << "the input field's placeholder";
     EXPECT_LE(list->ActiveCellCount(), 7);
 }
 

@@ -101,6 +101,17 @@ TEST_F(ImageEffectsTest, RadialBlurSoftensTheEdgesAndPassesThePictureWithoutASha
     EXPECT_GT(at(1, 1).r, 40);
     EXPECT_LT(at(1, 1).r, 215);
 
+    // The centre counts up from the bottom: at (0.5, 0.9), over stripes across the picture, the
+    // top middle stays sharp and the bottom middle is blurred.
+    std::vector<Color32> rows(64 * 64);
+    for (int i = 0; i < 64 * 64; ++i) rows[static_cast<std::size_t>(i)] = (i / 64) % 2 ? Color32{255, 255, 255, 255} : Color32{0, 0, 0, 255};
+    const Texture2D across(64, 64, rows);
+    blur->blurCenter = {0.5f, 0.9f};
+    blur->DoBlur(across, out);
+    EXPECT_EQ(at(32, 6), rows[6 * 64 + 32]);
+    EXPECT_GT(at(32, 60).r, 40);
+    EXPECT_LT(at(32, 60).r, 215);
+
     auto* none = engine::SceneObject::Create("camera")->AddComponent<RadialBlurEffect>();
     none->shader = "Missing/Shader";
     Texture2D copy(64, 64, std::vector<Color32>(64 * 64));

@@ -3,11 +3,13 @@
 #include <cmath>
 
 #include "engine/core/time.h"
+#include "engine/luabind/lua_state.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/scroll_rect.h"
 #include "ui/scroll_rect_plus.h"
 #include "ui_fixture.h"
+#include "util/game_object_util.h"
 
 namespace {
 
@@ -172,6 +174,43 @@ TEST_F(ScrollViewTest, TheWheelScrollsTheViewUnderThePointer) {
     Input::Scroll({0, -30});
     Eng().Frame();
     EXPECT_NEAR(pageContent->anchoredPosition.y, 30, 1e-3f);
+}
+
+TEST_F(ScrollViewTest, ReSetScrollViewSendsEveryViewBelowTheParentToItsStartFromScripts) {
+    engine::lua::LuaState lua;
+    lua.BindAll();
+    lua.SetGlobal("canvas", canvasObject);
+    lua.SetGlobal("page", page);
+    const auto scrolledAway = [&] {
+        pageView->SetVerticalNormalizedPosition(0);
+        rowView->SetHorizontalNormalizedPosition(0);
+        ASSERT_NEAR(pageContent->anchoredPosition.y, 600, 1e-3f);
+        ASSERT_NEAR(rowContent->anchoredPosition.x, 0, 1e-3f);
+    };
+    struct Case {
+        const char* call;
+        float pageY, rowX;  // content positions after the call
+    };
+    const Case cases[] = {
+        {"GameObjectUtil.ReSetScrollView(canvas, 1)", 0, 0},     // both views: only the page scrolls vertically
+        {"GameObjectUtil.ReSetScrollView(canvas, 2)", 600, -800}, // the hidden row to its right end
+        {"GameObjectUtil.ReSetScrollView(canvas, 3)", 600, 0},
+        {"GameObjectUtil.ReSetScrollView(canvas, 0)", 600, 0},
+        // The parent's own view is not among its descendants.
+        {"GameObjectUtil.ReSetScrollView(page, 1)", 600, 0},
+        {"GameObjectUtil.ReSetScrollView(page, 2)", 600, -800},
+        {"GameObjectUtil.ReSetScrollView(nil, 1)", 600, 0},
+    };
+    rowView->Owner()->SetActive(false);
+    for (const Case& c : cases) {
+        scrolledAway();
+        lua.DoString(c.call);
+        EXPECT_NEAR(pageContent->anchoredPosition.y, c.pageY, 1e-3f) << c.call;
+        EXPECT_NEAR(rowContent->anchoredPosition.x, c.rowX, 1e-3f) << c.call;
+    }
+    EXPECT_NEAR(pageView->VerticalNormalizedPosition(), 0, 1e-4f);
+    GameObjectUtil::ReSetScrollView(canvasObject, 1);
+    EXPECT_NEAR(pageView->VerticalNormalizedPosition(), 1, 1e-4f);
 }
 
 }  // namespace

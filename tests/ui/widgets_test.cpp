@@ -15,6 +15,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/raw_image.h"
+#include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "ui/auto_grid_layout.h"
 #include "ui/button_tween_and_sound.h"
@@ -175,6 +176,155 @@ TEST_F(WidgetsTest, TheInputFieldRefusesEmojiUnitByUnit) {
     field->AddPatterns("x");
     EXPECT_EQ(field->Type("axb"), "ab");
     EXPECT_EQ(log_.Count(engine::LogType::Error, "is not a regular expression"), 1);
+}
+
+// A field at 50..250 x 100..140 with its text and placeholder, and a button-less panel
+// elsewhere to press on.
+class InputFieldTest : public WidgetsTest {
+protected:
+    void SetUp() override {
+        WidgetsTest::SetUp();
+        SceneObject* o = Make("field", {50, 100, 200, 40});
+        o->AddComponent<engine::Image>();
+        SceneObject* hint = Make("placeholder", {0, 0, 200, 40}, o);
+        hintText = hint->AddComponent<engine::Text>();
+        hintText->SetText("Name");
+        SceneObject* shown = Make("text", {0, 0, 200, 40}, o);
+        shownText = shown->AddComponent<engine::Text>();
+        field = o->AddComponent<UIInputField>();
+        field->placeholder = hintText;
+        field->textComponent = shownText;
+        Make("elsewhere", {300, 200, 80, 80})->AddComponent<engine::Image>();
+        field->OnValueChanged().Add([this](const std::string& t) { changes.push_back(t); });
+        field->OnSubmit().Add([this](const std::string& t) { submits.push_back(t); });
+        field->OnEndEdit().Add([this](const std::string& t) { ends.push_back(t); });
+    }
+    void Click(Vector2 at) {
+        Input::PressPointer(at);
+        Input::ReleasePointer();
+        Eng().Frame();
+    }
+    void Key(engine::KeyCode k) {
+        Input::PressKey(k);
+        Input::ReleaseKey(k);
+    }
+    UIInputField* field = nullptr;
+    engine::Text* hintText = nullptr;
+    engine::Text* shownText = nullptr;
+    std::vector<std::string> changes, submits, ends;
+};
+
+TEST_F(InputFieldTest, APressGivesItTheKeyboardTypingEditsItAndReturnSubmits) {
+    Eng().Frame();
+    EXPECT_FALSE(field->IsFocused());
+    EXPECT_TRUE(hintText->Enabled());
+    Click({100, 120});
+    ASSERT_TRUE(field->IsFocused());
+    EXPECT_TRUE(Input::KeyboardCaptured());
+
+    // Typed text through the filter; an input method's composition is shown after it.
+    Input::TypeText("ab\U0001F600c");
+    Input::SetComposition("ni");
+    Key(engine::KeyCode::A);  // the key under the typed "a": the game does not see it
+    Eng().Frame();
+    EXPECT_EQ(field->GetText(), "abc");
+    EXPECT_EQ(shownText->GetText(), "abcni");
+    EXPECT_FALSE(hintText->Enabled());
+    EXPECT_FALSE(Input::GetKeyDown(engine::KeyCode::A));
+    EXPECT_FALSE(Input::AnyKeyDown());
+    EXPECT_FALSE(Input::GetButtonDown("Jump") || Input::GetKey(engine::KeyCode::A));
+    ASSERT_NE(field->Caret(), nullptr);
+    EXPECT_TRUE(field->Caret()->Owner()->ActiveSelf());
+    EXPECT_EQ(Input::TextInputArea(), (engine::Rect{50, 100, 200, 40})) << "the input method's window goes beside it";
+
+    // The composition committed, then a backspace takes the last character (a whole one).
+    Input::TypeText("你");
+    Eng().Frame();
+    EXPECT_EQ(shownText->GetText(), "abc你");
+    Key(engine::KeyCode::Backspace);
+    Eng().Frame();
+    EXPECT_EQ(field->GetText(), "abc");
+    EXPECT_EQ(changes, (std::vector<std::string>{"abc", "abc你", "abc"}));
+
+    // The arrows move the caret; typing, Backspace and Delete work there.
+    Key(engine::KeyCode::LeftArrow);
+    Key(engine::KeyCode::LeftArrow);
+    Eng().Frame();
+    EXPECT_EQ(field->CaretPosition(), 1);
+    Input::TypeText("X");
+    Eng().Frame();
+    EXPECT_EQ(field->GetText(), "aXbc");
+    Key(engine::KeyCode::Delete);
+    Key(engine::KeyCode::RightArrow);
+    Key(engine::KeyCode::Backspace);
+    Eng().Frame();
+    EXPECT_EQ(field->GetText(), "aX");
+    EXPECT_EQ(field->CaretPosition(), 2);
+    field->SetCaretPosition(-3);
+    EXPECT_EQ(field->CaretPosition(), 0);
+    EXPECT_FALSE(field->Backspace());
+    field->SetText("abc");
+    EXPECT_EQ(field->CaretPosition(), 3);
+    changes.clear();
+
+    // Return submits and lets go; the game does not see that Return either, only later keys.
+    Key(engine::KeyCode::Return);
+    Eng().Frame();
+    EXPECT_EQ(submits, std::vector<std::string>{"abc"});
+    EXPECT_EQ(ends, std::vector<std::string>{"abc"});
+    EXPECT_TRUE(changes.empty());
+    EXPECT_FALSE(field->IsFocused());
+    EXPECT_FALSE(Input::GetKeyDown(engine::KeyCode::Return));
+    EXPECT_FALSE(field->Caret()->Owner()->ActiveSelf());
+    Key(engine::KeyCode::A);
+    Eng().Frame();
+    EXPECT_FALSE(Input::KeyboardCaptured());
+    EXPECT_TRUE(Input::GetKeyDown(engine::KeyCode::A));
+    Input::TypeText("z");
+    Eng().Frame();
+    EXPECT_EQ(field->GetText(), "abc") << "typing reaches only a field that has the keyboard";
+}
+
+TEST_F(InputFieldTest, EscapePutsTheTextBackAPressElsewhereEndsTheEditAndTheLimitHolds) {
+    field->characterLimit = 4;
+    field->SetText("hi");
+    Eng().Frame();
+    Click({100, 120});
+    Input::TypeText("there");
+    Eng().Frame();
+    EXPECT_EQ(field->GetText(), "hith") << "four characters at most";
+    Key(engine::KeyCode::Escape);
+    Eng().Frame();
+    EXPECT_EQ(field->GetText(), "hi");
+    EXPECT_FALSE(field->IsFocused());
+    EXPECT_TRUE(submits.empty());
+    EXPECT_EQ(ends, std::vector<std::string>{"hi"});
+
+    // Selected again, edited, then a press on something else ends the edit keeping the text.
+    Click({100, 120});
+    ASSERT_TRUE(field->IsFocused());
+    Key(engine::KeyCode::Backspace);
+    Eng().Frame();
+    Click({340, 240});
+    EXPECT_FALSE(field->IsFocused());
+    EXPECT_EQ(ends, (std::vector<std::string>{"hi", "h"}));
+    // Disabling a field that has the keyboard gives it back.
+    Click({100, 120});
+    ASSERT_TRUE(Input::HasKeyboard(field));
+    field->SetEnabled(false);
+    EXPECT_FALSE(Input::HasKeyboard(field));
+    Eng().Frame();
+    EXPECT_FALSE(Input::KeyboardCaptured());
+
+    // Given the keyboard by a script, it is selected too: typing goes in, a press elsewhere ends it.
+    field->SetEnabled(true);
+    field->ActivateInputField();
+    EXPECT_EQ(engine::EventSystem::Current()->CurrentSelectedGameObject(), field->Owner());
+    Input::TypeText("o");
+    Eng().Frame();
+    EXPECT_EQ(field->GetText(), "ho");
+    Click({340, 240});
+    EXPECT_FALSE(field->IsFocused());
 }
 
 TEST_F(WidgetsTest, AutoGridSizesCellsToFillItsRectangle) {

@@ -43,8 +43,12 @@ std::string FileBelow(const std::string& root, const std::string& requestPath) {
 }
 
 void ServeThrottled(httplib::Server& server, const std::string& root, std::size_t bytesPerSecond) {
+    server.set_pre_routing_handler(ThrottledHandler(root, bytesPerSecond));
+}
+
+httplib::Server::HandlerWithResponse ThrottledHandler(const std::string& root, std::size_t bytesPerSecond) {
     const std::size_t rate = std::max<std::size_t>(bytesPerSecond, 1);
-    server.set_pre_routing_handler([root, rate](const httplib::Request& req, httplib::Response& res) {
+    return [root, rate](const httplib::Request& req, httplib::Response& res) {
         if (req.method != "GET") return httplib::Server::HandlerResponse::Unhandled;
         const std::string path = FileBelow(root, req.path);
         if (path.empty()) return httplib::Server::HandlerResponse::Unhandled;  // the server's own answer
@@ -61,7 +65,7 @@ void ServeThrottled(httplib::Server& server, const std::string& root, std::size_
                                      return true;
                                  });
         return httplib::Server::HandlerResponse::Handled;
-    });
+    };
 }
 
 }  // namespace devserver

@@ -15,6 +15,10 @@ namespace devserver {
 // that is not a plain name ("..", ".", empty, a backslash) or names no regular file.
 std::string FileBelow(const std::string& root, const std::string& requestPath);
 
+// What answers GET requests for files below `root`, sending at most `bytesPerSecond` per
+// response; a pre-routing handler, for a server that has more of them to chain.
+httplib::Server::HandlerWithResponse ThrottledHandler(const std::string& root, std::size_t bytesPerSecond);
+
 // From now on `server` answers GET requests for files below `root` itself, sending at most
 // `bytesPerSecond` per response.
 void ServeThrottled(httplib::Server& server, const std::string& root, std::size_t bytesPerSecond);

@@ -14,6 +14,11 @@
 //   frame LEN              write a frame prefix announcing LEN bytes and up to 64 filler bytes
 //   big N                  answer with a frame of id BigId and an N-byte body
 //   stream N SIZE          write N frames of id StreamId with SIZE-byte bodies
+//
+// With a notice (--notice TEXT) the server also pushes, unasked, a frame of id NoticeId with
+// the text as its body once it has answered a client's first message (heartbeats and control
+// messages aside) (what a game's server
+// sends as its news of the day after a login).
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
@@ -30,6 +35,7 @@ struct GameServerOptions {
     int closeAfter = 0;          // close a connection after this many messages; 0 = never
     std::int64_t oversize = 0;   // answer the first message with a prefix of this length; 0 = no
     std::int32_t frameCap = 16 * 1024 * 1024;
+    std::string notice;          // pushed after the first answer; empty = none
 };
 
 class GameServer {
@@ -38,6 +44,7 @@ public:
     static constexpr std::int32_t ControlId = 10019999;
     static constexpr std::int32_t BigId = 10019998;
     static constexpr std::int32_t StreamId = 10019997;
+    static constexpr std::int32_t NoticeId = 10019996;
 
     GameServer(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint, GameServerOptions options);
     unsigned short Port() const { return acceptor_.local_endpoint().port(); }

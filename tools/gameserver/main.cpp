@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     app.add_option("--close-after", options.closeAfter, "close a client after N messages");
     app.add_option("--oversize", options.oversize, "answer a client's first message with a prefix of this length");
     app.add_option("--frame-cap", options.frameCap, "the largest request body accepted, in bytes");
+    app.add_option("--notice", options.notice, "a text pushed to each client after its first answer");
     CLI11_PARSE(app, argc, argv);
 
     if (!config.empty() && !ReadOutKey(config, options.outKey)) return 2;

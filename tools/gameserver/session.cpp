@@ -128,6 +128,10 @@ void Session::Handle(std::int32_t id, int salt, std::uint8_t flag, std::int32_t 
         Answer(GameServer::HeartbeatId, {});
     } else {
         Answer(id, body);
+        if (!noticed_ && !options_.notice.empty()) {
+            noticed_ = true;
+            Answer(GameServer::NoticeId, std::vector<std::uint8_t>(options_.notice.begin(), options_.notice.end()));
+        }
     }
     if (options_.closeAfter > 0 && messages_ >= options_.closeAfter && !ended_)
         End(false, "closing after " + std::to_string(messages_) + " messages");

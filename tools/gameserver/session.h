@@ -41,6 +41,7 @@ private:
     int number_;
     int messages_ = 0;
     bool ended_ = false;
+    bool noticed_ = false;  // the notice went out
     std::uint8_t header_[5] = {};
     std::vector<std::uint8_t> rest_;
     std::deque<Chunk> writes_;

@@ -16,15 +16,24 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kConfigFile = "Config/packageConfig.json";
-const std::string kManifestFolder = "lua_list";
-const std::string kManifestEntry = "lua_manifest.txt";
 
+// Through a temporary file renamed into place: a reader (or a release that links the file)
+// never sees half a script.
 bool WriteBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
+    const fs::path temp = file.string() + ".temp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) {
+            fs::remove(temp, ec);
+            return false;
+        }
+    }
+    fs::rename(temp, file, ec);
+    if (ec) fs::remove(temp, ec);
+    return !ec;
 }
 
 bool UnderAHead(const std::string& line) {
@@ -34,8 +43,9 @@ bool UnderAHead(const std::string& line) {
     return false;
 }
 
-// The key from the content's package configuration; "" with the reason in `error`.
-std::string ContentKey(const fs::path& contentDir, std::string& error) {
+}  // namespace
+
+std::string ContentScriptKey(const fs::path& contentDir, std::string& error) {
     const fs::path file = contentDir / ContentTree::kBuiltinFolder / kConfigFile;
     const std::string where = ContentTree::kBuiltinFolder + "/" + kConfigFile;
     std::string text;
@@ -57,7 +67,25 @@ std::string ContentKey(const fs::path& contentDir, std::string& error) {
     return key;
 }
 
-}  // namespace
+bool IsScriptUnderAHead(const std::string& line) { return UnderAHead(line); }
+
+bool ScrambleScript(const fs::path& file, const fs::path& target, const std::string& key, std::string& error) {
+    std::string text;
+    if (!engine::ReadWholeFile(file.string(), text, &error)) return false;
+    std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    LoadLuaMgr::EncodeLuaFile(bytes, key);
+    if (!WriteBytes(target, bytes)) {
+        error = target.string() + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+std::string ScriptManifestText(const std::vector<std::string>& lines) {
+    std::string manifest;
+    for (const std::string& line : lines) manifest += line + "\n";
+    return manifest;
+}
 
 bool PackLuaScripts(const fs::path& luaDir, const fs::path& resDir, const std::string& key, LuaPackResult& result,
                     std::string& error) {
@@ -78,14 +106,7 @@ bool PackLuaScripts(const fs::path& luaDir, const fs::path& resDir, const std::s
             error = "Lua/" + rel + ": a script path may not hold line breaks or back-slashes";
             return false;
         }
-        std::string text;
-        if (!engine::ReadWholeFile(file.string(), text, &error)) return false;
-        std::vector<std::uint8_t> bytes(text.begin(), text.end());
-        LoadLuaMgr::EncodeLuaFile(bytes, key);
-        if (!WriteBytes(resDir / "Lua" / rel, bytes)) {
-            error = (resDir / "Lua" / rel).string() + ": cannot be written";
-            return false;
-        }
+        if (!ScrambleScript(file, resDir / "Lua" / rel, key, error)) return false;
         const std::string line = "Lua/" + rel;
         if (!UnderAHead(line))
             result.notes.push_back(line + " is outside " + ResConfig::LUA_PATH_FRAME + ", " + ResConfig::LUA_PATH_GAME +
@@ -99,16 +120,14 @@ bool RunLuaStep(BuildContext& context, std::string& error) {
     const fs::path luaDir = context.contentDir / ContentTree::kScriptFolder;
     std::error_code ec;
     if (!fs::is_directory(luaDir, ec)) return true;  // a build without scripts
-    const std::string key = ContentKey(context.contentDir, error);
+    const std::string key = ContentScriptKey(context.contentDir, error);
     if (key.empty()) return false;
     LuaPackResult result;
     if (!PackLuaScripts(luaDir, context.resDir, key, result, error)) return false;
-    std::string manifest;
-    for (const std::string& line : result.manifest) manifest += line + "\n";
-    context.bundles.push_back({kManifestFolder, {{kManifestEntry, manifest}}, {}});
+    context.bundles.push_back({kScriptManifestFolder, {{kScriptManifestEntry, ScriptManifestText(result.manifest)}}, {}});
     for (const std::string& note : result.notes) printf("note: %s\n", note.c_str());
-    printf("scripts: %zu scrambled into Res/Lua, manifest %s/%s\n", result.manifest.size(), kManifestFolder.c_str(),
-           kManifestEntry.c_str());
+    printf("scripts: %zu scrambled into Res/Lua, manifest %s/%s\n", result.manifest.size(), kScriptManifestFolder.c_str(),
+           kScriptManifestEntry.c_str());
     return true;
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the runner's land scene, its rabbit controller, project settings and placeholder art.
+"""Writes the runner's scene, its state machines, project settings and placeholder art.
 
     tools/runner_scene/make_runner_scene.py [--out content/Runner]
 
@@ -12,6 +12,9 @@ import os
 import struct
 import sys
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import sections  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PIECE_WIDTH = 1900
@@ -382,9 +385,18 @@ def main():
     a = p.parse_args()
     out = os.path.normpath(a.out)
     os.makedirs(out, exist_ok=True)
+    laid_out = scene(parse_land(a.land))
+    # The water and sky sections join the land (sections.py beside this script).
+    ART_COLOURS.update(sections.COLOURS)
+    sections.add(laid_out, sys.modules[__name__])
+    sections.settings(SETTINGS)
     with open(os.path.join(out, "runner_land.scene"), "w", encoding="utf-8") as f:
-        json.dump(scene(parse_land(a.land)), f, separators=(",", ":"))
+        json.dump(laid_out, f, separators=(",", ":"))
         f.write("\n")
+    for name, asset in sections.assets().items():
+        with open(os.path.join(out, name), "w", encoding="utf-8") as f:
+            json.dump(asset, f, indent=1)
+            f.write("\n")
     with open(os.path.join(out, "rabbit.controller"), "w", encoding="utf-8") as f:
         json.dump(CONTROLLER, f, indent=1)
         f.write("\n")

@@ -1,26 +1,35 @@
 -- Game: the main script. The client runs it once the game scene is in, then calls Main.
 require "GameMgr"
 require "Net"
+require "UiKit"
+require "Settings"
+require "Progress"
 require "Login.SdkInterface"
+require "Login.LoginPanel"
 require "MainMenu.IntoMain"
+require "MainMenu.MenuPanel"
+require "MainMenu.SettingsPanel"
+require "MainMenu.SkillsPanel"
 
 Game = {}
 
 function Main()
     print("Game.Main: the scripts are running")
     GameMgr.Start()
-    Login.Start()
-    Net.Connect()
+    -- The client announces the login once Main has returned: the login screen comes up then.
+    EventDispatcher.Instance:AddListener("GameIntoLogin", function()
+        Login.LoginPanel.Show()
+    end)
 end
 
--- The demo ends once the game server answered and the SDK login round trip is over.
+-- The demo ends once the game server answered the login and the main menu is up.
 function Game.TryEnd()
-    if Net.answered and Login.done then
-        -- Headless the demo ends here; in a window the game scene stays up until it is closed.
+    if Net.answered and Login.done and MainMenu.MenuPanel.root then
+        -- Headless the demo ends here; in a window the game stays up until it is closed.
         if Screen.hasWindow then
-            print("Game: the server answered and the login is done; close the window to end the demo")
+            print("Game: the server answered and the menu is up; close the window to end the demo")
         else
-            print("Game: the server answered and the login is done; the demo ends")
+            print("Game: the server answered and the menu is up; the demo ends")
             Engine.Quit()
         end
     end

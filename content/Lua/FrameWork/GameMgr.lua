@@ -3,19 +3,13 @@
 GameMgr = {}
 
 function GameMgr.Start()
-    -- The main menu comes from content: a template with its script, texts, images and buttons.
-    local root = LoadABMgr.Instance:LoadGameObjectSync("UI/MainMenu/MainMenu")
-    if root then
-        print("GameMgr.Start: placed", root.name, "with", root.childCount, "children")
-    else
-        print("GameMgr.Start: the content has no main menu")
-    end
-
-    -- The main scene under the menu: its camera is dragged and pinched, its buildings tapped,
-    -- and its audio controller plays the menu theme.
+    -- The main scene under the login screen and the menu: its camera is dragged and pinched,
+    -- its buildings tapped, and its audio controller plays the menu theme.
     -- The audio library's controller is kept across scenes, so it is a template of its own.
     LoadABMgr.Instance:LoadGameObjectSync("UI/MainScene/AudioController")
     local scene = LoadABMgr.Instance:LoadGameObjectSync("UI/MainScene/MainScene")
+    -- Music and sound as the player left them.
+    Settings.Apply()
     if scene then
         AudioMgr.Instance:PlayMusic("menu_theme")
         print("GameMgr.Start: main scene placed, music", AudioMgr.Instance.curMusicName)
@@ -30,8 +24,15 @@ function GameMgr.Start()
     end)
 end
 
+-- Escape (the phone's back key) closes the menu's screen on top, if one is open.
 function GameMgr.ExitClick()
     print("GameMgr.ExitClick")
+    if not MainMenu then return end
+    if MainMenu.SettingsPanel and MainMenu.SettingsPanel.root then
+        MainMenu.SettingsPanel.Close()
+    elseif MainMenu.SkillsPanel and MainMenu.SkillsPanel.root then
+        MainMenu.SkillsPanel.Close()
+    end
 end
 
 function GameMgr.OnKeyDown(key)

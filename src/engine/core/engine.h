@@ -103,6 +103,8 @@ public:
     void AddSceneResolver(std::function<SceneBuilder(std::string_view name)> resolver);
     std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
     std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+    // Whether a scene of that name can be loaded (registered, or found by a resolver); loads nothing.
+    bool HasScene(std::string_view name) const;
     // Loads at once (start-up); false when the scene is unknown.
     bool LoadSceneNow(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
     Scene* ActiveScene() const { return active_; }
@@ -110,6 +112,9 @@ public:
     std::vector<Scene*> LoadedScenes() const;
     int SceneCountInBuild() const { return static_cast<int>(registered_.size()); }
     Event<Scene&, LoadSceneMode>& SceneLoaded() { return sceneLoaded_; }
+    // Raised with the scene's name as a load completes, once the scenes it replaces are gone
+    // and before its builder places anything: the last moment to swap what it will load.
+    Event<const std::string&>& SceneLoading() { return sceneLoading_; }
 
     // --- objects ---------------------------------------------------------------------------
     void Destroy(Object* target, float delay = 0);
@@ -228,6 +233,7 @@ private:
     Scene* active_ = nullptr;
     std::vector<PendingLoad> pendingLoads_;
     Event<Scene&, LoadSceneMode> sceneLoaded_;
+    Event<const std::string&> sceneLoading_;
     // phases
     Event<> phases_[static_cast<int>(Phase::Count)];
 };

@@ -36,6 +36,14 @@ const Engine::SceneEntry* Engine::FindScene(std::string_view name) const {
     return nullptr;
 }
 
+bool Engine::HasScene(std::string_view name) const {
+    if (FindScene(name)) return true;
+    for (const auto& resolve : resolvers_) {
+        if (resolve(name)) return true;
+    }
+    return false;
+}
+
 std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
     auto op = std::make_shared<AsyncOperation>();
     if (const SceneEntry* e = FindScene(name)) {
@@ -99,6 +107,7 @@ void Engine::CompleteLoad(PendingLoad& load) {
         for (auto& s : loaded_) UnloadScene(s.get());
         loaded_.clear();
     }
+    sceneLoading_.Raise(load.name);
     loaded_.push_back(std::make_unique<Scene>(load.name, load.buildIndex));
     Scene* scene = loaded_.back().get();
     scene->loaded_ = true;

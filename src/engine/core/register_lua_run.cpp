@@ -45,6 +45,7 @@ void RegisterRun() {
                   [](std::string_view name) { return Engine::Get().LoadSceneAsync(name).get() != nullptr; })
         .Function("LoadSceneByIndex",
                   [](int index) { return Engine::Get().LoadSceneAsync(index).get() != nullptr; })
+        .Function("HasScene", [](std::string_view name) { return Engine::Get().HasScene(name); })
         .Function("GetActiveScene", []() { return Engine::Get().ActiveScene(); })
         .StaticProperty("sceneCountInBuild", []() { return Engine::Get().SceneCountInBuild(); });
 

@@ -101,6 +101,7 @@ private:
 
 }  // namespace engine
 
+#include "engine/core/cached_cast.h"
 #include "engine/core/component.h"
 
 namespace engine {
@@ -109,7 +110,7 @@ template <typename T>
 T* SceneObject::GetComponent() const {
     for (const auto& c : components_) {
         if (!c->Alive()) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = CachedCast<T>(c.get())) return t;
     }
     return nullptr;
 }
@@ -119,7 +120,7 @@ std::vector<T*> SceneObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_) {
         if (!c->Alive()) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = CachedCast<T>(c.get())) out.push_back(t);
     }
     return out;
 }

@@ -15,10 +15,14 @@ namespace {
 constexpr int kMouseButtons = 3;
 
 struct Report {
-    enum Kind { KeyDown, KeyUp, MouseDown, MouseMove, MouseUp, ScrollBy, TouchDown, TouchMove, TouchUp, TouchCancel } kind;
+    enum Kind {
+        KeyDown, KeyUp, MouseDown, MouseMove, MouseUp, ScrollBy, TouchDown, TouchMove, TouchUp, TouchCancel,
+        Text, Composition
+    } kind;
     KeyCode key = KeyCode::None;
     Vector2 position{};
     int id = 0;  // mouse button or finger
+    std::string text = {};
 };
 
 struct State {
@@ -38,8 +42,15 @@ struct State {
     bool multiTouch = true;
     bool pointerHeld = false, pointerDown = false, pointerUp = false;
     Vector2 pointer{};
+    std::string typed, composition;
+    std::set<const void*> keyboardOwners, releasing;
+    Rect textArea{};
+
+    bool KeysHidden() const { return !keyboardOwners.empty(); }
 
     void ClearFrame() {
+        typed.clear();
+        composition.clear();
         held.clear();
         down.clear();
         up.clear();
@@ -92,6 +103,11 @@ void Apply(State& s, const Report& r, std::vector<Report>& carry) {
             s.mouseHeld[r.id] = false;
             break;
         case Report::ScrollBy: s.scroll += r.position; break;
+        case Report::Text:
+            s.typed += r.text;
+            s.composition.clear();
+            break;
+        case Report::Composition: s.composition = r.text; break;
         case Report::TouchDown: {
             if (s.ignoredFingers.count(r.id)) break;
             if (Touch* t = FindTouch(s, r.id); t && Live(*t)) {
@@ -141,6 +157,9 @@ void BeginFrame() {
     s.down.clear();
     s.up.clear();
     s.events.clear();
+    s.typed.clear();
+    for (const void* owner : s.releasing) s.keyboardOwners.erase(owner);
+    s.releasing.clear();
     for (int b = 0; b < kMouseButtons; ++b) s.mouseDown[b] = s.mouseUp[b] = false;
     s.scroll = {};
     std::erase_if(s.touches, [](const Touch& t) { return !Live(t); });
@@ -213,12 +232,32 @@ const NamedButton* FindButton(std::string_view name) {
 
 }  // namespace
 
-bool Input::GetKeyDown(KeyCode key) { return Frame().down.count(key) != 0; }
-bool Input::GetKey(KeyCode key) { return Frame().held.count(key) != 0; }
-bool Input::GetKeyUp(KeyCode key) { return Frame().up.count(key) != 0; }
-bool Input::AnyKeyDown() { return !Frame().down.empty() || Frame().pointerDown; }
-bool Input::AnyKey() { return !Frame().held.empty() || Frame().pointerHeld; }
+bool Input::GetKeyDown(KeyCode key) { return !Frame().KeysHidden() && Frame().down.count(key) != 0; }
+bool Input::GetKey(KeyCode key) { return !Frame().KeysHidden() && Frame().held.count(key) != 0; }
+bool Input::GetKeyUp(KeyCode key) { return !Frame().KeysHidden() && Frame().up.count(key) != 0; }
+bool Input::AnyKeyDown() { return (!Frame().KeysHidden() && !Frame().down.empty()) || Frame().pointerDown; }
+bool Input::AnyKey() { return (!Frame().KeysHidden() && !Frame().held.empty()) || Frame().pointerHeld; }
 std::vector<KeyEvent> Input::KeyEvents() { return Frame().events; }
+const std::string& Input::InputString() { return Frame().typed; }
+const std::string& Input::CompositionString() { return Frame().composition; }
+
+void Input::CaptureKeyboard(const void* owner) {
+    if (!owner) return;
+    State& s = Frame();
+    s.keyboardOwners.insert(owner);
+    s.releasing.erase(owner);
+}
+void Input::ReleaseKeyboard(const void* owner) {
+    State& s = Frame();
+    if (s.keyboardOwners.count(owner)) s.releasing.insert(owner);
+}
+bool Input::KeyboardCaptured() { return Frame().KeysHidden(); }
+void Input::SetTextInputArea(const Rect& screenRect) { S().textArea = screenRect; }
+Rect Input::TextInputArea() { return S().textArea; }
+bool Input::HasKeyboard(const void* owner) {
+    const State& s = Frame();
+    return s.keyboardOwners.count(owner) != 0 && s.releasing.count(owner) == 0;
+}
 
 bool Input::GetPointerDown() { return Frame().pointerDown; }
 bool Input::GetPointer() { return Frame().pointerHeld; }
@@ -266,6 +305,12 @@ bool Input::GetButtonUp(std::string_view name) {
 
 void Input::PressKey(KeyCode key) { Queue({Report::KeyDown, key, {}, 0}); }
 void Input::ReleaseKey(KeyCode key) { Queue({Report::KeyUp, key, {}, 0}); }
+void Input::TypeText(std::string_view utf8) {
+    if (!utf8.empty()) Queue({Report::Text, KeyCode::None, {}, 0, std::string(utf8)});
+}
+void Input::SetComposition(std::string_view utf8) {
+    Queue({Report::Composition, KeyCode::None, {}, 0, std::string(utf8)});
+}
 void Input::PressPointer(Vector2 position) { PressMouseButton(0, position); }
 void Input::MovePointer(Vector2 position) { Queue({Report::MouseMove, KeyCode::None, position, 0}); }
 void Input::ReleasePointer() { ReleaseMouseButton(0); }
@@ -290,6 +335,9 @@ void Input::Reset() {
     if (s.engine && s.engine == Engine::Current()) s.engine->RemovePhaseHook(Phase::Input, s.hook);
     s.engine = nullptr;
     s.ClearFrame();
+    s.keyboardOwners.clear();
+    s.releasing.clear();
+    s.textArea = {};
     s.mouse = s.pointer = {};
     s.multiTouch = true;
 }

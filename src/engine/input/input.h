@@ -24,11 +24,21 @@
 // left Alt, "Fire3" = middle mouse button or left Shift, "Jump" = Space, "Submit" = Return,
 // "Cancel" = Escape. Asking for another name logs an error and reads as not pressed.
 //
+// Text: what the keyboard typed this frame (after its layout and the system's input method) is
+// InputString; an input method's text not yet committed (CJK composition) is
+// CompositionString. A text field that has the keyboard claims it (CaptureKeyboard): while any
+// claim holds, the game's key queries (GetKey*, AnyKey*, the keys of named buttons) read as
+// nothing pressed; KeyEvents, InputString and the pointer stay as they are, for the field and
+// the GUI. A claim given up counts until the next frame, so the key that ended an edit (Return)
+// does not reach the game either.
+//
 // Main thread only (the first report or query attaches input to the running engine).
 
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/rect.h"
 #include "engine/core/vector.h"
 #include "engine/input/key_code.h"
 
@@ -56,6 +66,19 @@ public:
     static bool AnyKeyDown();
     static bool AnyKey();
     static std::vector<KeyEvent> KeyEvents();
+    // This frame's typed text (UTF-8) and the input method's uncommitted text.
+    static const std::string& InputString();
+    static const std::string& CompositionString();
+
+    // Keyboard claims by text fields, `owner` being any address of theirs.
+    static void CaptureKeyboard(const void* owner);
+    static void ReleaseKeyboard(const void* owner);
+    static bool KeyboardCaptured();
+    static bool HasKeyboard(const void* owner);
+    // Where the field with the keyboard lies, in screen points: the platform puts the input
+    // method's window beside it. Empty: nowhere in particular.
+    static void SetTextInputArea(const Rect& screenRect);
+    static Rect TextInputArea();
 
     // The primary pointer: a press that began this frame, held, released this frame, position.
     static bool GetPointerDown();
@@ -86,6 +109,9 @@ public:
     // --- reporting; takes effect at the next frame ---------------------------------------
     static void PressKey(KeyCode key);
     static void ReleaseKey(KeyCode key);
+    // Text typed (committed), and the input method's composition (empty: none).
+    static void TypeText(std::string_view utf8);
+    static void SetComposition(std::string_view utf8);
     // The left mouse button (the primary pointer when no touch is down).
     static void PressPointer(Vector2 position);
     static void MovePointer(Vector2 position);

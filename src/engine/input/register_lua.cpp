@@ -57,7 +57,11 @@ const Registrar kRegistration([] {
         .Function("KeyName", [](KeyCode key) { return std::string(KeyName(key)); })
         .StaticProperty("anyKeyDown", &Input::AnyKeyDown)
         .StaticProperty("anyKey", &Input::AnyKey)
-        .StaticProperty("pointerPosition", &Input::PointerPosition);
+        .StaticProperty("pointerPosition", &Input::PointerPosition)
+        .StaticProperty("inputString", [] { return Input::InputString(); })
+        .StaticProperty("compositionString", [] { return Input::CompositionString(); })
+        .StaticProperty("keyboardCaptured", &Input::KeyboardCaptured)
+        .Function("TypeText", [](std::string_view text) { Input::TypeText(text); });
 });
 
 }  // namespace

@@ -162,6 +162,23 @@ void PhysicsWorld2D::PushPoses() {
         c->ownBody_->SetTransform(ToB2(p), a);
         c->syncPos_ = p;
         c->syncAngle_ = a;
+        WakeTouching(*c);
+    }
+}
+
+// A static collider moved onto a resting body: Box2D would not look at the pair while the body
+// sleeps, so the body is woken for the contact to begin (a scrolling world moves its statics
+// past a player that stands still).
+void PhysicsWorld2D::WakeTouching(const Collider2D& moved) {
+    struct Waker : b2QueryCallback {
+        bool ReportFixture(b2Fixture* f) override {
+            b2Body* b = f->GetBody();
+            if (b->GetType() == b2_dynamicBody && !b->IsAwake()) b->SetAwake(true);
+            return true;
+        }
+    } waker;
+    for (b2Fixture* f : moved.fixtures_) {
+        for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) world_.QueryAABB(&waker, f->GetAABB(i));
     }
 }
 

@@ -74,6 +74,7 @@ private:
     using Key = std::pair<std::uint64_t, std::uint64_t>;  // the two colliders' ids, older first
 
     void PushPoses();
+    void WakeTouching(const Collider2D& moved);
     void PullPoses();
     void CollectContacts();
     template <typename Ends>

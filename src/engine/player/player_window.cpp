@@ -18,6 +18,7 @@
 #include "engine/player/sdl_draw.h"
 #include "engine/player/sdl_mixer_audio.h"
 #include "engine/render/frame_renderer.h"
+#include "engine/render/render_texture.h"
 #include "engine/render/screen.h"
 
 // libdbus, which SDL uses on the desktop, keeps a buffer for the process that only
@@ -96,12 +97,16 @@ struct PlayerWindow::State {
     bool imgui = false;
     ListenerId guiBegin = 0, guiEnd = 0, endOfFrame = 0;
     bool paused = false;
+    bool textInput = false;  // SDL's text input started
+    Rect textArea{};         // where the input method's window was put last
     bool screenshotWritten = false;
     std::string requested;  // a screenshot for the next frame
 
     void BeginGui();
     void EndFrame();
     void PumpEvents();
+    void FollowTextInput();
+    void PlaceTextInput(const Rect& area);
     bool Capture(const std::string& path);
 };
 
@@ -175,9 +180,14 @@ bool PlayerWindow::Open(Engine& engine, const PlayerOptions& options, std::strin
     Log::Info(std::string("window ") + std::to_string(w) + "x" + std::to_string(h) + ", renderer " +
               (info.name ? info.name : "?") + ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : ""));
 
+    // Text input runs while a field has the keyboard (SDL starts it with the video on desktops).
+    SDL_StopTextInput();
+    s.textInput = false;
+
     s.engine = &engine;
     s.draw = std::make_unique<SdlDraw>(s.renderer);
     s.frames = std::make_unique<FrameRenderer>(engine);
+    s.frames->SetRunsImageEffects(true);
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -208,6 +218,11 @@ void PlayerWindow::Close() {
         s.engine->RemovePhaseHook(Phase::EndOfFrame, s.endOfFrame);
     }
     Gui::SetBackend(nullptr);
+    Input::ReleaseKeyboard(&s.gui);
+    if (s.textInput) {
+        SDL_StopTextInput();
+        s.textInput = false;
+    }
     if (s.imgui) {
         ImGui_ImplSDLRenderer_Shutdown();
         ImGui_ImplSDL2_Shutdown();
@@ -285,7 +300,13 @@ void PlayerWindow::State::EndFrame() {
     draw->DropGone();
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);  // the whole window: the bars stay black
-    draw->DrawTargets(frames->Targets());
+    // A camera's picture for its image effects is read back as soon as it is drawn and worked
+    // on the CPU; its result is uploaded when the screen's list draws it.
+    draw->DrawTargets(frames->Targets(), [this](RenderTexture& rt) {
+        if (!frames->IsEffectSource(rt)) return;
+        draw->ReadTarget(rt);
+        frames->RunImageEffects(rt);
+    });
     draw->Submit(frames->ScreenList());
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
 
@@ -318,11 +339,45 @@ bool PlayerWindow::State::Capture(const std::string& path) {
     return ok;
 }
 
+// The debug GUI's text field keeps the keyboard away from the game like a UI text field does;
+// SDL's text input (and the input method's window) runs while either wants text.
+// The input method's window beside `area` (design screen points, bottom-left origin).
+void PlayerWindow::State::PlaceTextInput(const Rect& area) {
+    if (area.width <= 0 || area.height <= 0 || area == textArea) return;
+    textArea = area;
+    const ScreenInfo& screen = Screen::Info();
+    const Rect vp = screen.Viewport();
+    // Design points to output pixels, then to the window's points SDL counts in (HiDPI).
+    const float scale = vp.height / static_cast<float>(screen.designHeight);
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window, &ww, &wh);
+    const float px = static_cast<float>(ww) / static_cast<float>(std::max(1, screen.windowWidth));
+    const float py = static_cast<float>(wh) / static_cast<float>(std::max(1, screen.windowHeight));
+    SDL_Rect r{static_cast<int>((vp.x + area.x * scale) * px),
+               static_cast<int>((vp.y + (static_cast<float>(screen.designHeight) - area.YMax()) * scale) * py),
+               static_cast<int>(area.width * scale * px), static_cast<int>(area.height * scale * py)};
+    SDL_SetTextInputRect(&r);
+}
+
+void PlayerWindow::State::FollowTextInput() {
+    const bool guiTyping = imgui && ImGui::GetIO().WantTextInput;
+    if (guiTyping) Input::CaptureKeyboard(&gui);
+    else Input::ReleaseKeyboard(&gui);
+    const bool want = guiTyping || Input::KeyboardCaptured();
+    if (want && !guiTyping) PlaceTextInput(Input::TextInputArea());
+    if (want == textInput) return;
+    textInput = want;
+    if (want) SDL_StartTextInput();
+    else SDL_StopTextInput();
+}
+
 void PlayerWindow::State::PumpEvents() {
+    FollowTextInput();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (imgui) ImGui_ImplSDL2_ProcessEvent(&e);
         const bool guiHasMouse = imgui && ImGui::GetIO().WantCaptureMouse;
+        const bool guiTyping = imgui && ImGui::GetIO().WantTextInput;
         switch (e.type) {
             case SDL_QUIT: engine->Quit(0); break;
             case SDL_KEYDOWN:
@@ -332,6 +387,13 @@ void PlayerWindow::State::PumpEvents() {
                 break;
             case SDL_KEYUP:
                 if (KeyCode k = ToKey(e.key.keysym.sym); k != KeyCode::None) Input::ReleaseKey(k);
+                break;
+            // What the GUI's field types is its own.
+            case SDL_TEXTINPUT:
+                if (!guiTyping) Input::TypeText(e.text.text);
+                break;
+            case SDL_TEXTEDITING:
+                if (!guiTyping) Input::SetComposition(e.edit.text);
                 break;
             // Touches arrive as finger events of their own; the mouse events SDL makes up from
             // them are left out, so a finger is not a second pointer.

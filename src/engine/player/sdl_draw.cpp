@@ -161,7 +161,8 @@ int SdlDraw::Submit(const DrawList& list) {
     return calls;
 }
 
-void SdlDraw::DrawTargets(const std::vector<std::shared_ptr<RenderTexture>>& targets) {
+void SdlDraw::DrawTargets(const std::vector<std::shared_ptr<RenderTexture>>& targets,
+                          const std::function<void(RenderTexture&)>& drawn) {
     if (targets.empty()) return;
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     for (const auto& rt : targets) {
@@ -170,8 +171,22 @@ void SdlDraw::DrawTargets(const std::vector<std::shared_ptr<RenderTexture>>& tar
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
         SDL_RenderClear(renderer_);
         Submit(rt->Contents());
+        if (drawn) drawn(*rt);
     }
     SDL_SetRenderTarget(renderer_, previous);
+}
+
+bool SdlDraw::ReadTarget(RenderTexture& target) {
+    const int w = target.Width(), h = target.Height();
+    auto& px = target.MutablePixels();
+    px.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    const SDL_Rect all{0, 0, w, h};
+    if (SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4) != 0) {
+        Log::Error("The picture of '" + target.Name() + "' could not be read back: " + SDL_GetError());
+        return false;
+    }
+    target.MarkChanged();
+    return true;
 }
 
 void SdlDraw::DropGone() {

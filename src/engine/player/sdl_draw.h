@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -28,8 +29,13 @@ public:
 
     // Draws the list on the current target; returns the number of geometry calls made.
     int Submit(const DrawList& list);
-    // Draws each render texture's list into its GPU target (cleared first).
-    void DrawTargets(const std::vector<std::shared_ptr<RenderTexture>>& targets);
+    // Draws each render texture's list into its GPU target (cleared first); `drawn`, when
+    // set, is called after each one with that target still the renderer's.
+    void DrawTargets(const std::vector<std::shared_ptr<RenderTexture>>& targets,
+                     const std::function<void(RenderTexture&)>& drawn = {});
+    // Reads the renderer's current target's pixels into `target` (sized like it); false,
+    // logged, when SDL cannot.
+    bool ReadTarget(RenderTexture& target);
     // Frees the GPU copies of textures that no longer exist.
     void DropGone();
     std::size_t CachedTextures() const { return cache_.size(); }

@@ -7,6 +7,7 @@
 #include "engine/core/quaternion.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/render/image_effect.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/screen.h"
 
@@ -29,6 +30,16 @@ float HalfTan(float fovDegrees) {
 void Camera::OnEnable() { CameraList().push_back(this); }
 
 void Camera::OnDisable() { std::erase(CameraList(), this); }
+
+std::vector<IImageEffect*> Camera::ImageEffects() const {
+    std::vector<IImageEffect*> out;
+    if (!Owner()) return out;
+    for (Component* c : Owner()->GetComponents<Component>()) {
+        if (!c->IsActiveAndEnabled()) continue;
+        if (auto* effect = dynamic_cast<IImageEffect*>(c)) out.push_back(effect);
+    }
+    return out;
+}
 
 Camera* Camera::Main() {
     for (Camera* c : AllCameras())

@@ -22,6 +22,7 @@
 namespace engine {
 
 class RenderTexture;
+struct IImageEffect;
 
 enum class CameraClearFlags { SolidColor, Depth, Nothing };
 
@@ -55,6 +56,9 @@ public:
     Vector3 ScreenToWorldPoint(Vector3 screen) const;
     Vector3 WorldToViewportPoint(Vector3 world) const;
     Vector3 ViewportToWorldPoint(Vector3 viewport) const;
+
+    // The enabled image effects on the camera's object, in component order (image_effect.h).
+    std::vector<IImageEffect*> ImageEffects() const;
 
     // Whether an object on `layer` is drawn by this camera.
     bool Sees(int layer) const { return layer >= 0 && layer < 32 && (cullingMask & (1u << layer)) != 0; }

@@ -7,10 +7,13 @@
 
 #include "engine/asset/sprite.h"
 #include "engine/core/engine.h"
+#include "engine/core/ref.h"
+#include "engine/log/log.h"
 #include "engine/core/quaternion.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
+#include "engine/render/image_effect.h"
 #include "engine/render/render_passes.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/screen.h"
@@ -100,19 +103,104 @@ void FrameRenderer::Build() {
     targets_.clear();
     const int frame = engine_.FrameCount();
     for (Camera* camera : Camera::AllCameras()) {
+        const bool effects = runsEffects_ && !camera->ImageEffects().empty();
         if (!camera->targetTexture) {
-            DrawCamera(*camera, screen_);
+            if (effects) DrawThroughEffects(*camera, screen_);
+            else DrawCamera(*camera, screen_);
             continue;
         }
         RenderTexture& rt = *camera->targetTexture;
-        if (rt.DrawnFrame() != frame) {
+        const bool first = rt.DrawnFrame() != frame;
+        if (first) {
             rt.Contents().Clear();
             rt.SetDrawnFrame(frame);
-            targets_.push_back(camera->targetTexture);
         }
-        DrawCamera(*camera, rt.Contents());
+        // The camera's own picture goes in the list first, so that its result is ready before
+        // the texture that shows it is drawn.
+        if (effects) DrawThroughEffects(*camera, rt.Contents());
+        else DrawCamera(*camera, rt.Contents());
+        if (first) targets_.push_back(camera->targetTexture);
+    }
+    // Pictures of cameras gone or without effects now are let go.
+    for (auto it = stages_.begin(); it != stages_.end();) {
+        if (it->second.frame != frame) it = stages_.erase(it);
+        else ++it;
     }
     RenderPasses::Run(screen_, Screen::Info());
+}
+
+void FrameRenderer::DrawThroughEffects(Camera& camera, DrawList& out) {
+    const int frame = engine_.FrameCount();
+    const int w = std::max(1, camera.PixelWidth()), h = std::max(1, camera.PixelHeight());
+    EffectStage& stage = stages_[camera.InstanceId()];
+    if (!stage.source || stage.source->Width() != w || stage.source->Height() != h) {
+        const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        stage.source = std::make_shared<RenderTexture>(w, h);
+        stage.source->SetName(camera.Owner() ? camera.Owner()->Name() + " picture" : "camera picture");
+        stage.result = std::make_shared<Texture2D>(w, h, std::vector<Color32>(n));
+        stage.scratch = std::make_shared<Texture2D>(w, h, std::vector<Color32>(n));
+    }
+    stage.camera = camera.InstanceId();
+    stage.frame = frame;
+    RenderTexture& rt = *stage.source;
+    // Its own target's list, a new one every frame, and drawn from a fresh start: what earlier
+    // cameras drew is below the result, not in it.
+    rt.Contents().Clear();
+    rt.SetDrawnFrame(frame);
+    // The picture is the size of the camera's target, so the camera draws into it as there.
+    DrawCamera(camera, rt.Contents());
+    targets_.push_back(stage.source);
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    const Color32 white{255, 255, 255, 255};
+    const DrawVertex quad[4] = {{0, 0, white, 0, 0}, {fw, 0, white, 1, 0}, {fw, fh, white, 1, 1}, {0, fh, white, 0, 1}};
+    out.AddQuad(stage.result.get(), quad, BlendMode::Alpha);
+}
+
+bool FrameRenderer::IsEffectSource(const RenderTexture& target) const {
+    for (const auto& [id, stage] : stages_)
+        if (stage.source.get() == &target) return true;
+    return false;
+}
+
+std::shared_ptr<Texture2D> FrameRenderer::EffectResult(const Camera& camera) const {
+    auto it = stages_.find(camera.InstanceId());
+    return it == stages_.end() || it->second.frame != engine_.FrameCount() ? nullptr : it->second.result;
+}
+
+void FrameRenderer::RunImageEffects(const RenderTexture& source) {
+    EffectStage* stage = nullptr;
+    for (auto& [id, s] : stages_)
+        if (s.source.get() == &source) stage = &s;
+    if (!stage) return;
+    Texture2D& result = *stage->result;
+    const std::size_t n = static_cast<std::size_t>(source.Width()) * static_cast<std::size_t>(source.Height());
+    std::vector<IImageEffect*> effects;
+    for (Camera* c : Camera::AllCameras())
+        if (c->InstanceId() == stage->camera) effects = c->ImageEffects();
+    if (source.Pixels().size() != n || effects.empty()) {
+        // Pixels of another size (a failed read-back) or the effects went: the picture as drawn.
+        if (source.Pixels().size() == n) result.MutablePixels() = source.Pixels();
+        result.MarkChanged();
+        return;
+    }
+    // Each effect from the previous one's result; the last one writes the result.
+    const Texture2D* from = &source;
+    Texture2D* spare = stage->scratch.get();
+    for (std::size_t i = 0; i < effects.size(); ++i) {
+        const bool last = i + 1 == effects.size();
+        Texture2D& to = last ? result : (from == spare ? result : *spare);
+        if (to.Pixels().size() != n) to.MutablePixels().assign(n, Color32{});
+        try {
+            effects[i]->OnRenderImage(*from, to);
+        } catch (const std::exception& e) {
+            Log::Error(std::string("An image effect failed: ") + e.what());
+            to.MutablePixels() = from->Pixels();
+        }
+        if (to.Pixels().size() != n) to.MutablePixels() = from->Pixels();
+        from = &to;
+    }
+    if (from != &result) result.MutablePixels() = from->Pixels();
+    result.MarkChanged();
 }
 
 void FrameRenderer::DrawCamera(Camera& camera, DrawList& out) {

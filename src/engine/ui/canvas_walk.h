@@ -34,7 +34,7 @@ template <typename Fn>
 void WalkCanvas(Canvas& canvas, Fn&& fn) {
     struct Walker {
         Fn& fn;
-        void Visit(SceneObject* o, const UiFrame& parent, std::optional<Rect> clip, bool root) {
+        void Visit(SceneObject* o, const UiFrame& parent, const std::optional<Rect>& clip, bool root) {
             if (!o->ActiveInHierarchy() || o->DestroyPending()) return;
             // One look at each component, its kind known from its type.
             const RectTransform* rt = nullptr;
@@ -56,12 +56,20 @@ void WalkCanvas(Canvas& canvas, Fn&& fn) {
                     else more.push_back(g);
                 }
             }
-            UiFrame frame = parent;
-            if (rt && !root) frame = rt->Place(parent);
-            if (masked) clip = IntersectClip(clip, frame.CanvasRect());
+            const UiFrame frame = rt && !root ? rt->Place(parent) : parent;
+            if (masked) {
+                const std::optional<Rect> inner = IntersectClip(clip, frame.CanvasRect());
+                Below(o, frame, inner, graphics, graphicCount, more);
+            } else {
+                Below(o, frame, clip, graphics, graphicCount, more);
+            }
+        }
+        void Below(SceneObject* o, const UiFrame& frame, const std::optional<Rect>& clip, Graphic* const* graphics,
+                   int graphicCount, const std::vector<Graphic*>& more) {
             for (int i = 0; i < graphicCount; ++i) fn(*graphics[i], frame, clip);
             for (Graphic* g : more) fn(*g, frame, clip);
-            for (std::size_t i = 0; i < o->ChildCount(); ++i) Visit(o->Child(i), frame, clip, false);
+            const std::size_t children = o->ChildCount();
+            for (std::size_t i = 0; i < children; ++i) Visit(o->Child(i), frame, clip, false);
         }
     };
     Walker w{fn};

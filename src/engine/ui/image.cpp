@@ -13,7 +13,7 @@ namespace {
 void AddQuad(VertexHelper& vh, Color32 color, float x0, float y0, float x1, float y1, float u0, float vTop, float u1,
              float vBottom) {
     if (x1 <= x0 || y1 <= y0) return;
-    UIVertex q[4];
+    UIVertex* q = vh.AppendQuad();
     q[0].position = {x0, y1, 0};
     q[0].uv0 = {u0, vTop};
     q[1].position = {x1, y1, 0};
@@ -22,8 +22,7 @@ void AddQuad(VertexHelper& vh, Color32 color, float x0, float y0, float x1, floa
     q[2].uv0 = {u1, vBottom};
     q[3].position = {x0, y0, 0};
     q[3].uv0 = {u0, vBottom};
-    for (UIVertex& v : q) v.color = color;
-    vh.AddUIVertexQuad(q);
+    for (int i = 0; i < 4; ++i) q[i].color = color;
 }
 
 struct OuterUv {

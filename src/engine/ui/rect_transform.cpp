@@ -23,7 +23,7 @@ UiFrame RectTransform::Place(const UiFrame& parent) const {
     const Vector2 at{lo.x + (hi.x - lo.x) * pivot.x + anchoredPosition.x,
                      lo.y + (hi.y - lo.y) * pivot.y + anchoredPosition.y};
     Vector3 s{1, 1, 1};
-    if (const Transform* t = GetTransform()) s = t->LocalScale();
+    if (const Transform* t = Owner() ? Owner()->GetTransform() : nullptr) s = t->LocalScale();
     UiFrame f;
     f.origin = parent.ToCanvas(at);
     f.scale = {parent.scale.x * s.x, parent.scale.y * s.y};

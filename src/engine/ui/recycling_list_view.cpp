@@ -149,15 +149,26 @@ void RecyclingListView::UpdateVisible(bool force) {
         }
     }
     if (!delegate_) return;
+    // The cells in view that are still missing, walking the ones kept alongside.
+    auto at = active_.lower_bound(first);
     for (int i = first; i <= last; ++i) {
-        if (active_.count(i)) continue;
+        if (at != active_.end() && at->first == i) {
+            ++at;
+            continue;
+        }
         pendingKey_.clear();
         ListCellView* cell = delegate_->GetCellView(*this, i, i);
+        if (cell) {
+            cell->dataIndex = i;
+            cell->cellIndex = i;
+            Place(cell, i);
+        }
+        // The source may have changed the list while it made the cell.
+        at = active_.lower_bound(i);
         if (!cell) continue;
-        cell->dataIndex = i;
-        cell->cellIndex = i;
-        Place(cell, i);
-        active_[i] = Active{Ref<ListCellView>(cell), pendingKey_};
+        if (at != active_.end() && at->first == i) at->second = Active{Ref<ListCellView>(cell), pendingKey_};
+        else at = active_.emplace_hint(at, i, Active{Ref<ListCellView>(cell), pendingKey_});
+        ++at;
     }
     first_ = first;
     last_ = last;

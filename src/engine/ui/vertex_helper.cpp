@@ -14,7 +14,8 @@ bool VertexHelper::AddTriangle(int a, int b, int c) {
 void VertexHelper::AddUIVertexQuad(const UIVertex (&corners)[4]) {
     const auto base = static_cast<std::uint32_t>(vertices_.size());
     vertices_.insert(vertices_.end(), corners, corners + 4);
-    for (std::uint32_t i : {0u, 1u, 2u, 2u, 3u, 0u}) indices_.push_back(base + i);
+    const std::uint32_t quad[6] = {base, base + 1, base + 2, base + 2, base + 3, base};
+    indices_.insert(indices_.end(), quad, quad + 6);
 }
 
 void VertexHelper::AddQuadIndices(int count) {

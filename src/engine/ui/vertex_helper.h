@@ -36,6 +36,16 @@ public:
     // the vertices.
     bool AddTriangle(int a, int b, int c);
     void AddUIVertexQuad(const UIVertex (&corners)[4]);
+    // Appends a quad of four plain vertices (UIVertex::Simple) with its two triangles and
+    // returns its corners, in quad order, to be filled in place.
+    UIVertex* AppendQuad() {
+        const std::size_t at = vertices_.size();
+        const auto base = static_cast<std::uint32_t>(at);
+        vertices_.resize(at + 4);
+        const std::uint32_t quad[6] = {base, base + 1, base + 2, base + 2, base + 3, base};
+        indices_.insert(indices_.end(), quad, quad + 6);
+        return vertices_.data() + at;
+    }
     // Indexed quads over the last 4 × `count` vertices added with AddVert (corners in quad order).
     void AddQuadIndices(int count);
     // Appends a triangle list (three vertices per triangle; a trailing partial one is dropped).

@@ -13,6 +13,7 @@
 #include "runner/land/over_ground_move.h"
 #include "runner/land/rabbit_character.h"
 #include "runner/land/radish_control.h"
+#include "runner/land/role_distance.h"
 #include "runner/land/runway.h"
 #include "runner/land/ui_control.h"
 
@@ -48,7 +49,22 @@ bool RunnerBot::ObstacleAhead(float reach) const {
     return false;
 }
 
+// The distance tracker's flags say where the rabbit is: its track follows the section.
+void RunnerBot::NoteSection() {
+    RoleDistance* distance = UIControl::This()->GetDistance();
+    if (!distance) return;
+    const char* now = !distance->mbRadish ? "sky" : !distance->mbDistance ? "water" : "land";
+    if (sections_.empty() || sections_.back() != now) sections_.emplace_back(now);
+}
+
+std::string RunnerBot::Sections() const {
+    std::string out;
+    for (const std::string& s : sections_) out += (out.empty() ? "" : ",") + s;
+    return out.empty() ? "land" : out;
+}
+
 void RunnerBot::Update() {
+    NoteSection();
     // What was pressed last frame is let go first: each jump is one tap.
     if (pressed_) {
         engine::Input::ReleasePointer();

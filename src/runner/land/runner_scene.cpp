@@ -1,8 +1,13 @@
 #include "runner/land/runner_scene.h"
 
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "engine/anim/animator_controller.h"
+#include "engine/asset/animation_data.h"
 #include "engine/asset/content_issue.h"
 #include "engine/asset/scene_asset.h"
 #include "engine/asset/sprite.h"
@@ -34,6 +39,32 @@ std::vector<engine::SceneObject*> RunnerScene::Load(const std::string& artFolder
         Report("Runner/rabbit.controller", kRunnerRabbitController, issues);
         return {};
     }
+    // The sections' state machines with their clips.
+    std::map<std::string, std::shared_ptr<engine::Asset>, std::less<>> assets;
+    std::vector<std::shared_ptr<engine::AnimatorController>> controllers;
+    std::vector<std::pair<std::string, std::shared_ptr<engine::AnimationData>>> clips;
+    for (std::string_view path : RunnerAssetPaths()) {
+        const std::string name(path);
+        if (path.ends_with(".controller")) {
+            auto c = engine::AnimatorController::Read(RunnerAsset(path), issues);
+            if (!c) {
+                Report(name.c_str(), RunnerAsset(path), issues);
+                return {};
+            }
+            controllers.push_back(c);
+            assets[name] = c;
+        } else if (path.ends_with(".anim")) {
+            auto clip = engine::AnimationData::Read(RunnerAsset(path), issues);
+            if (!clip) {
+                Report(name.c_str(), RunnerAsset(path), issues);
+                return {};
+            }
+            clips.emplace_back(name, clip);
+        }
+    }
+    for (const auto& c : controllers) {
+        for (const auto& [path, clip] : clips) c->SetClip(path, clip);
+    }
     auto scene = engine::SceneAsset::Read(kRunnerLandScene, issues);
     if (!scene) {
         Report("Runner/runner_land.scene", kRunnerLandScene, issues);
@@ -42,6 +73,10 @@ std::vector<engine::SceneObject*> RunnerScene::Load(const std::string& artFolder
     for (engine::AssetRef& ref : scene->Tree().AssetRefs()) {
         if (ref.path == "Runner/rabbit.controller") {
             ref.asset = controller;
+            continue;
+        }
+        if (auto found = assets.find(ref.path); found != assets.end()) {
+            ref.asset = found->second;
             continue;
         }
         if (artFolder.empty()) continue;

@@ -141,6 +141,7 @@ TEST_F(Lifecycle, DestroyingAComponentLeavesItsObjectAndADelayedDestroyWaits) {
 TEST_F(Lifecycle, ASceneChangeDestroysTheOldSceneButKeepsKeptObjects) {
     std::vector<int> loadedIndices;
     Eng().SceneLoaded().Add([&](engine::Scene& s, engine::LoadSceneMode) { loadedIndices.push_back(s.BuildIndex()); });
+    Eng().SceneLoading().Add([&](const std::string& name) { trace.push_back(name + ".loading"); });
     Eng().RegisterScene("Launch", [&](engine::Scene&) {
         SceneObject::Create("stays")->AddComponent<Recorder>(&trace, "stays");
         SceneObject::Create("goes")->AddComponent<Recorder>(&trace, "goes");
@@ -157,7 +158,8 @@ TEST_F(Lifecycle, ASceneChangeDestroysTheOldSceneButKeepsKeptObjects) {
     EXPECT_FALSE(op->IsDone());
     Eng().Frame();
     EXPECT_TRUE(op->IsDone());
-    EXPECT_THAT(Events(), ElementsAre("goes.OnDisable", "goes.OnDestroy", "new.Awake", "new.OnEnable"));
+    // The new scene is announced once the old one is gone, before its builder runs.
+    EXPECT_THAT(Events(), ElementsAre("goes.OnDisable", "goes.OnDestroy", "GameScene.loading", "new.Awake", "new.OnEnable"));
     EXPECT_THAT(loadedIndices, ElementsAre(0, 1));
     EXPECT_EQ(Eng().ActiveScene()->Name(), "GameScene");
     EXPECT_NE(SceneObject::Find("stays"), nullptr);

@@ -149,6 +149,51 @@ TEST_F(InputTest, NamedButtonsReadTheirMouseButtonsAndKeys) {
     EXPECT_EQ(Input::MouseScrollDelta(), (engine::Vector2{0, 0}));
 }
 
+TEST_F(InputTest, TypedTextLastsAFrameAndAKeyboardClaimHidesTheKeysFromTheGame) {
+    Input::PressKey(KeyCode::A);
+    Input::TypeText("a");
+    Input::TypeText("\xE4\xBD\xA0");  // 你
+    Input::SetComposition("ni");
+    Eng().Frame();
+    EXPECT_EQ(Input::InputString(), "a\xE4\xBD\xA0");
+    EXPECT_EQ(Input::CompositionString(), "ni");
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::A));
+    Input::TypeText("b");  // committing ends the composition
+    Eng().Frame();
+    EXPECT_EQ(Input::InputString(), "b");
+    EXPECT_EQ(Input::CompositionString(), "");
+    Eng().Frame();
+    EXPECT_EQ(Input::InputString(), "");
+
+    // Claimed: keys and named buttons read as nothing pressed; the events and the pointer stay.
+    int field = 0, other = 0;
+    Input::CaptureKeyboard(&field);
+    EXPECT_TRUE(Input::HasKeyboard(&field));
+    EXPECT_FALSE(Input::HasKeyboard(&other));
+    EXPECT_FALSE(Input::GetKey(KeyCode::A) || Input::AnyKey());
+    Input::PressKey(KeyCode::Space);
+    Input::PressPointer({1, 1});
+    Eng().Frame();
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Space) || Input::GetButtonDown("Jump"));
+    EXPECT_TRUE(Input::AnyKeyDown()) << "the pointer still counts";
+    EXPECT_TRUE(Input::GetButtonDown("Fire1"));
+    ASSERT_EQ(Input::KeyEvents().size(), 1u);
+    // Two claims: both must let go; a claim given up still holds for the rest of the frame.
+    Input::CaptureKeyboard(&other);
+    Input::ReleaseKeyboard(&field);
+    EXPECT_FALSE(Input::HasKeyboard(&field));
+    EXPECT_TRUE(Input::KeyboardCaptured());
+    Input::ReleaseKeyboard(&other);
+    EXPECT_FALSE(Input::GetKey(KeyCode::Space));
+    Eng().Frame();
+    EXPECT_FALSE(Input::KeyboardCaptured());
+    EXPECT_TRUE(Input::GetKey(KeyCode::Space)) << "held all along";
+    Input::ReleaseKeyboard(&field);  // not held: nothing happens
+    Input::CaptureKeyboard(&field);
+    Input::Reset();
+    EXPECT_FALSE(Input::KeyboardCaptured());
+}
+
 TEST(KeyNames, NamesAndCodesMatchBothWays) {
     for (KeyCode key : {KeyCode::Escape, KeyCode::A, KeyCode::Z, KeyCode::Alpha7, KeyCode::F12, KeyCode::LeftArrow,
                         KeyCode::Return, KeyCode::LeftAlt}) {

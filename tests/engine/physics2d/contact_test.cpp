@@ -202,3 +202,28 @@ TEST_F(ContactTest, TheContentsSettingsFileIsReadOnFirstUseAndABrokenOneLeavesTh
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ContactTest, AStaticColliderMovedOntoASleepingBodyStillMeetsIt) {
+    StaticBox("ground", {0, -0.5f}, {20, 1});
+    RigidBody2D* rabbit = DynamicBox("rabbit", {0, 0.5f});
+    rabbit->Owner()->AddComponent<ContactLog>(&trace_, "rabbit");
+    ASSERT_TRUE(Eng().RunUntil([&] { return rabbit->IsSleeping(); }, 600)) << "a resting body falls asleep";
+    trace_.clear();
+    for (bool trigger : {false, true}) {
+        engine::BoxCollider2D* door = StaticBox(trigger ? "gate" : "door", {3, 0.5f}, {0.4f, 2});
+        door->SetIsTrigger(trigger);
+        // The world scrolls the door past the resting rabbit.
+        for (int i = 0; i < 12; ++i) {
+            door->GetTransform()->SetPosition({3.f - 0.3f * static_cast<float>(i), 0.5f, 0});
+            Eng().Frame();
+        }
+        const std::string expected = trigger ? "rabbit TriggerEnter gate" : "rabbit CollisionEnter door/Untagged/0";
+        EXPECT_THAT(trace_, ::testing::Contains(expected));
+        door->Owner()->SetActive(false);
+        trace_.clear();
+    }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "engine/asset/sprite.h"
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
+#include "engine/render/image_effect.h"
 #include "engine/render/render_passes.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/screen.h"
@@ -216,6 +217,106 @@ TEST_F(FrameRendererTest, RenderPassesDrawOverTheWorldAndAFailingPassStopsNoOthe
     ASSERT_EQ(list.Commands().size(), 3u);
     EXPECT_EQ(list.Commands().back().texture, overlay.get());
     EXPECT_EQ(log_.Count(engine::LogType::Exception, "broken overlay"), 1);
+}
+
+// Effects that leave a trace: one adds to the red channel, one doubles the green one.
+class AddRed : public engine::Component, public engine::IImageEffect {
+public:
+    void OnRenderImage(const Texture2D& source, Texture2D& destination) override {
+        destination.MutablePixels() = source.Pixels();
+        for (Color32& p : destination.MutablePixels()) p.r = static_cast<std::uint8_t>(p.r + 10);
+    }
+};
+class DoubleGreen : public engine::Component, public engine::IImageEffect {
+public:
+    void OnRenderImage(const Texture2D& source, Texture2D& destination) override {
+        destination.MutablePixels() = source.Pixels();
+        for (Color32& p : destination.MutablePixels()) p.g = static_cast<std::uint8_t>(p.g * 2);
+    }
+};
+
+TEST_F(FrameRendererTest, ImageEffectsWorkOnTheCamerasOwnPictureWhenTheBackEndRunsThem) {
+    auto green = Solid(100, 100, {0, 20, 0, 255});
+    AddSprite(green, {0, 0, 0});
+    camera_->Owner()->AddComponent<AddRed>();
+    auto* doubling = camera_->Owner()->AddComponent<DoubleGreen>();
+
+    // Headless nothing reads pixels back: the camera draws straight onto the screen.
+    const DrawList& straight = Frame();
+    EXPECT_TRUE(renderer_->Targets().empty());
+    EXPECT_EQ(straight.Commands().back().texture, green.get());
+    EXPECT_EQ(renderer_->EffectResult(*camera_), nullptr);
+
+    renderer_->SetRunsImageEffects(true);
+    const DrawList& list = Frame();
+    // The camera drew into a picture of the target's size; the screen has one quad of the
+    // result over the whole design area.
+    ASSERT_EQ(renderer_->Targets().size(), 1u);
+    const auto picture = renderer_->Targets()[0];
+    EXPECT_TRUE(renderer_->IsEffectSource(*picture));
+    EXPECT_EQ(picture->Width(), 720);
+    EXPECT_EQ(picture->Height(), 1280);
+    EXPECT_EQ(picture->Contents().Commands().back().texture, green.get());
+    const auto result = renderer_->EffectResult(*camera_);
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(list.Commands().size(), 1u);
+    EXPECT_EQ(list.Commands()[0].texture, result.get());
+    const DrawVertex* q = Quad(list, 0);
+    EXPECT_EQ(q[0].x, 0);
+    EXPECT_EQ(q[2].x, 720);
+    EXPECT_EQ(q[2].y, 1280);
+
+    // What the back-end read back goes through both effects in component order.
+    picture->MutablePixels().assign(720u * 1280u, Color32{1, 20, 3, 255});
+    const auto revision = result->Revision();
+    renderer_->RunImageEffects(*picture);
+    EXPECT_EQ(result->GetPixel(5, 5), (Color32{11, 40, 3, 255}));
+    EXPECT_GT(result->Revision(), revision);
+    // Another texture is not a camera's picture.
+    engine::RenderTexture other(4, 4);
+    EXPECT_FALSE(renderer_->IsEffectSource(other));
+    renderer_->RunImageEffects(other);
+
+    // With one effect left the result is that effect's; the picture is kept while its size holds.
+    doubling->SetEnabled(false);
+    Frame();
+    ASSERT_EQ(renderer_->Targets().size(), 1u);
+    EXPECT_EQ(renderer_->Targets()[0], picture);
+    renderer_->RunImageEffects(*picture);
+    EXPECT_EQ(result->GetPixel(5, 5), (Color32{11, 20, 3, 255}));
+
+    // Without enabled effects the camera draws straight again and its picture is let go.
+    camera_->Owner()->GetComponent<AddRed>()->SetEnabled(false);
+    const DrawList& plain = Frame();
+    EXPECT_TRUE(renderer_->Targets().empty());
+    EXPECT_EQ(plain.Commands().back().texture, green.get());
+    EXPECT_FALSE(renderer_->IsEffectSource(*picture));
+    EXPECT_EQ(renderer_->EffectResult(*camera_), nullptr);
+}
+
+TEST_F(FrameRendererTest, ACameraWithATargetTextureAndEffectsShowsTheResultInThatTexture) {
+    renderer_->SetRunsImageEffects(true);
+    auto target = std::make_shared<engine::RenderTexture>(128, 64);
+    Camera* rtCam = AddCamera("rt");
+    rtCam->targetTexture = target;
+    rtCam->depth = -5;
+    rtCam->Owner()->AddComponent<AddRed>();
+    AddSprite(Solid(10, 10, {}), {0, 0, 0});
+    Frame();
+    // Its picture first (its result is ready before the texture is drawn), of the texture's size.
+    ASSERT_EQ(renderer_->Targets().size(), 2u);
+    const auto picture = renderer_->Targets()[0];
+    EXPECT_TRUE(renderer_->IsEffectSource(*picture));
+    EXPECT_EQ(picture->Width(), 128);
+    EXPECT_EQ(picture->Height(), 64);
+    EXPECT_EQ(renderer_->Targets()[1], target);
+    const DrawList& inTexture = target->Contents();
+    ASSERT_EQ(inTexture.Commands().size(), 1u);
+    EXPECT_EQ(inTexture.Commands()[0].texture, renderer_->EffectResult(*rtCam).get());
+    EXPECT_FLOAT_EQ(Quad(inTexture, 0)[2].x, 128);
+    picture->MutablePixels().assign(128u * 64u, Color32{0, 0, 0, 0});
+    renderer_->RunImageEffects(*picture);
+    EXPECT_EQ(renderer_->EffectResult(*rtCam)->GetPixel(127, 63), (Color32{10, 0, 0, 0}));
 }
 
 }  // namespace

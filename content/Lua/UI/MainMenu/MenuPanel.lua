@@ -1,30 +1,51 @@
--- MainMenu.MenuPanel: the script of the main menu template (UI/MainMenu/MainMenu). The file
--- sets up the texts, images and buttons; the script finds them and wires each button to
--- MainMenu.IntoMain.OpenSystem with its name.
+-- MainMenu.MenuPanel: the main menu, built on the exposed classes once the player has logged
+-- in. Each entry goes to MainMenu.IntoMain.OpenSystem with its name; the runner's entry is
+-- greyed out while the content has no runner scene. The saved progress line is read from the
+-- preferences each time the menu shows.
 MainMenu = MainMenu or {}
 local MenuPanel = {}
-MenuPanel.__index = MenuPanel
 MainMenu.MenuPanel = MenuPanel
 
-function MenuPanel.new(cls)
-    return setmetatable({}, cls)
-end
+-- name, text, colour
+MenuPanel.ENTRIES = {
+    { "Runner", "开始跑酷", Color.New(0.2, 0.6, 0.2) },
+    { "Skills", "技能与进度", Color.New(0.2, 0.4, 0.7) },
+    { "Gallery", "组件展示", Color.New(0.6, 0.35, 0.6) },
+    { "Settings", "设置", Color.New(0.5, 0.5, 0.5) },
+}
 
-function MenuPanel:Awake()
-    assert(self.gameObject:GetComponent(LuaComponent).table == self)
-    local title = self.transform:Find("Title").gameObject:GetComponent(Text)
+function MenuPanel.Show()
+    if MenuPanel.root then return end
+    local root = UiKit.Canvas("MainMenu", 1)
+    MenuPanel.root = root
+    -- The title over the top, the entries along the bottom: the scene between them stays
+    -- free to drag, pinch and tap.
+    UiKit.Panel(root, "Banner", 0, 530, 720, 220, Color.New(0.12, 0.16, 0.3)):GetComponent(Image).raycastTarget = false
+    UiKit.Label(root, "Title", "兔子快跑", 0, 560, 640, 120, 84, Color.New(1, 0.85, 0.3))
+    MenuPanel.progress = UiKit.Label(root, "Progress", "", 0, 460, 680, 50, 30)
+    MenuPanel.buttons = {}
     local labels = {}
-    for _, name in ipairs(self.buttons) do
-        local piece = self.transform:Find(name).gameObject
-        local button, image, label = piece:GetComponent(Button), piece:GetComponent(Image), piece:GetComponent(Text)
-        button.onClick:Add(function()
-            AudioMgr.Instance:PlaySound("click")
+    for i, entry in ipairs(MenuPanel.ENTRIES) do
+        local name, text, color = entry[1], entry[2], entry[3]
+        local x, y = (i % 2 == 1) and -165 or 165, i <= 2 and -420 or -560
+        local button = UiKit.Button(root, name, text, x, y, 300, 110, color, function()
             MainMenu.IntoMain.OpenSystem(name)
         end)
-        image.alpha = button.interactable and 1 or 0.5
-        labels[#labels + 1] = label.text
+        MenuPanel.buttons[name] = button
+        labels[#labels + 1] = text
     end
-    print("MainMenu.MenuPanel:", title.text, "with", table.concat(labels, ", "))
+    MenuPanel.Refresh()
+    print("MainMenu.MenuPanel: shown with", table.concat(labels, ", "))
+    if Game and Game.TryEnd then Game.TryEnd() end
+end
+
+-- The progress line and whether the runner can be entered.
+function MenuPanel.Refresh()
+    if not MenuPanel.root then return end
+    MenuPanel.progress.text = Progress.Summary(Progress.Read())
+    local runner = SceneManager.HasScene(MainMenu.IntoMain.RUNNER_SCENE)
+    UiKit.SetEnabled(MenuPanel.buttons.Runner, runner)
+    print("MainMenu.MenuPanel: runner", runner and "ready" or "not in the content")
 end
 
 return MenuPanel

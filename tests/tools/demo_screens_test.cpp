@@ -1,0 +1,186 @@
+// The demo's screens in the player's window on an X server of the test's own, clicked through
+// with the mouse: the login screen, the main menu, the settings. Each screenshot is checked at
+// known pixels of the 720 x 1280 design area (the window is that size).
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/audio/audio_controller.h"
+#include "engine/audio/silent_audio.h"
+#include "engine/core/process_reset.h"
+#include "engine/native/desktop_activity.h"
+#include "engine/native/native_bridge.h"
+#include "engine/paths/paths.h"
+#include "engine/player/player_window.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/render/screen.h"
+#include "engine/ui/event_system.h"
+#include "lua/lua_mgr.h"
+#include "support/engine_fixture.h"
+#include "support/picture.h"
+#include "support/temp_dir.h"
+#include "support/xvfb_display.h"
+#include "tool_process.h"
+
+namespace fs = std::filesystem;
+using testsupport::Near;
+using testsupport::Pixel;
+
+namespace {
+
+class DemoScreensTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(display_.Ok()) << display_.Error();
+        display_.Use();
+        engine::Screen::Reset();
+    }
+    void TearDown() override {
+        window_.Close();
+        EngineTest::TearDown();
+        engine::ResetProcessState();
+    }
+    // A click of the left button at a design point (x from the left, y from the top).
+    void Click(int x, int y) {
+        for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            if (type == SDL_MOUSEMOTION) {
+                e.motion.windowID = window_.SdlWindowId();
+                e.motion.x = x;
+                e.motion.y = y;
+            } else {
+                e.button.windowID = window_.SdlWindowId();
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                e.button.x = x;
+                e.button.y = y;
+            }
+            SDL_PushEvent(&e);
+            Eng().Frame();
+        }
+        Eng().Frame();
+    }
+    std::string Shot(const std::string& name) {
+        const std::string shot = (dir_.Path() / (name + ".png")).string();
+        window_.RequestScreenshot(shot);
+        Eng().Frame();
+        return shot;
+    }
+    testsupport::XvfbDisplay display_{800, 1400};
+    engine::PlayerWindow window_;
+    testsupport::TempDir dir_;
+};
+
+struct Spot {
+    const char* what;
+    int x, y;  // design point, y from the top
+    Pixel want;
+};
+
+void ExpectSpots(const testsupport::Picture& pic, std::initializer_list<Spot> spots) {
+    for (const Spot& s : spots) EXPECT_TRUE(Near(pic.At(s.x, s.y), s.want, 10)) << s.what;
+}
+
+TEST_F(DemoScreensTest, LoginScreenThenMainMenuThenSettingsWithTheMouse) {
+    const char* source = std::getenv("TORVANE_SOURCE_DIR");
+    ASSERT_TRUE(source) << "TORVANE_SOURCE_DIR is not set";
+    const fs::path content = dir_.Path() / "content";
+    fs::create_directories(content);
+    for (const char* folder : {"Lua", "UI", "Resources"})
+        fs::copy(fs::path(source) / "content" / folder, content / folder, fs::copy_options::recursive);
+    // No game server: the login screen goes on offline once the SDK has answered.
+    dir_.Write("content/Resources/Config/packageConfig.json", R"({"luaKey": "Demo-Key-000015"})");
+    const auto run = testtools::RunTool(testtools::Binary("tools/pack/torvane-pack"),
+                                        {"build", content.string(), (dir_.Path() / "out").string(), "--version", "1.0.0",
+                                         "--url", "http://127.0.0.1:1/version.json", "--channel", "desktop"});
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    engine::Paths::SetPackagedFolder((dir_.Path() / "out").string());
+    engine::Paths::SetAppDataFolder((dir_.Path() / "out").string());
+    engine::Paths::SetWritableDataFolder((dir_.Path() / "data").string());
+    engine::Audio::SetOutput(nullptr);
+    engine::Audio::Silent().Reset();
+    engine::NativeBridge::SetCurrentActivity(engine::DesktopActivity::FromBuiltin());
+
+    // The game scene as the client makes it: an event system for the pointer, then the scripts.
+    engine::SceneObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
+    LuaMgr& host = *LuaMgr::Instance();
+    ASSERT_TRUE(Eng().RunUntil([&] { return host.Started(); }, 10)) << "Main did not return";
+    // The window opens before the SDK has answered (the client's is open from the start; its
+    // focus reaches the scripts once they run).
+    engine::PlayerOptions o;
+    o.width = 720;
+    o.height = 1280;
+    o.sound = false;
+    std::string error;
+    ASSERT_TRUE(window_.Open(Eng(), o, error)) << error;
+    ASSERT_TRUE(Eng().RunUntil([&] { return log_.Contains("Login.LoginPanel:    离线模式"); }, 120));
+    Eng().RunFrames(60);
+    EXPECT_FALSE(log_.Contains("MainMenu.MenuPanel: shown")) << "with a window the player clicks to go on";
+
+    const Pixel green{41, 107, 71}, orange{242, 153, 38}, yellow{255, 230, 89};
+    {
+        testsupport::Picture pic(Shot("login"));
+        ASSERT_TRUE(pic.Ok()) << IMG_GetError();
+        ASSERT_EQ(pic.Width(), 720);
+        ExpectSpots(pic, {
+                             {"the background, top left", 20, 20, green},
+                             {"the background, bottom right", 700, 1260, green},
+                             {"the enter button, its left end", 200, 940, orange},
+                             {"the enter button, its right end", 520, 940, orange},
+                             {"above the enter button", 360, 870, green},
+                         });
+        const auto isYellow = [&](Pixel p) { return Near(p, yellow, 30); };
+        EXPECT_GT(pic.Count(100, 240, 620, 380, isYellow), 500) << "the title's glyphs";
+        const auto white = [](Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+        EXPECT_GT(pic.Count(100, 550, 620, 610, white), 100) << "the status line";
+        EXPECT_GT(pic.Count(250, 900, 470, 980, white), 100) << "the button's text";
+    }
+
+    Click(360, 940);  // 进入游戏
+    ASSERT_TRUE(Eng().RunUntil([&] { return log_.Contains("MainMenu.MenuPanel: shown"); }, 10));
+    Eng().RunFrames(3);
+    const Pixel banner{31, 41, 77}, blue{51, 102, 179}, purple{153, 89, 153}, grey{128, 128, 128};
+    {
+        testsupport::Picture pic(Shot("menu"));
+        ASSERT_TRUE(pic.Ok()) << IMG_GetError();
+        ExpectSpots(pic, {
+                             {"the banner", 20, 20, banner},
+                             {"the banner's bottom", 20, 215, banner},
+                             {"技能与进度", 400, 1060, blue},
+                             {"组件展示", 60, 1200, purple},
+                             {"设置", 400, 1200, grey},
+                         });
+        // The runner's entry is greyed out: its green shows faintly over the scene.
+        EXPECT_FALSE(Near(pic.At(60, 1060), {51, 153, 51}, 10)) << "开始跑酷 greyed out";
+        EXPECT_FALSE(Near(pic.At(360, 600), green, 10)) << "the login screen is gone";
+    }
+
+    Click(400, 1200);  // 设置
+    ASSERT_TRUE(log_.Contains("MainMenu.SettingsPanel: open"));
+    const Pixel on{51, 153, 77}, off{140, 51, 51};
+    {
+        testsupport::Picture pic(Shot("settings"));
+        ASSERT_TRUE(pic.Ok());
+        ExpectSpots(pic, {{"music on", 170, 490, on}, {"sound on", 170, 640, on}});
+    }
+    Click(170, 490);  // 音乐：开 -> 关
+    {
+        testsupport::Picture pic(Shot("settings-off"));
+        ASSERT_TRUE(pic.Ok());
+        ExpectSpots(pic, {{"music off", 170, 490, off}, {"sound still on", 170, 640, on}});
+    }
+    EXPECT_EQ(engine::PrefStore::Shared().GetInt("Settings.MusicOn", -1), 0);
+    Click(360, 940);  // 返回
+    EXPECT_TRUE(log_.Contains("MainMenu.SettingsPanel: closed"));
+    EXPECT_EQ(log_.Count(engine::LogType::Error), 0);
+    for (const auto& m : log_.Messages())
+        if (m.type == engine::LogType::Error) ADD_FAILURE() << m.text;
+    engine::Audio::Silent().Reset();
+}
+
+}  // namespace
