@@ -136,7 +136,7 @@ local function waitFor(check, frames)
     return check()
 end
 local function find(path) return SceneObject.Find(path) end
-local function distance() return UIControl.This.mDistance.miDistance end
+local function distance() return UIControl.This.mDistance:GetLenght() end
 local function enter()
     waitFor(function() return MainMenu.MenuPanel.root end, 600)
     print("Driver: press runner", tostring(find("MainMenu/Runner"):GetComponent(Button):Press()))
