@@ -148,6 +148,7 @@ function Main()
     coroutine.start(function()
         enter()
         local screen = find("Canvas/DeathScreen"):GetComponent(RunnerDeathScreen)
+        print("Driver: pictures", tostring(find("Canvas/HUD/RadishNode"):GetComponent(SpriteRenderer).sprite ~= nil))
         local start, from = distance(), Time.frameCount
         waitFor(function() return false end, 300)
         print("Driver: ran", tostring(distance() > start), "over", Time.frameCount - from >= 300)
@@ -308,6 +309,8 @@ TEST_F(DemoGameTest, MenuIntoTheRunnerAndBackByItsEndScreenAndByEscape) {
     ASSERT_GT(server.Port(), 0);
     Pack("127.0.0.1:" + std::to_string(server.Port()));
     ASSERT_TRUE(fs::exists(root_ / "out" / "Res" / "ab" / "runner.ab"));
+    // The runner's layers and tags are the game's built-in project settings.
+    ASSERT_TRUE(fs::exists(root_ / "out" / "Resources" / "Config" / "ProjectSettings.json"));
 
     const auto run = Play("DriveRunner");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
@@ -319,6 +322,7 @@ TEST_F(DemoGameTest, MenuIntoTheRunnerAndBackByItsEndScreenAndByEscape) {
                                "scene: Runner",
                                "MainMenu.IntoMain: in the runner",
                                "Driver: in the runner    true",
+                               "Driver: pictures    true",
                                "Driver: ran    true    over    true",
                                "Driver: run over    true",
                                "MainMenu.IntoMain: back to the menu",
