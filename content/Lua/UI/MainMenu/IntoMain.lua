@@ -41,6 +41,10 @@ end
 -- From the runner back to the main menu: the menu's scene again, the menu shown once it is in.
 function MainMenu.IntoMain.BackToMenu()
     if MainMenu.IntoMain.leaving then return end
+    if not SceneManager.HasScene(MainMenu.IntoMain.MENU_SCENE) then
+        print("MainMenu.IntoMain: there is no", MainMenu.IntoMain.MENU_SCENE, "to go back to")
+        return
+    end
     print("MainMenu.IntoMain: back to the menu")
     MainMenu.IntoMain.leaving = true
     SceneManager.LoadScene(MainMenu.IntoMain.MENU_SCENE)
