@@ -152,6 +152,11 @@ int RunClient(const AppOptions& o) {
         const int status = engine.Run(o.maxFrames);
         engine.Shutdown();
         window.Close();
+        if (!o.screenshot.empty() && !window.ScreenshotWritten()) {
+            std::fprintf(stderr, "torvane: no screenshot written to %s (no frame was drawn, or writing failed)\n",
+                         o.screenshot.c_str());
+            return status != 0 ? status : 1;
+        }
         return status;
     }
     RegisterLaunchScene(engine, o.skipIntro);

@@ -235,7 +235,7 @@ void DevReload::Update() {
         }
         case Stage::Downloading:
             if (shared_->succeeded.exchange(false)) {
-                Installed_();
+                OnInstalled();
             } else if (shared_->failed.exchange(false)) {
                 engine::Log::Error("dev reload: release " + std::to_string(release_) +
                                    " could not be downloaded and installed (see above); the running content stays");
@@ -261,7 +261,7 @@ void DevReload::Begin(std::int64_t release, const std::string& version) {
     launch_->StartLaunch();
 }
 
-void DevReload::Installed_() {
+void DevReload::OnInstalled() {
     // Files that were found in the package until now may have a downloaded copy from here on.
     FileTool::ForgetAbsolutePaths();
     const std::optional<ResListTemplate> after = ListInUse();

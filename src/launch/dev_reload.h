@@ -66,7 +66,7 @@ private:
     void Begin(std::int64_t release, const std::string& version);
     void Done();
     void Abandon(const std::string& why);
-    void Installed_();
+    void OnInstalled();
 
     std::shared_ptr<Shared> shared_;
     Stage stage_ = Stage::Idle;

@@ -318,7 +318,7 @@ def death_screen():
              revive=ref(base + "/Box/Revive", "Button"), renew=ref(base + "/Box/Renew", "Button")),
     ], children=[obj("Panel", active=False, components=[stretch(), comp("Image", color=[0, 0, 0, 0.55])], children=[
         obj("Box", components=[rect((0.5, 0.5), (0, 0), (600, 360)), comp("Image", color=[0.14, 0.12, 0.2, 0.95])], children=[
-            obj("Title", components=[rect((0.5, 1), (0, -60), (560, 70)), text("Caught!", 56, (1, 0.85, 0.3, 1), 4)]),
+            obj("Title", components=[rect((0.5, 1), (0, -60), (560, 70)), text("Game over!", 56, (1, 0.85, 0.3, 1), 4)]),
             obj("Score", components=[rect((0.5, 1), (0, -135), (560, 50)), text("0M", 30, align=4)]),
             button("Revive", (-140, -100), "Revive", (0.3, 0.72, 0.35, 1)),
             button("Renew", (140, -100), "Again", (0.25, 0.5, 0.9, 1)),

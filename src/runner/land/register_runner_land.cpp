@@ -388,11 +388,14 @@ const engine::Registrar kRegistration([] {
         .Field("radishNode", &RunnerHud::radishNode);
     ComponentClass<RunnerDeathScreen>("RunnerDeathScreen")
         .Base<engine::Component>()
-        .Field("panel", &RunnerDeathScreen::panel)
+        .ContentField("panel", &RunnerDeathScreen::panel)
+        .Property("panel", &RunnerDeathScreen::GetPanel, &RunnerDeathScreen::SetPanel)
         .Field("title", &RunnerDeathScreen::title)
         .Field("score", &RunnerDeathScreen::score)
-        .Field("revive", &RunnerDeathScreen::revive)
-        .Field("renew", &RunnerDeathScreen::renew)
+        .ContentField("revive", &RunnerDeathScreen::revive)
+        .ContentField("renew", &RunnerDeathScreen::renew)
+        .Property("revive", &RunnerDeathScreen::GetRevive, &RunnerDeathScreen::SetRevive)
+        .Property("renew", &RunnerDeathScreen::GetRenew, &RunnerDeathScreen::SetRenew)
         .Property("shown", &RunnerDeathScreen::Shown)
         .Method("Revive", &RunnerDeathScreen::Revive)
         .Method("Renew", &RunnerDeathScreen::Renew);

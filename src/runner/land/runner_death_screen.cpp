@@ -13,8 +13,16 @@ void RunnerDeathScreen::Awake() {
     reliveListener_ = ui->OnReliveRabbit([this] { Show(true); });
     dieListener_ = ui->OnDieNumber([this](int die) { Died(die); });
     renewListener_ = ui->OnRenewGame([this] { Show(false); });
-    if (revive) reviveClick_ = revive->OnClick().Add([this] { Revive(); });
-    if (renew) renewClick_ = renew->OnClick().Add([this] { Renew(); });
+    SetRevive(revive.Get());
+    SetRenew(renew.Get());
+}
+
+void RunnerDeathScreen::Rewire(engine::Ref<engine::Button>& slot, engine::ListenerId& click, engine::Button* button,
+                               void (RunnerDeathScreen::*action)()) {
+    if (slot && click) slot->OnClick().Remove(click);
+    click = 0;
+    slot = button;
+    if (button) click = button->OnClick().Add([this, action] { (this->*action)(); });
 }
 
 void RunnerDeathScreen::OnDestroy() {
@@ -22,8 +30,14 @@ void RunnerDeathScreen::OnDestroy() {
     for (engine::ListenerId id : {reliveListener_, dieListener_, renewListener_}) {
         if (id) ui->RemoveListener(id);
     }
-    if (revive && reviveClick_) revive->OnClick().Remove(reviveClick_);
-    if (renew && renewClick_) renew->OnClick().Remove(renewClick_);
+    SetRevive(nullptr);
+    SetRenew(nullptr);
+}
+
+void RunnerDeathScreen::SetPanel(engine::SceneObject* object) {
+    panel = object;
+    const GamePlayControl* game = GamePlayControl::This();
+    Show(game && !game->mbDie);
 }
 
 void RunnerDeathScreen::Show(bool shown) {
@@ -32,7 +46,7 @@ void RunnerDeathScreen::Show(bool shown) {
 
 void RunnerDeathScreen::Died(int die) {
     // 2: an obstacle or a trip; 1: the chaser or the water.
-    if (title) title->SetText(die == 2 ? "Crashed!" : "Caught!");
+    if (title) title->SetText(die == 2 ? "Crashed!" : "Game over!");
     if (!score) return;
     UIControl* ui = UIControl::This();
     std::string text;

@@ -17,11 +17,20 @@ public:
     engine::Ref<engine::SceneObject> panel;  // hidden while a run is on
     engine::Ref<engine::Text> title;         // the kind of death
     engine::Ref<engine::Text> score;         // distance and radishes of the run
-    engine::Ref<engine::Button> revive;
+    engine::Ref<engine::Button> revive;      // set before creation, or through the setters
     engine::Ref<engine::Button> renew;
 
     void Awake() override;
     void OnDestroy() override;
+
+    // A panel set later is shown or hidden as the run stands; a button set later is listened to
+    // instead of the one before.
+    engine::SceneObject* GetPanel() const { return panel.Get(); }
+    void SetPanel(engine::SceneObject* object);
+    engine::Button* GetRevive() const { return revive.Get(); }
+    void SetRevive(engine::Button* button) { Rewire(revive, reviveClick_, button, &RunnerDeathScreen::Revive); }
+    engine::Button* GetRenew() const { return renew.Get(); }
+    void SetRenew(engine::Button* button) { Rewire(renew, renewClick_, button, &RunnerDeathScreen::Renew); }
 
     bool Shown() const { return panel && panel->ActiveSelf(); }
     // What the buttons do (also for scripts and headless runs).
@@ -31,6 +40,8 @@ public:
 private:
     void Show(bool shown);
     void Died(int die);
+    void Rewire(engine::Ref<engine::Button>& slot, engine::ListenerId& click, engine::Button* button,
+                void (RunnerDeathScreen::*action)());
 
     engine::ListenerId reliveListener_ = 0, dieListener_ = 0, renewListener_ = 0;
     engine::ListenerId reviveClick_ = 0, renewClick_ = 0;

@@ -56,4 +56,29 @@ TEST_F(LandLuaTest, MisuseRaisesAnErrorNamingTheMember) {
     EXPECT_EQ(skills_->GetLife(), 99);
 }
 
+TEST_F(LandLuaTest, AScriptMadeEndScreenFollowsTheRunAndItsButtons) {
+    lua_.DoString(R"(
+        local go = SceneObject.New('end')
+        panel = SceneObject.New('panel', go)
+        again = SceneObject.New('again', panel):AddComponent('Button')
+        screen = go:AddComponent('RunnerDeathScreen')
+        screen.panel = panel
+        screen.renew = again
+        screen.revive = nil
+    )");
+    EXPECT_FALSE(Eval<bool>("return screen.shown"));
+    game_->shutSceneRun(1);
+    EXPECT_TRUE(Eval<bool>("return screen.shown"));
+    // A button set after the screen was made is the one it listens to.
+    EXPECT_TRUE(Eval<bool>("return again:Press() and screen.renew == again and screen.revive == nil"));
+    EXPECT_FALSE(Eval<bool>("return screen.shown"));
+    EXPECT_TRUE(game_->mbDie);
+    EXPECT_EQ(uiLog_.calls.back(), "renewGame");
+    game_->shutSceneRun(2);
+    lua_.DoString("screen:Revive()");
+    EXPECT_FALSE(Eval<bool>("return screen.shown"));
+    EXPECT_TRUE(game_->mbDie);
+    EXPECT_NE(ErrorOf("screen.shown = true").find("shown"), std::string::npos);
+}
+
 }  // namespace

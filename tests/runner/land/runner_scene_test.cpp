@@ -5,6 +5,7 @@
 
 #include "land_fixture.h"
 #include "runner/land/runner_bot.h"
+#include "runner/land/runner_death_screen.h"
 #include "runner/land/runner_scene.h"
 #include "runner/land/runway.h"
 
@@ -162,6 +163,34 @@ TEST_F(RunnerSceneTest, TrampolineStumpAndChaserActOnTheRabbit) {
     scroller_->A_Hua->SetPosition({x, rabbit_->GetTransform()->Position().y, 0});
     ASSERT_TRUE(Eng().RunUntil([&] { return !deaths.empty(); }, 30));
     EXPECT_EQ(deaths, std::vector<int>{1});
+}
+
+TEST_F(RunnerSceneTest, TheEndScreenFollowsTheRunAndAGoneScreenHearsNothing) {
+    Load(6);
+    auto* screen = engine::SceneObject::Find("Canvas/DeathScreen")->GetComponent<RunnerDeathScreen>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->Shown());
+    RunnerBot* bot = AddBot();
+    ASSERT_TRUE(Eng().RunUntil([&] { return bot->Died(); }, 60 * 600));
+    EXPECT_TRUE(screen->Shown());
+    EXPECT_EQ(screen->title->GetText(), bot->DieNumber() == 2 ? "Crashed!" : "Game over!");
+    screen->Revive();
+    EXPECT_FALSE(screen->Shown());
+    EXPECT_TRUE(game_->mbDie);
+    rabbit_->RabbitDeath2();
+    EXPECT_TRUE(screen->Shown());
+    EXPECT_EQ(screen->title->GetText(), "Crashed!");
+    // A new run started elsewhere (a script) takes the screen away too.
+    game_->renewGame();
+    EXPECT_FALSE(screen->Shown());
+
+    // Gone with its object, the screen is no longer told of the run's end.
+    engine::Destroy(screen->Owner());
+    Eng().RunFrames(2);
+    rabbit_->RabbitDeath2();
+    Eng().RunFrames(2);
+    EXPECT_FALSE(game_->mbDie);
+    EXPECT_EQ(log_.Count(engine::LogType::Error), 0);
 }
 
 }  // namespace
