@@ -34,6 +34,17 @@
 
 namespace {
 
+// The runner's scene: registered by --runner, otherwise a scene file of the content.
+constexpr char kRunnerScene[] = "Runner";
+
+// The runner is laid out for a landscape screen, 1280 x 720; the launch flow and the game's
+// menu for the portrait design size.
+void UseRunnerLayout(bool runner) {
+    const engine::ScreenInfo portrait;  // the design size a screen starts with
+    if (runner) engine::Screen::SetDesignResolution(1280, 720);
+    else engine::Screen::SetDesignResolution(portrait.designWidth, portrait.designHeight);
+}
+
 // Starts the runner in the water or the sky: the section's door hands the rabbit over at once.
 void EnterRunnerSection(const std::string& section) {
     GamePlayControl* game = GamePlayControl::This();
@@ -100,8 +111,7 @@ int RunClient(const AppOptions& o) {
     });
 
     // A window when there is a display to show it on; otherwise the run is headless.
-    // The runner is laid out for a landscape screen, 1280 x 720.
-    if (o.runner) engine::Screen::SetDesignResolution(1280, 720);
+    UseRunnerLayout(o.runner);
     engine::PlayerWindow window;
     if (!o.headless && engine::PlayerWindow::DisplayAvailable()) {
         engine::PlayerOptions po;
@@ -136,8 +146,8 @@ int RunClient(const AppOptions& o) {
     engine::NativeBridge::SetCurrentActivity(desktopSdk);
 
     if (o.runner) {
-        engine.RegisterScene("Runner", [art = o.runnerArt](engine::Scene&) { RunnerScene::Load(art); });
-        engine.LoadSceneNow("Runner");
+        engine.RegisterScene(kRunnerScene, [art = o.runnerArt](engine::Scene&) { RunnerScene::Load(art); });
+        engine.LoadSceneNow(kRunnerScene);
         EnterRunnerSection(o.runnerSection);
         const int status = engine.Run(o.maxFrames);
         engine.Shutdown();
@@ -170,6 +180,8 @@ int RunClient(const AppOptions& o) {
         });
     }
 
+    // The game's menu enters the runner's scene from the content and comes back from it.
+    engine.SceneLoading().Add([](const std::string& name) { UseRunnerLayout(name == kRunnerScene); });
     engine.SceneLoaded().Add([&engine, &screen, target = o.exitOn](engine::Scene& scene, engine::LoadSceneMode) {
         screen.Frame();  // what the screen showed last comes before the scene change
         EnsureCamera(scene);

@@ -123,6 +123,49 @@ function Main()
 end
 )";
 
+// The runner entered from the menu: the rabbit runs a few hundred frames, the run ends, the end
+// screen's way back leads to the menu; entered again, Escape leads back as well.
+constexpr char kRunnerDriver[] = R"(
+require "Game"
+local demoMain = Main
+function Game.TryEnd() end  -- the driver ends the run
+-- Waits a frame at a time until check() holds or `frames` have gone by; what check() says.
+local function waitFor(check, frames)
+    local last = Time.frameCount + frames
+    while not check() and Time.frameCount < last do coroutine.step() end
+    return check()
+end
+local function find(path) return SceneObject.Find(path) end
+local function distance() return UIControl.This.mDistance:GetLenght() end
+local function enter()
+    waitFor(function() return MainMenu.MenuPanel.root end, 600)
+    print("Driver: press runner", tostring(find("MainMenu/Runner"):GetComponent(Button):Press()))
+    print("Driver: in the runner", tostring(waitFor(function()
+        return MainMenu.IntoMain.InRunner() and find("Canvas/DeathScreen") ~= nil end, 120)))
+end
+function Main()
+    demoMain()
+    coroutine.start(function()
+        enter()
+        local screen = find("Canvas/DeathScreen"):GetComponent(RunnerDeathScreen)
+        print("Driver: pictures", tostring(find("Canvas/HUD/RadishNode"):GetComponent(SpriteRenderer).sprite ~= nil))
+        local start, from = distance(), Time.frameCount
+        waitFor(function() return false end, 300)
+        print("Driver: ran", tostring(distance() > start), "over", Time.frameCount - from >= 300)
+        -- No hand on the screen: the first obstacle ends the run.
+        print("Driver: run over", tostring(waitFor(function() return screen.shown end, 3000)))
+        print("Driver: press menu", tostring(find("Canvas/DeathScreen/Panel/Box/Menu"):GetComponent(Button):Press()))
+        print("Driver: menu back", tostring(waitFor(function()
+            return not MainMenu.IntoMain.InRunner() and MainMenu.MenuPanel.root ~= nil end, 120)))
+        enter()
+        GameMgr.ExitClick()
+        print("Driver: menu back", tostring(waitFor(function()
+            return not MainMenu.IntoMain.InRunner() and MainMenu.MenuPanel.root ~= nil end, 120)))
+        Engine.Quit()
+    end)
+end
+)";
+
 class DemoGameTest : public ::testing::Test {
 protected:
     // Packs the demo content with the driver, for a game server at `gameServer` ("" = none).
@@ -131,12 +174,19 @@ protected:
         ASSERT_TRUE(source) << "TORVANE_SOURCE_DIR is not set";
         const fs::path content = root_ / "content";
         fs::create_directories(content);
-        for (const char* folder : {"Lua", "UI", "Resources"})
-            fs::copy(fs::path(source) / "content" / folder, content / folder, fs::copy_options::recursive);
+        if (runner_) {
+            // The demo's content as it ships, the runner with it.
+            const auto put = RunTool((fs::path(source) / "scripts" / "demo-content").string(), {content.string()});
+            ASSERT_EQ(put.status, 0) << put.err << put.out;
+        } else {
+            for (const char* folder : {"Lua", "UI", "Resources"})
+                fs::copy(fs::path(source) / "content" / folder, content / folder, fs::copy_options::recursive);
+        }
         Put("content/Lua/FrameWork/DemoDriver.lua", kDriver);
         Put("content/Lua/FrameWork/DriveToggle.lua", "require 'DemoDriver'\nfunction Main() DemoDriver.Run(true) end");
         Put("content/Lua/FrameWork/DriveLook.lua", "require 'DemoDriver'\nfunction Main() DemoDriver.Run(false) end");
         Put("content/Lua/FrameWork/DriveRetry.lua", kRetryDriver);
+        Put("content/Lua/FrameWork/DriveRunner.lua", kRunnerDriver);
         if (!nativeSdk_.empty()) Put("content/Resources/Config/nativeSdk.json", nativeSdk_);
         Put("content/Resources/Config/packageConfig.json",
                    std::string(R"({"versionCode": "1.0.0", "channel": "desktop", "luaKey": "Demo-Key-000015", )") +
@@ -175,6 +225,7 @@ protected:
     testsupport::TempDir dir_;
     fs::path root_ = dir_.Path();
     std::string nativeSdk_;  // the desktop SDK stand-in's answers, when not the demo's
+    bool runner_ = false;    // the content with the runner (scripts/demo-content)
 };
 
 TEST_F(DemoGameTest, LoginThenMenuThenSettingsKeptAcrossARestart) {
@@ -250,6 +301,49 @@ TEST_F(DemoGameTest, WithoutAGameServerTheLoginScreenGoesOnOffline) {
                                 "MainMenu.MenuPanel: shown", "Driver: settings    音乐：开    音效：开    1    1"});
         ExpectNoScriptErrors(run.out);
     }
+}
+
+TEST_F(DemoGameTest, MenuIntoTheRunnerAndBackByItsEndScreenAndByEscape) {
+    runner_ = true;
+    GameServer server;
+    ASSERT_GT(server.Port(), 0);
+    Pack("127.0.0.1:" + std::to_string(server.Port()));
+    ASSERT_TRUE(fs::exists(root_ / "out" / "Res" / "ab" / "runner.ab"));
+    // The runner's layers and tags are the game's built-in project settings.
+    ASSERT_TRUE(fs::exists(root_ / "out" / "Resources" / "Config" / "ProjectSettings.json"));
+
+    const auto run = Play("DriveRunner");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    ExpectInOrder(run.out, {
+                               "MainMenu.MenuPanel: runner    ready",
+                               "MainMenu.MenuPanel: shown",
+                               "MainMenu.IntoMain: entering    Runner",
+                               "Driver: press runner    true",
+                               "scene: Runner",
+                               "MainMenu.IntoMain: in the runner",
+                               "Driver: in the runner    true",
+                               "Driver: pictures    true",
+                               "Driver: ran    true    over    true",
+                               "Driver: run over    true",
+                               "MainMenu.IntoMain: back to the menu",
+                               "Driver: press menu    true",
+                               "scene: GameScene",
+                               "GameMgr.Start: main scene placed",
+                               "MainMenu.MenuPanel: runner    ready",
+                               "MainMenu.MenuPanel: shown",
+                               "Driver: menu back    true",
+                               "MainMenu.IntoMain: entering    Runner",
+                               "scene: Runner",
+                               "Driver: in the runner    true",
+                               "GameMgr.ExitClick",
+                               "MainMenu.IntoMain: back to the menu",
+                               "scene: GameScene",
+                               "MainMenu.MenuPanel: shown",
+                               "Driver: menu back    true",
+                           });
+    ExpectNoScriptErrors(run.out);
+    for (const char* sign : {"couldn't be loaded", "is not in the content", "has no"})
+        EXPECT_EQ(run.out.find(sign), std::string::npos) << sign << " in\n" << run.out;
 }
 
 // A refused SDK login leaves the player on the login screen with another try offered; the try

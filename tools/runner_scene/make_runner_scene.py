@@ -390,7 +390,7 @@ def main():
     ART_COLOURS.update(sections.COLOURS)
     sections.add(laid_out, sys.modules[__name__])
     sections.settings(SETTINGS)
-    with open(os.path.join(out, "runner_land.scene"), "w", encoding="utf-8") as f:
+    with open(os.path.join(out, "Runner.scene"), "w", encoding="utf-8") as f:
         json.dump(laid_out, f, separators=(",", ":"))
         f.write("\n")
     for name, asset in sections.assets().items():

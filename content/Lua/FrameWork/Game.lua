@@ -38,4 +38,5 @@ end
 -- Called by the client after every scene load, with the scene's build index.
 function OnLevelWasLoaded(level)
     print("OnLevelWasLoaded", level)
+    MainMenu.IntoMain.OnSceneLoaded()
 end

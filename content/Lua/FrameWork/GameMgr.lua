@@ -7,6 +7,17 @@ function GameMgr.Start()
     -- its buildings tapped, and its audio controller plays the menu theme.
     -- The audio library's controller is kept across scenes, so it is a template of its own.
     LoadABMgr.Instance:LoadGameObjectSync("UI/MainScene/AudioController")
+    GameMgr.PlaceMainScene()
+
+    -- Frame-waiting: a greeting two seconds of game time later.
+    coroutine.start(function()
+        coroutine.wait(2)
+        print("GameMgr: two seconds in, frame", Time.frameCount)
+    end)
+end
+
+-- The main scene with the menu theme (at the start, and whenever the menu's scene comes back).
+function GameMgr.PlaceMainScene()
     local scene = LoadABMgr.Instance:LoadGameObjectSync("UI/MainScene/MainScene")
     -- Music and sound as the player left them.
     Settings.Apply()
@@ -16,19 +27,16 @@ function GameMgr.Start()
     else
         print("GameMgr.Start: the content has no main scene")
     end
-
-    -- Frame-waiting: a greeting two seconds of game time later.
-    coroutine.start(function()
-        coroutine.wait(2)
-        print("GameMgr: two seconds in, frame", Time.frameCount)
-    end)
 end
 
--- Escape (the phone's back key) closes the menu's screen on top, if one is open.
+-- Escape (the phone's back key) leaves the runner for the menu, or closes the menu's screen
+-- on top, if one is open.
 function GameMgr.ExitClick()
     print("GameMgr.ExitClick")
     if not MainMenu then return end
-    if MainMenu.SettingsPanel and MainMenu.SettingsPanel.root then
+    if MainMenu.IntoMain and MainMenu.IntoMain.InRunner() then
+        MainMenu.IntoMain.BackToMenu()
+    elseif MainMenu.SettingsPanel and MainMenu.SettingsPanel.root then
         MainMenu.SettingsPanel.Close()
     elseif MainMenu.SkillsPanel and MainMenu.SkillsPanel.root then
         MainMenu.SkillsPanel.Close()

@@ -67,7 +67,7 @@ std::vector<engine::SceneObject*> RunnerScene::Load(const std::string& artFolder
     }
     auto scene = engine::SceneAsset::Read(kRunnerLandScene, issues);
     if (!scene) {
-        Report("Runner/runner_land.scene", kRunnerLandScene, issues);
+        Report("Runner/Runner.scene", kRunnerLandScene, issues);
         return {};
     }
     for (engine::AssetRef& ref : scene->Tree().AssetRefs()) {

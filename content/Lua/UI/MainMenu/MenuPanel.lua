@@ -39,6 +39,14 @@ function MenuPanel.Show()
     if Game and Game.TryEnd then Game.TryEnd() end
 end
 
+-- Lets go of the menu's screens as their scene goes (entering the runner): the next Show
+-- builds them anew.
+function MenuPanel.Forget()
+    MenuPanel.root, MenuPanel.buttons, MenuPanel.progress = nil, nil, nil
+    if MainMenu.SettingsPanel then MainMenu.SettingsPanel.root = nil end
+    if MainMenu.SkillsPanel then MainMenu.SkillsPanel.root = nil end
+end
+
 -- The progress line and whether the runner can be entered.
 function MenuPanel.Refresh()
     if not MenuPanel.root then return end
