@@ -34,9 +34,11 @@ std::string ClipText() {
     std::string keys;
     for (int i = 0; i < kFrames; ++i) {
         if (i) keys += ", ";
-        keys += R"({"time": )" + std::to_string(i * kFrameTime) + R"(, "sprite": {"asset": "run_)" + std::to_string(i) + R"("}})";
+        keys += R"({"time": )" + std::to_string(i * kFrameTime) + R"(, "sprite": {"asset": "run_)" + std::to_string(i) +
+                R"("}})";
     }
-    return R"({"length": )" + std::to_string(kLength) + R"(, "loop": true, "sprites": [{"path": "", "keys": [)" + keys + "]}]}";
+    return R"({"length": )" + std::to_string(kLength) + R"(, "loop": true, "sprites": [{"path": "", "keys": [)" + keys +
+           "]}]}";
 }
 
 struct World {
@@ -48,14 +50,16 @@ struct World {
     World() {
         engine::EngineOptions o;
         engine = std::make_unique<engine::Engine>(o);
-        engine->RegisterScene("Bench", [](engine::Scene&) {}, 0);
+        engine->RegisterScene(
+            "Bench", [](engine::Scene&) {}, 0);
         engine->LoadSceneNow("Bench");
         std::vector<engine::ContentIssue> issues;
         auto clip = engine::AnimationData::Read(ClipText(), issues);
         auto controller = engine::AnimatorController::Read(
             R"({"layers": [{"states": [{"name": "Run", "clip": {"asset": "run.anim"}}]}]})", issues);
         if (!clip || !controller || !issues.empty()) throw std::runtime_error("bench content refused");
-        auto texture = std::make_shared<engine::Texture2D>(1, 1, std::vector<engine::Color32>{engine::Color32{255, 255, 255, 255}});
+        auto texture = std::make_shared<engine::Texture2D>(
+            1, 1, std::vector<engine::Color32>{engine::Color32{255, 255, 255, 255}});
         for (engine::AssetRef& r : clip->AssetRefs()) {
             r.asset = engine::Sprite::Covering(texture);
             sprites.push_back(std::static_pointer_cast<engine::Sprite>(r.asset));
@@ -99,7 +103,8 @@ void HandWrittenLoop(benchmark::State& state) {
                 static_cast<int>(std::upper_bound(keyTimes.begin(), keyTimes.end(), r.time) - keyTimes.begin()) - 1;
             if (frame != r.shown) {
                 r.shown = frame;
-                w.renderers[static_cast<std::size_t>(i)]->SetSprite(w.sprites[static_cast<std::size_t>(std::max(frame, 0))]);
+                w.renderers[static_cast<std::size_t>(i)]->SetSprite(
+                    w.sprites[static_cast<std::size_t>(std::max(frame, 0))]);
             }
         }
         benchmark::ClobberMemory();
@@ -113,11 +118,17 @@ BENCHMARK(HandWrittenLoop)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunAndCompare(
-        argc, argv,
-        {{"animation: 1,000 state machines with sprite clips vs a hand-written frame loop", "StateMachines",
-          {"HandWrittenLoop"}, 1.5},
-         // Seconds per iteration of kMachines machines -> microseconds per machine.
-         {"animation: one state machine advancing one frame", "StateMachines", {}, 2.0, false, " us",
-          1e6 / kMachines}});
+    return bench::RunAndCompare(argc, argv,
+                                {{"animation: 1,000 state machines with sprite clips vs a hand-written frame loop",
+                                  "StateMachines",
+                                  {"HandWrittenLoop"},
+                                  1.5},
+                                 // Seconds per iteration of kMachines machines -> microseconds per machine.
+                                 {"animation: one state machine advancing one frame",
+                                  "StateMachines",
+                                  {},
+                                  2.0,
+                                  false,
+                                  " us",
+                                  1e6 / kMachines}});
 }

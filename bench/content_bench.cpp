@@ -58,8 +58,8 @@ void WriteZip(const fs::path& file, const std::vector<std::pair<std::string, std
 
 struct Tree {
     fs::path root;
-    std::vector<std::string> assetPaths;  // "Folder017/item23.txt"
-    std::size_t assetBytes = 0;           // of all of them
+    std::vector<std::string> assetPaths;                               // "Folder017/item23.txt"
+    std::size_t assetBytes = 0;                                        // of all of them
     std::vector<std::pair<fs::path, std::vector<std::string>>> files;  // bundle file -> entry names
 
     Tree() {
@@ -74,15 +74,16 @@ struct Tree {
             std::vector<std::string> names;
             for (int a = 0; a < kAssetsPerBundle; ++a) {
                 const std::string name = "item" + Num(a, 2) + ".txt";
-                entries.emplace_back(name, "asset " + std::to_string(a) + " of bundle " + std::to_string(b) +
-                                               std::string(40, 'x'));
+                entries.emplace_back(
+                    name, "asset " + std::to_string(a) + " of bundle " + std::to_string(b) + std::string(40, 'x'));
                 assetBytes += entries.back().second.size();
                 names.push_back(name);
                 assetPaths.push_back(folder + "/" + name);
             }
             // Every fourth bundle shares a dependency, as real content does.
-            listed.push_back({bundle, b % 4 == 0 || b == 0 ? std::vector<std::string>{}
-                                                           : std::vector<std::string>{"folder" + Num(b - b % 4, 3) + ".ab"}});
+            listed.push_back({bundle, b % 4 == 0 || b == 0
+                                          ? std::vector<std::string>{}
+                                          : std::vector<std::string>{"folder" + Num(b - b % 4, 3) + ".ab"}});
             const fs::path file = root / "packaged/Res/ab" / bundle;
             WriteZip(file, entries);
             files.emplace_back(file, names);
@@ -121,8 +122,7 @@ void LoadABMgrEveryAsset(benchmark::State& state) {
             const auto text = mgr.LoadAssetFormABSync<engine::TextAsset>(path);
             if (text) bytes += text->Text().size();
         }
-        std::weak_ptr<engine::AssetBundle> probe =
-            mgr.loadBundles.empty() ? nullptr : mgr.loadBundles.begin()->second;
+        std::weak_ptr<engine::AssetBundle> probe = mgr.loadBundles.empty() ? nullptr : mgr.loadBundles.begin()->second;
         engine::DestroyImmediate(mgr.Owner());  // the bundle layer, and every bundle with it
 
         state.PauseTiming();
@@ -324,9 +324,13 @@ BENCHMARK(BuildByHand)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunAndCompare(
-        argc, argv,
-        {{"bundles: every asset of 200 x 50 through LoadABMgr vs libzip directly", "LoadABMgrEveryAsset", {"LibzipDirect"},
-          1.2},
-         {"templates: placing a 1,000-object template vs building it by hand", "InstantiateTemplate", {"BuildByHand"}, 2.0}});
+    return bench::RunAndCompare(argc, argv,
+                                {{"bundles: every asset of 200 x 50 through LoadABMgr vs libzip directly",
+                                  "LoadABMgrEveryAsset",
+                                  {"LibzipDirect"},
+                                  1.2},
+                                 {"templates: placing a 1,000-object template vs building it by hand",
+                                  "InstantiateTemplate",
+                                  {"BuildByHand"},
+                                  2.0}});
 }

@@ -24,7 +24,8 @@ struct World {
     std::vector<engine::Component*> components;
 
     World() {
-        engine->RegisterScene("Bench", [](engine::Scene&) {}, 0);
+        engine->RegisterScene(
+            "Bench", [](engine::Scene&) {}, 0);
         engine->LoadSceneNow("Bench");
         components.reserve(kObjects);
         for (int i = 0; i < kObjects; ++i)
@@ -37,9 +38,8 @@ void EngineFrame(benchmark::State& state) {
     World world;
     for (auto _ : state) world.engine->Frame();
     state.SetItemsProcessed(state.iterations() * kObjects);
-    state.counters["ns_per_update"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kObjects,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_update"] = benchmark::Counter(static_cast<double>(state.iterations()) * kObjects,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void PlainVirtualLoop(benchmark::State& state) {
@@ -49,9 +49,8 @@ void PlainVirtualLoop(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
-    state.counters["ns_per_update"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kObjects,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_update"] = benchmark::Counter(static_cast<double>(state.iterations()) * kObjects,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(EngineFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
@@ -61,6 +60,8 @@ BENCHMARK(PlainVirtualLoop)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 int main(int argc, char** argv) {
     return bench::RunAndCompare(argc, argv,
-                                {{"frame loop: engine frame vs plain virtual loop, 10,000 components", "EngineFrame",
-                                  {"PlainVirtualLoop"}, 1.5}});
+                                {{"frame loop: engine frame vs plain virtual loop, 10,000 components",
+                                  "EngineFrame",
+                                  {"PlainVirtualLoop"},
+                                  1.5}});
 }

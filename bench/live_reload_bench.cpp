@@ -143,7 +143,8 @@ public:
         WriteFile(root_ / "key", pair.privatePem);
         WriteFile(content / "Resources/Config/packageConfig.json",
                   R"({"luaKey":"BenchReload-K15","buglyAppId":"0123456789","localAddressProbe":"127.0.0.1",)"
-                  R"("updatePublicKey":")" + pair.publicBase64 + R"("})");
+                  R"("updatePublicKey":")" +
+                      pair.publicBase64 + R"("})");
         WriteFile(content / "Lua/FrameWork/Game.lua",
                   "require 'Greeter'\nfor i = 1, 30 do require('Part' .. i) end\nfunction Main() end\n");
         for (int i = 1; i <= 30; ++i) {
@@ -156,26 +157,28 @@ public:
         WriteFile(content / "Lua/UI/Greeter.lua", Greeter(0));
         for (int b = 0; b < 8; ++b) {
             std::string bytes(256 * 1024, '\0');
-            for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131 + b * 7 + i / 4093) & 0xff);
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = static_cast<char>((i * 131 + b * 7 + i / 4093) & 0xff);
             WriteFile(content / ("Art" + std::to_string(b)) / "atlas.bytes", bytes);
         }
         fs::create_directories(root_ / "server");
 
-        server_ = std::make_unique<Program>((BuildDir() / "tools/devserver/torvane-devserver").string(),
-                                            std::vector<std::string>{(root_ / "server").string(), "--port", "0", "--quiet",
-                                                                     "--watch", content.string(), "--sign-key",
-                                                                     (root_ / "key").string()});
-        const std::string port = server_->Wait(std::regex("^([0-9]+)$"), serverAt_, std::chrono::seconds(30), "port")[1];
+        server_ = std::make_unique<Program>(
+            (BuildDir() / "tools/devserver/torvane-devserver").string(),
+            std::vector<std::string>{(root_ / "server").string(), "--port", "0", "--quiet", "--watch", content.string(),
+                                     "--sign-key", (root_ / "key").string()});
+        const std::string port =
+            server_->Wait(std::regex("^([0-9]+)$"), serverAt_, std::chrono::seconds(30), "port")[1];
         server_->Wait(std::regex("watching "), serverAt_, std::chrono::seconds(30), "watching");
-        const std::string pack = (BuildDir() / "tools/pack/torvane-pack").string() + " build '" + content.string() + "' '" +
-                                 (root_ / "packaged").string() + "' --version 1.0.0 --url http://127.0.0.1:" + port +
-                                 "/version.json > /dev/null";
+        const std::string pack = (BuildDir() / "tools/pack/torvane-pack").string() + " build '" + content.string() +
+                                 "' '" + (root_ / "packaged").string() +
+                                 "' --version 1.0.0 --url http://127.0.0.1:" + port + "/version.json > /dev/null";
         if (std::system(pack.c_str()) != 0) throw std::runtime_error("torvane-pack build failed");
         client_ = std::make_unique<Program>(
             (BuildDir() / "src/app/torvane").string(),
             std::vector<std::string>{"--packaged", (root_ / "packaged").string(), "--data", (root_ / "data").string(),
-                                     "--app-data", (root_ / "packaged").string(), "--headless", "--skip-intro", "--log-stdout",
-                                     "--dev"});
+                                     "--app-data", (root_ / "packaged").string(), "--headless", "--skip-intro",
+                                     "--log-stdout", "--dev"});
         client_->Wait(std::regex("greeter loaded: edit 0"), clientAt_, std::chrono::seconds(60), "client start");
         client_->Wait(std::regex("dev reload: release 0 brings nothing new"), clientAt_, std::chrono::seconds(60),
                       "client listening");
@@ -196,8 +199,9 @@ public:
         const std::smatch published = server_->Wait(
             std::regex("published: .*settle ([0-9.]+) ms, pack ([0-9.]+) ms, sign ([0-9.]+) ms, publish ([0-9.]+) ms"),
             serverAt_, std::chrono::seconds(30), "the release");
-        const std::smatch applied = client_->Wait(std::regex("taken in ([0-9.]+) ms; .*changed scripts ran again in ([0-9.]+) ms"),
-                                                  clientAt_, std::chrono::seconds(30), "the re-run");
+        const std::smatch applied =
+            client_->Wait(std::regex("taken in ([0-9.]+) ms; .*changed scripts ran again in ([0-9.]+) ms"), clientAt_,
+                          std::chrono::seconds(30), "the re-run");
         f.settle = std::stod(published[1]) / 1000;
         f.pack = std::stod(published[2]) / 1000;
         f.sign = std::stod(published[3]) / 1000;
@@ -210,8 +214,8 @@ public:
 
 private:
     static std::string Greeter(int edit) {
-        return "Greeter = {}\nfunction Greeter.Edit() return " + std::to_string(edit) + " end\nprint('greeter loaded: edit " +
-               std::to_string(edit) + "')\nreturn Greeter\n";
+        return "Greeter = {}\nfunction Greeter.Edit() return " + std::to_string(edit) +
+               " end\nprint('greeter loaded: edit " + std::to_string(edit) + "')\nreturn Greeter\n";
     }
     TempFolder temp_;
     fs::path root_;
@@ -262,7 +266,8 @@ BENCHMARK(EditToRunning)->UseManualTime()->Iterations(1)->Repetitions(10)->Unit(
 
 int main(int argc, char** argv) {
     const int status = bench::RunAndCompare(
-        argc, argv, {{"edit -> change running on the client, median of 10 edits", "EditToRunning", {}, 3.0, false, "s"}});
+        argc, argv,
+        {{"edit -> change running on the client, median of 10 edits", "EditToRunning", {}, 3.0, false, "s"}});
     if (!gFigures.empty()) {
         std::vector<double> total, parts[5];
         for (const Figures& f : gFigures) {
@@ -282,10 +287,11 @@ int main(int argc, char** argv) {
             publish.push_back(f.publish);
             update.push_back(f.update);
         }
-        std::printf("of serve: publish %.1f ms, the client's update path (record, signed list, download, MD5, install) "
-                    "%.1f ms, the notification and the rest %.1f ms\n",
-                    bench::Median(publish) * 1000, bench::Median(update) * 1000,
-                    std::max(0.0, medians[3] - bench::Median(publish) - bench::Median(update)) * 1000);
+        std::printf(
+            "of serve: publish %.1f ms, the client's update path (record, signed list, download, MD5, install) "
+            "%.1f ms, the notification and the rest %.1f ms\n",
+            bench::Median(publish) * 1000, bench::Median(update) * 1000,
+            std::max(0.0, medians[3] - bench::Median(publish) - bench::Median(update)) * 1000);
     }
     gWorld.reset();
     return status;

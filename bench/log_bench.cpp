@@ -62,7 +62,7 @@ BENCHMARK(PlainWriteFlush)->Unit(benchmark::kNanosecond)->MinTime(1.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunAndCompare(argc, argv,
-                                {{"file log: LogDebug.Print vs fwrite + fflush per line", "LogDebugPrint",
-                                  {"PlainWriteFlush"}, 1.3}});
+    return bench::RunAndCompare(
+        argc, argv,
+        {{"file log: LogDebug.Print vs fwrite + fflush per line", "LogDebugPrint", {"PlainWriteFlush"}, 1.3}});
 }

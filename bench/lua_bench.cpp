@@ -215,11 +215,13 @@ fs::path MakeTree() {
     for (int i = 0; i < kModules; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "Mod%03d", i);
-        scripts.emplace_back(std::string("Lua/UI/Mods/") + name + ".lua",
-                             std::string("local M = {}\nlocal count = 0\nfunction M.Touch() count = count + 1 return count end\n"
-                                         "function M.Name() return '") +
-                                 name + "' end\nfor i = 1, 10 do M['f' .. i] = function() return i end end\n"
-                                        "return M\n");
+        scripts.emplace_back(
+            std::string("Lua/UI/Mods/") + name + ".lua",
+            std::string("local M = {}\nlocal count = 0\nfunction M.Touch() count = count + 1 return count end\n"
+                        "function M.Name() return '") +
+                name +
+                "' end\nfor i = 1, 10 do M['f' .. i] = function() return i end end\n"
+                "return M\n");
         game += std::string("mods[#mods + 1] = require 'Mods.") + name + "'\n";
     }
     scripts.emplace_back("Lua/FrameWork/Game.lua", "mods = {}\n" + game + "function Main() return #mods end\n");
@@ -268,9 +270,13 @@ BENCHMARK(StartUp200Scripts)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 int main(int argc, char** argv) {
     return bench::RunAndCompare(
         argc, argv,
-        {{"CallLuaNetFun(id, byte reader) vs hand-written C API call handing over the reader", "NetCallForm",
-          {"NetCallHandWritten"}, 1.3},
-         {"bound instance method from a Lua loop vs hand-written lua_CFunction", "BoundMethod", {"HandWrittenMethod"},
+        {{"CallLuaNetFun(id, byte reader) vs hand-written C API call handing over the reader",
+          "NetCallForm",
+          {"NetCallHandWritten"},
+          1.3},
+         {"bound instance method from a Lua loop vs hand-written lua_CFunction",
+          "BoundMethod",
+          {"HandWrittenMethod"},
           1.3},
          {"DecodeLuaFile rate / memcpy rate on 1 MiB", "DecodeLuaFile1MiB", {"Memcpy1MiB"}, 0.25, true},
          {"start-up with 200 required scripts", "StartUp200Scripts", {}, 0, false, "ms", 1e3}});

@@ -14,37 +14,37 @@
 
 #include <openssl/evp.h>
 
-#include <atomic>
 #include <time.h>
 #include <unistd.h>
+#include <atomic>
 
 #include <chrono>
-#include <filesystem>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "engine/asset/asset_locator.h"
 #include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
 #include "engine/log/log.h"
-#include "engine/paths/builtin_resources.h"
 #include "engine/luabind/lua_calls.h"
 #include "engine/luabind/lua_state.h"
+#include "engine/paths/builtin_resources.h"
+#include "engine/paths/paths.h"
+#include "lua/lua_mgr.h"
 #include "net/frame_cutter.h"
 #include "net/msg_util.h"
 #include "net/net_mgr.h"
 #include "net/net_script_host.h"
-#include "lua/lua_mgr.h"
-#include "engine/asset/asset_locator.h"
-#include "engine/paths/paths.h"
 #include "resload/file_tool.h"
 #include "resload/load_lua_mgr.h"
-#include "util/event_dispatcher.h"
-#include "engine/core/scene_object.h"
 #include "resload/res_config.h"
+#include "util/event_dispatcher.h"
 
 namespace fs = std::filesystem;
 
@@ -77,9 +77,9 @@ Bytes Frames(long count) {
 }
 
 void Configure() {
-    engine::BuiltinResources::Register("Config/packageConfig",
-                                       R"({"netOutKey": "BenchOutKey", "netMixKey": "BenchMixKey16...", "luaKey": ")" +
-                                           bench::kLuaKey + R"("})");
+    engine::BuiltinResources::Register(
+        "Config/packageConfig",
+        R"({"netOutKey": "BenchOutKey", "netMixKey": "BenchMixKey16...", "luaKey": ")" + bench::kLuaKey + R"("})");
     ResConfig::Reset();
 }
 
@@ -151,9 +151,8 @@ void Stream(benchmark::State& state, Install&& install, Received&& received) {
         engine::Engine engine(engine::EngineOptions{engine::ClockMode::Real, 1.0 / 60, 60});
         NetScriptHost::Reset();
         // Failures end the run at once; received messages take the path `install` sets up.
-        NetScriptHost::Install(nullptr, [&](const std::string&, const std::string&, const std::string&) {
-            engine.Quit(1);
-        });
+        NetScriptHost::Install(nullptr,
+                               [&](const std::string&, const std::string&, const std::string&) { engine.Quit(1); });
         state.PauseTiming();  // the receiver's set-up (for Lua, the host's start-up) is not the stream's
         const std::string failed = install(engine);
         if (!failed.empty()) {
@@ -269,8 +268,8 @@ void PlainAsioStream(benchmark::State& state) {
                 at += take;
                 if (frame.size() < need) break;
                 if (head) {
-                    need = (std::size_t{frame[0]} << 24) | (std::size_t{frame[1]} << 16) | (std::size_t{frame[2]} << 8) |
-                           frame[3];
+                    need = (std::size_t{frame[0]} << 24) | (std::size_t{frame[1]} << 16) |
+                           (std::size_t{frame[2]} << 8) | frame[3];
                     head = false;
                     if (frame.size() < need) continue;
                 }
@@ -409,14 +408,23 @@ BENCHMARK(EvpEncryptFreshKey)->Unit(benchmark::kNanosecond)->MinWarmUpTime(0.2)-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("BENCH_LOG")) engine::Log::SetStdoutEcho(true); else engine::Log::SetEnabled(false);  // the resolver's lines would drown the table
+    if (std::getenv("BENCH_LOG")) engine::Log::SetStdoutEcho(true);
+    else engine::Log::SetEnabled(false);  // the resolver's lines would drown the table
     return bench::RunAndCompare(
         argc, argv,
         {{"streaming 1,000,000 frames to Lua Net.ReceiveMsg: network manager rate / plain asio client rate",
-          "NetMgrLuaStream", {"PlainAsioStream"}, 0.5, true},
+          "NetMgrLuaStream",
+          {"PlainAsioStream"},
+          0.5,
+          true},
          {"streaming 1,000,000 frames to an in-process listener: network manager rate / plain asio client rate",
-          "NetMgrListenerStream", {"PlainAsioStream"}, 0.5, true},
+          "NetMgrListenerStream",
+          {"PlainAsioStream"},
+          0.5,
+          true},
          {"frame cutter over 256 MiB: cutter rate / memcpy rate", "FrameCutterBuffer", {"MemcpyBuffer"}, 0.3, true},
-         {"1,000,000 request frames: building / EVP encrypt with a fresh key", "BuildRequestFrames",
-          {"EvpEncryptFreshKey"}, 1.2}});
+         {"1,000,000 request frames: building / EVP encrypt with a fresh key",
+          "BuildRequestFrames",
+          {"EvpEncryptFreshKey"},
+          1.2}});
 }

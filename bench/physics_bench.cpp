@@ -49,7 +49,8 @@ struct EngineWorld {
         engine::EngineOptions o;
         o.simulatedStep = kDt;
         engine = std::make_unique<engine::Engine>(o);
-        engine->RegisterScene("Bench", [](engine::Scene&) {}, 0);
+        engine->RegisterScene(
+            "Bench", [](engine::Scene&) {}, 0);
         engine->LoadSceneNow("Bench");
         engine::PhysicsWorld2D::Reset();
         world = &engine::PhysicsWorld2D::Get();
@@ -158,5 +159,7 @@ BENCHMARK(RawBox2DSteps)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 int main(int argc, char** argv) {
     return bench::RunAndCompare(argc, argv,
                                 {{"physics: 500 bodies with contacts, 1,000 fixed steps, engine vs raw Box2D",
-                                  "EngineSteps", {"RawBox2DSteps"}, 1.15}});
+                                  "EngineSteps",
+                                  {"RawBox2DSteps"},
+                                  1.15}});
 }

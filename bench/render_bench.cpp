@@ -42,7 +42,8 @@ struct World {
     SDL_Renderer* renderer = nullptr;
 
     World() {
-        engine->RegisterScene("Bench", [](engine::Scene&) {}, 0);
+        engine->RegisterScene(
+            "Bench", [](engine::Scene&) {}, 0);
         engine->LoadSceneNow("Bench");
         frames = std::make_unique<engine::FrameRenderer>(*engine);
         auto* cam = engine::SceneObject::Create("Main Camera")->AddComponent<engine::Camera>();
@@ -92,7 +93,8 @@ void HandWrittenGeometry(benchmark::State& state) {
     World world;
     std::vector<SDL_Texture*> textures;
     for (const auto& t : world.textures) {
-        SDL_Texture* tex = SDL_CreateTexture(world.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kSize, kSize);
+        SDL_Texture* tex =
+            SDL_CreateTexture(world.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kSize, kSize);
         SDL_UpdateTexture(tex, nullptr, t->Pixels().data(), kSize * 4);
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         textures.push_back(tex);
@@ -140,7 +142,9 @@ int main(int argc, char** argv) {
     const int status = bench::RunAndCompare(
         argc, argv,
         {{"sprites: build and submit vs hand-written SDL_RenderGeometry, 10,000 sprites of 8 textures",
-          "EngineBuildAndSubmit", {"HandWrittenGeometry"}, 1.2}});
+          "EngineBuildAndSubmit",
+          {"HandWrittenGeometry"},
+          1.2}});
     if (gDrawCalls == 0) {
         std::printf("sprites: draw calls per frame: NOT MEASURED (no frame was submitted)\n");
         return bench::kNotMeasured;

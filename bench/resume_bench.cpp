@@ -155,7 +155,8 @@ BENCHMARK(ResumedFromHalf)->UseManualTime()->Iterations(1)->Unit(benchmark::kMil
 
 int main(int argc, char** argv) {
     if (!testsupport::NginxServer::Available()) {
-        std::printf("resume_bench: nginx is not installed (%s); nothing measured\n", testsupport::NginxServer::kProgram);
+        std::printf("resume_bench: nginx is not installed (%s); nothing measured\n",
+                    testsupport::NginxServer::kProgram);
         return bench::kNotMeasured;
     }
     // The goal is the bytes: on loopback the time of either row is mostly the MD5 of the whole

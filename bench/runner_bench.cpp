@@ -20,9 +20,9 @@
 #include "engine/render/screen.h"
 #include "runner/land/game_play_control.h"
 #include "runner/land/over_ground_move.h"
+#include "runner/land/role_distance.h"
 #include "runner/land/runner_bot.h"
 #include "runner/land/runner_scene.h"
-#include "runner/land/role_distance.h"
 #include "runner/land/ui_control.h"
 #include "runner/sky/control_time_door.h"
 #include "runner/water/control_collide_w.h"
@@ -41,7 +41,8 @@ struct Runner {
         engine::PhysicsWorld2D::Reset();
         engine::Screen::SetDesignResolution(1280, 720);
         engine::Random::InitState(1);
-        engine->RegisterScene("Runner", [](engine::Scene&) {}, 0);
+        engine->RegisterScene(
+            "Runner", [](engine::Scene&) {}, 0);
         engine->LoadSceneNow("Runner");
         auto roots = RunnerScene::Load();
         roots.front()->AddComponent<RunnerBot>();
@@ -137,11 +138,18 @@ int main(int argc, char** argv) {
     return bench::RunAndCompare(
         argc, argv,
         {{"runner: full frame, us per frame (goal 200 us)", "RunnerFrame", {}, 200, false, "us", kPerFrameUs},
-         {"runner: full frame, share of the 16.7 ms frame budget (goal 1.2 %)", "RunnerFrame", {}, 1.2, false, "%",
+         {"runner: full frame, share of the 16.7 ms frame budget (goal 1.2 %)",
+          "RunnerFrame",
+          {},
+          1.2,
+          false,
+          "%",
           kPerFrameBudgetPercent},
          {"runner: water section frame, us per frame (goal 200 us)", "WaterFrame", {}, 200, false, "us", kPerFrameUs},
          {"runner: sky section frame, us per frame (goal 200 us)", "SkyFrame", {}, 200, false, "us", kPerFrameUs},
          {"runner: physics-only frame, us per frame", "RunnerPhysicsOnly", {}, 0, false, "us", kPerFrameUs},
-         {"runner: full frame vs physics-only frame (components' share below physics')", "RunnerFrame",
-          {"RunnerPhysicsOnly"}, 2.0}});
+         {"runner: full frame vs physics-only frame (components' share below physics')",
+          "RunnerFrame",
+          {"RunnerPhysicsOnly"},
+          2.0}});
 }

@@ -15,8 +15,8 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_walk.h"
 #include "engine/ui/image.h"
-#include "engine/ui/recycling_list_view.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/recycling_list_view.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/vertex_helper.h"
 
@@ -49,7 +49,8 @@ struct Screen {
     int mostAlive = 0;
 
     Screen() {
-        engine->RegisterScene("Bench", [](engine::Scene&) {}, 0);
+        engine->RegisterScene(
+            "Bench", [](engine::Scene&) {}, 0);
         engine->LoadSceneNow("Bench");
         engine::Canvas::SetScreenSize({720, kViewHeight});
         engine::SceneObject* root = engine::SceneObject::Create("canvas");
@@ -76,12 +77,13 @@ void RecycledListScrolled(benchmark::State& state) {
     for (auto _ : state) {
         for (int frame = 0; frame < kFrames; ++frame) {
             screen.list->SetScrollPosition(Position(frame));
-            screen.mostAlive = std::max(screen.mostAlive, screen.list->ActiveCellCount() + screen.list->PooledCellCount());
-            engine::WalkCanvas(*screen.canvas, [&](engine::Graphic& g, const engine::UiFrame& f,
-                                                   const std::optional<engine::Rect>&) {
-                g.BuildMesh(vh, engine::MeshContext{f.rect, k});
-                benchmark::DoNotOptimize(vh.Vertices().data());
-            });
+            screen.mostAlive =
+                std::max(screen.mostAlive, screen.list->ActiveCellCount() + screen.list->PooledCellCount());
+            engine::WalkCanvas(*screen.canvas,
+                               [&](engine::Graphic& g, const engine::UiFrame& f, const std::optional<engine::Rect>&) {
+                                   g.BuildMesh(vh, engine::MeshContext{f.rect, k});
+                                   benchmark::DoNotOptimize(vh.Vertices().data());
+                               });
         }
         benchmark::ClobberMemory();
     }
@@ -127,9 +129,16 @@ BENCHMARK(PlainVertexLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunAndCompare(argc, argv,
-                                {{"UI scroll: 10,000 recycled cells over 600 frames vs the same quads in one plain loop",
-                                  "RecycledListScrolled", {"PlainVertexLoop"}, 1.5},
-                                 {"UI scroll: most cells alive (32 visible rows + 2)", "RecycledListScrolled.cells_alive", {}, 34,
-                                  false, " cells"}});
+    return bench::RunAndCompare(
+        argc, argv,
+        {{"UI scroll: 10,000 recycled cells over 600 frames vs the same quads in one plain loop",
+          "RecycledListScrolled",
+          {"PlainVertexLoop"},
+          1.5},
+         {"UI scroll: most cells alive (32 visible rows + 2)",
+          "RecycledListScrolled.cells_alive",
+          {},
+          34,
+          false,
+          " cells"}});
 }

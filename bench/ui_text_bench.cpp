@@ -26,8 +26,8 @@ constexpr int kLabels = 200;
 constexpr int kFontSize = 24;
 
 std::string LabelText(int i) {
-    static const char* const kTexts[] = {"本次下载 12.5MB，下载速度 1.2MB/s", "距离 1234 米", "Radish x 56",
-                                         "发现新的资源，是否更新？", "Level 3 - Fishermen", "正在检查更新…"};
+    static const char* const kTexts[] = {"本次下载 12.5MB，下载速度 1.2MB/s", "距离 1234 米",        "Radish x 56",
+                                         "发现新的资源，是否更新？",          "Level 3 - Fishermen", "正在检查更新…"};
     return std::string(kTexts[i % 6]) + " " + std::to_string(i);
 }
 
@@ -39,7 +39,8 @@ struct Screen {
     std::shared_ptr<engine::Font> font = engine::Font::Default();
 
     Screen() {
-        engine->RegisterScene("Bench", [](engine::Scene&) {}, 0);
+        engine->RegisterScene(
+            "Bench", [](engine::Scene&) {}, 0);
         engine->LoadSceneNow("Bench");
         engine::Canvas::SetScreenSize({720, 1280});
         engine::SceneObject* canvas = engine::SceneObject::Create("canvas");
@@ -65,11 +66,11 @@ void TextLabelsRelaid(benchmark::State& state) {
     engine::VertexHelper vh;
     const float k = screen.canvas->ScaleFactor();
     for (auto _ : state) {
-        engine::WalkCanvas(*screen.canvas, [&](engine::Graphic& g, const engine::UiFrame& frame,
-                                               const std::optional<engine::Rect>&) {
-            g.BuildMesh(vh, engine::MeshContext{frame.rect, k});
-            benchmark::DoNotOptimize(vh.Vertices().data());
-        });
+        engine::WalkCanvas(*screen.canvas,
+                           [&](engine::Graphic& g, const engine::UiFrame& frame, const std::optional<engine::Rect>&) {
+                               g.BuildMesh(vh, engine::MeshContext{frame.rect, k});
+                               benchmark::DoNotOptimize(vh.Vertices().data());
+                           });
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kLabels);
@@ -121,5 +122,7 @@ BENCHMARK(GlyphPlacementByHand)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 int main(int argc, char** argv) {
     return bench::RunAndCompare(argc, argv,
                                 {{"UI text: 200 labels re-laid each frame vs glyph placement on the font's metrics",
-                                  "TextLabelsRelaid", {"GlyphPlacementByHand"}, 1.5}});
+                                  "TextLabelsRelaid",
+                                  {"GlyphPlacementByHand"},
+                                  1.5}});
 }

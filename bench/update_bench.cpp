@@ -120,7 +120,8 @@ public:
     World() : root_(MakeTemp()), nginx_(root_ / "server") {
         WriteFile(root_ / "app/Resources/Config/packageConfig.json",
                   R"({"versionCode":"1.0.0","channel":"bench","buglyAppId":"0123456789",)"
-                  R"("addressEchoPage":")" + nginx_.BaseUrl() + R"(ip.txt","localAddressProbe":"127.0.0.1"})");
+                  R"("addressEchoPage":")" +
+                      nginx_.BaseUrl() + R"(ip.txt","localAddressProbe":"127.0.0.1"})");
         for (const Case& c : {kSmall, kLarge}) Release(c);
         // Installed as served: the update check finds nothing to fetch.
         ResListTemplate current{"1.1.0", "bench", nginx_.BaseUrl() + kSmall.name + "/version.json", "",
@@ -142,9 +143,17 @@ public:
         const fs::path data = root_ / "data";
         fs::remove_all(data);
         std::vector<std::string> argv = {(BuildDir() / "src/app/torvane").string(),
-                                         "--packaged", (root_ / packaged / "packaged").string(),
-                                         "--data", data.string(), "--app-data", (root_ / "app").string(),
-                                         "--headless", "--yes", "--fps", std::to_string(fps), "--skip-intro"};
+                                         "--packaged",
+                                         (root_ / packaged / "packaged").string(),
+                                         "--data",
+                                         data.string(),
+                                         "--app-data",
+                                         (root_ / "app").string(),
+                                         "--headless",
+                                         "--yes",
+                                         "--fps",
+                                         std::to_string(fps),
+                                         "--skip-intro"};
         if (firstFrame) {
             argv.insert(argv.end(), {"--max-frames", std::to_string(maxFrames)});
         } else {
@@ -184,9 +193,9 @@ public:
         const auto start = std::chrono::steady_clock::now();
         std::vector<pid_t> pids;
         for (int p = 0; p < processes; ++p) {
-            const fs::path config = root_ / (std::string(c.name) + "." + std::to_string(processes) + "." +
-                                             std::to_string(p) + ".curl");
-            std::vector<std::string> argv = {"/usr/bin/curl", "--fail", "--silent", "--show-error",
+            const fs::path config =
+                root_ / (std::string(c.name) + "." + std::to_string(processes) + "." + std::to_string(p) + ".curl");
+            std::vector<std::string> argv = {"/usr/bin/curl",       "--fail",        "--silent", "--show-error",
                                              "--no-progress-meter", "--create-dirs", "--config", config.string()};
             if (processes == 1) argv.insert(argv.begin() + 1, {"--parallel", "--parallel-max", "3"});
             pids.push_back(Spawn(argv, -1));
@@ -198,7 +207,8 @@ public:
         }
         if (!ok) throw std::runtime_error("curl failed");
         for (const auto& [path, md5] : md5s_.at(c.name))
-            if (FileTool::FileMD5((target / path).string()) != md5) throw std::runtime_error("curl fetched " + path + " wrong");
+            if (FileTool::FileMD5((target / path).string()) != md5)
+                throw std::runtime_error("curl fetched " + path + " wrong");
         return Since(start);
     }
 
@@ -241,7 +251,8 @@ private:
         ResListTemplate installed{"1.0.0", "bench", base + "version.json", "", std::vector<ResItemTemplate>{}};
         WriteFile(root_ / c.name / "packaged/Res/res_list_all.txt", WriteRecord(installed));
         WriteFile(root_ / (std::string(c.name) + ".1.0.curl"), curl[0]);
-        for (int p = 0; p < 3; ++p) WriteFile(root_ / (std::string(c.name) + ".3." + std::to_string(p) + ".curl"), curl[1 + p]);
+        for (int p = 0; p < 3; ++p)
+            WriteFile(root_ / (std::string(c.name) + ".3." + std::to_string(p) + ".curl"), curl[1 + p]);
     }
 
 public:
@@ -269,7 +280,7 @@ void Timed(benchmark::State& state, F&& once) {
 }
 
 long gPeak[2] = {0, 0};  // (a), (b)
-long gPeakIdle = 0;       // nothing to update
+long gPeakIdle = 0;      // nothing to update
 
 void Client(benchmark::State& state, const Case& c, long& peak) {
     Timed(state, [&] {
@@ -327,7 +338,8 @@ void ReadIntervals(const fs::path& file, std::vector<double>& ms) {
 }
 
 double P99Seconds(std::vector<double> ms) {
-    if (ms.size() < 50) throw std::runtime_error("the client recorded too few frames (" + std::to_string(ms.size()) + ")");
+    if (ms.size() < 50)
+        throw std::runtime_error("the client recorded too few frames (" + std::to_string(ms.size()) + ")");
     std::sort(ms.begin(), ms.end());
     return ms[std::min(ms.size() - 1, static_cast<std::size_t>(static_cast<double>(ms.size()) * 0.99))] / 1e3;
 }
@@ -378,7 +390,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!testsupport::NginxServer::Available()) {
-        std::printf("update_bench: nginx is not installed (%s); nothing measured\n", testsupport::NginxServer::kProgram);
+        std::printf("update_bench: nginx is not installed (%s); nothing measured\n",
+                    testsupport::NginxServer::kProgram);
         return bench::kNotMeasured;
     }
     try {
@@ -395,8 +408,10 @@ int main(int argc, char** argv) {
          {"(b) 16 x 16 MiB, client / faster curl", "ClientLargeFiles", large, 1.10},
          {"start-up to the first frame / a process creating the Lua state", "StartToFirstFrame", {"LuaStateProcess"}},
          {"start-up to the game scene / a process creating the Lua state", "StartToGameScene", {"LuaStateProcess"}},
-         {"p99 frame interval at 60 fps: during the 16 x 16 MiB update / idle", "FrameP99Downloading",
-          {"FrameP99Idle"}, 1.5},
+         {"p99 frame interval at 60 fps: during the 16 x 16 MiB update / idle",
+          "FrameP99Downloading",
+          {"FrameP99Idle"},
+          1.5},
          {"start-up to the first frame", "StartToFirstFrame", {}, 0, false, "ms", 1e3},
          {"start-up to the game scene", "StartToGameScene", {}, 0, false, "ms", 1e3}});
     const double mib = 1024.0 * 1024.0;

@@ -108,9 +108,10 @@ BENCHMARK(InMemoryDiff)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunAndCompare(argc, argv,
-                                {{"update list of 20,000 entries: launch manager / in-memory diff",
-                                  "LaunchManagerChangedFiles", {"InMemoryDiff"}},
-                                 {"update list of 20,000 entries, launch manager", "LaunchManagerChangedFiles", {}, 0,
-                                  false, "ms", 1e3}});
+    return bench::RunAndCompare(
+        argc, argv,
+        {{"update list of 20,000 entries: launch manager / in-memory diff",
+          "LaunchManagerChangedFiles",
+          {"InMemoryDiff"}},
+         {"update list of 20,000 entries, launch manager", "LaunchManagerChangedFiles", {}, 0, false, "ms", 1e3}});
 }

@@ -43,7 +43,8 @@ const Release& TheRelease() {
                 std::memcpy(&bytes[at], &x, 8);
             }
             const std::string path = "ab/file" + std::to_string(i) + ".ab";
-            list.res_list->push_back({path, path.substr(3), engine::Md5Hex(bytes), static_cast<std::int64_t>(kSize), ""});
+            list.res_list->push_back(
+                {path, path.substr(3), engine::Md5Hex(bytes), static_cast<std::int64_t>(kSize), ""});
             r.files.push_back(std::move(bytes));
         }
         r.listText = WriteRecord(list);
@@ -91,6 +92,6 @@ BENCHMARK(SignatureAndMd5)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunAndCompare(argc, argv,
-                                {{"signature + MD5 of a 2000-file release / MD5 alone", "SignatureAndMd5", {"Md5Alone"}, 1.10}});
+    return bench::RunAndCompare(
+        argc, argv, {{"signature + MD5 of a 2000-file release / MD5 alone", "SignatureAndMd5", {"Md5Alone"}, 1.10}});
 }

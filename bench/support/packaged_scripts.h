@@ -19,7 +19,8 @@ namespace bench {
 
 inline const std::string kLuaKey = "Bench-Key-00015";
 
-inline void WriteZip(const std::filesystem::path& file, const std::vector<std::pair<std::string, std::string>>& entries) {
+inline void WriteZip(const std::filesystem::path& file,
+                     const std::vector<std::pair<std::string, std::string>>& entries) {
     std::filesystem::create_directories(file.parent_path());
     int error = 0;
     zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);

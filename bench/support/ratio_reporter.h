@@ -39,7 +39,7 @@ struct Goal {
 };
 
 struct Row {
-    std::vector<double> seconds;                         // per repetition, per iteration
+    std::vector<double> seconds;                          // per repetition, per iteration
     std::map<std::string, std::vector<double>> counters;  // per repetition
     std::string error;
 };

@@ -22,7 +22,8 @@ namespace {
 
 // Every issue names a place the message formatting can look up.
 void FormatAll(std::string_view text, const std::vector<engine::ContentIssue>& issues) {
-    for (const engine::ContentIssue& issue : issues) FUZZ_CHECK(!engine::FormatContentIssue("fuzz", text, issue).empty());
+    for (const engine::ContentIssue& issue : issues)
+        FUZZ_CHECK(!engine::FormatContentIssue("fuzz", text, issue).empty());
 }
 
 // A reader that gives nothing must say why.

@@ -1,7 +1,7 @@
 #include "fuzz_entry.h"
 
-#include "entries.h"
 #include "engine/log/log.h"
+#include "entries.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -18,7 +18,8 @@ namespace {
 // bad input and are expected.
 void RunWith(engine::lua::LuaState& lua, std::string_view code, std::initializer_list<std::string_view> args) {
     lua_State* L = lua.L();
-    if (luaL_loadbuffer(L, code.data(), code.size(), "=fuzz") != 0) CheckFailed("the fuzz chunk compiles", __FILE__, __LINE__);
+    if (luaL_loadbuffer(L, code.data(), code.size(), "=fuzz") != 0)
+        CheckFailed("the fuzz chunk compiles", __FILE__, __LINE__);
     for (std::string_view a : args) lua_pushlstring(L, a.data(), a.size());
     lua_pcall(L, static_cast<int>(args.size()), 0, 0);
     lua_settop(L, 0);
@@ -50,15 +51,15 @@ const std::string& FuzzSchema() {
             bool repeated;
             const char* typeName;
         } fields[] = {
-            {"i32", F::TYPE_INT32, false, nullptr},     {"i64", F::TYPE_INT64, false, nullptr},
-            {"u32", F::TYPE_UINT32, false, nullptr},    {"u64", F::TYPE_UINT64, false, nullptr},
-            {"s32", F::TYPE_SINT32, false, nullptr},    {"s64", F::TYPE_SINT64, false, nullptr},
-            {"f32", F::TYPE_FIXED32, false, nullptr},   {"f64", F::TYPE_FIXED64, false, nullptr},
-            {"sf64", F::TYPE_SFIXED64, false, nullptr}, {"d", F::TYPE_DOUBLE, false, nullptr},
-            {"f", F::TYPE_FLOAT, false, nullptr},       {"b", F::TYPE_BOOL, false, nullptr},
-            {"s", F::TYPE_STRING, false, nullptr},      {"by", F::TYPE_BYTES, false, nullptr},
-            {"k", F::TYPE_ENUM, false, ".fuzz.Kind"},   {"ri", F::TYPE_INT64, true, nullptr},
-            {"rs", F::TYPE_STRING, true, nullptr},      {"sub", F::TYPE_MESSAGE, false, ".fuzz.Msg"},
+            {"i32", F::TYPE_INT32, false, nullptr},       {"i64", F::TYPE_INT64, false, nullptr},
+            {"u32", F::TYPE_UINT32, false, nullptr},      {"u64", F::TYPE_UINT64, false, nullptr},
+            {"s32", F::TYPE_SINT32, false, nullptr},      {"s64", F::TYPE_SINT64, false, nullptr},
+            {"f32", F::TYPE_FIXED32, false, nullptr},     {"f64", F::TYPE_FIXED64, false, nullptr},
+            {"sf64", F::TYPE_SFIXED64, false, nullptr},   {"d", F::TYPE_DOUBLE, false, nullptr},
+            {"f", F::TYPE_FLOAT, false, nullptr},         {"b", F::TYPE_BOOL, false, nullptr},
+            {"s", F::TYPE_STRING, false, nullptr},        {"by", F::TYPE_BYTES, false, nullptr},
+            {"k", F::TYPE_ENUM, false, ".fuzz.Kind"},     {"ri", F::TYPE_INT64, true, nullptr},
+            {"rs", F::TYPE_STRING, true, nullptr},        {"sub", F::TYPE_MESSAGE, false, ".fuzz.Msg"},
             {"subs", F::TYPE_MESSAGE, true, ".fuzz.Msg"}, {"map", F::TYPE_MESSAGE, true, ".fuzz.Msg.MapEntry"},
         };
         int number = 1;

@@ -23,7 +23,8 @@ void Picture(Input input) {
     std::string headerError;
     FUZZ_CHECK(engine::PictureHeader::Read(input, header, headerError));
     FUZZ_CHECK(texture->Width() == header.width && texture->Height() == header.height);
-    FUZZ_CHECK(texture->Pixels().size() == static_cast<std::size_t>(header.width) * static_cast<std::size_t>(header.height));
+    FUZZ_CHECK(texture->Pixels().size() ==
+               static_cast<std::size_t>(header.width) * static_cast<std::size_t>(header.height));
 }
 
 // The first byte picks the name's extension, as the entry name does in a bundle.

@@ -59,7 +59,8 @@ void Frames(Input input) {
         [&](std::vector<std::uint8_t> frame) {
             FUZZ_CHECK(!refused);
             FUZZ_CHECK(frame.size() >= static_cast<std::size_t>(FrameCutter::MinFrameLength));
-            const std::uint32_t length = static_cast<std::uint32_t>(frame[0]) << 24 | static_cast<std::uint32_t>(frame[1]) << 16 |
+            const std::uint32_t length = static_cast<std::uint32_t>(frame[0]) << 24 |
+                                         static_cast<std::uint32_t>(frame[1]) << 16 |
                                          static_cast<std::uint32_t>(frame[2]) << 8 | frame[3];
             FUZZ_CHECK(length == frame.size());
             delivered += frame.size();

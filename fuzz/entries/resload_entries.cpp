@@ -75,8 +75,9 @@ void Scripts(Input input) {
 
     engine::lua::LuaState lua;
     lua.SetPackaged(true);
-    lua.SetFileHooks({[](const std::string& name) { return name == "fuzz" ? std::string("Lua/UI/fuzz.lua") : std::string(); },
-                      [&](const std::string&) { return std::optional<std::vector<std::uint8_t>>(bytes); }});
+    lua.SetFileHooks(
+        {[](const std::string& name) { return name == "fuzz" ? std::string("Lua/UI/fuzz.lua") : std::string(); },
+         [&](const std::string&) { return std::optional<std::vector<std::uint8_t>>(bytes); }});
     lua.Start();
     // The searchers in order, as require calls them: a loaded chunk is a function, left
     // uncalled (the input is code, and running it would only test the VM).
@@ -104,7 +105,8 @@ void Bundle(Input input) {
     if (!bundle) return;
     bundle->SetFolder("Fuzz/Bundle");
     for (const std::string& name : bundle->GetAllAssetNames()) {
-        for (engine::AssetKind kind : {engine::AssetKind::Any, engine::AssetKind::TextAsset, engine::AssetKind::Sprite}) {
+        for (engine::AssetKind kind :
+             {engine::AssetKind::Any, engine::AssetKind::TextAsset, engine::AssetKind::Sprite}) {
             auto first = bundle->LoadAsset(name, kind);
             auto second = bundle->LoadAsset(name, kind);
             FUZZ_CHECK(first == second);

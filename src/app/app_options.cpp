@@ -27,10 +27,11 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, int& status) {
                        ? std::string()
                        : std::string("expected WIDTHxHEIGHT, e.g. 450x800");
         });
-    app.add_option("--bot", o.bot,
-                   "Play the runner headless with the bot on this seed until the first death, then print "
-                   "'run: distance D radishes R frames F pieces P sections S' (P: runway pieces passed, S: the sections "
-                   "visited in order, e.g. land,water,land)")
+    app.add_option(
+           "--bot", o.bot,
+           "Play the runner headless with the bot on this seed until the first death, then print "
+           "'run: distance D radishes R frames F pieces P sections S' (P: runway pieces passed, S: the sections "
+           "visited in order, e.g. land,water,land)")
         ->check(CLI::Range(0LL, 4294967295LL));
     app.add_flag("--runner", o.runner, "Start the runner's land section instead of the launch flow");
     app.add_option("--runner-art", o.runnerArt, "Folder of the runner's pictures (content/Runner/Art)");

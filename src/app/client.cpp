@@ -14,6 +14,7 @@
 #include "engine/paths/paths.h"
 #include "engine/player/player_window.h"
 #include "engine/render/camera.h"
+#include "engine/render/screen.h"
 #include "engine/ui/event_system.h"
 #include "launch/launch_scene.h"
 #include "launch/res_install.h"
@@ -21,7 +22,6 @@
 #include "logsystem/log_debug.h"
 #include "logsystem/logger_manager.h"
 #include "lua/lua_mgr.h"
-#include "engine/render/screen.h"
 #include "runner/land/game_play_control.h"
 #include "runner/land/over_ground_move.h"
 #include "runner/land/runner_scene.h"
@@ -49,7 +49,8 @@ void UseRunnerLayout(bool runner) {
 void EnterRunnerSection(const std::string& section) {
     GamePlayControl* game = GamePlayControl::This();
     if (section == "land" || !game || !game->mGroundOver) return;
-    engine::Transform* door = section == "water" ? game->mGroundOver->mWaterDoor.Get() : game->mGroundOver->mTimeDoor.Get();
+    engine::Transform* door =
+        section == "water" ? game->mGroundOver->mWaterDoor.Get() : game->mGroundOver->mTimeDoor.Get();
     if (!door) return;
     door->Owner()->SetActive(true);
     door->Owner()->SendMessage(section == "water" ? "GetChange" : "GoSky");

@@ -46,14 +46,15 @@ void Apply(const DevReload::Change& change) {
     // added can be loaded by name right away.
     if (std::find(change.bundles.begin(), change.bundles.end(), "ab") != change.bundles.end())
         if (LoadABMgr* bundles = LoadABMgr::Instance()) bundles->ForgetBundles({"ab"});
-    std::string line = "dev reload: release " + std::to_string(change.release) + " (" + change.version + ") running, taken in " +
-                       Ms(change.takenMs);
+    std::string line = "dev reload: release " + std::to_string(change.release) + " (" + change.version +
+                       ") running, taken in " + Ms(change.takenMs);
     if (!change.scripts.empty() || manifest) {
         LuaMgr* host = engine::FindObjectOfType<LuaMgr>(true);
         const auto start = std::chrono::steady_clock::now();
         if (host) {
             const ScriptReloadResult result = ScriptReload::Apply(*host, change.scripts, manifest);
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             line += "; " + std::to_string(result.reloaded.size()) + " of " + std::to_string(change.scripts.size()) +
                     " changed scripts ran again in " + Ms(ms);
             if (!result.failed.empty()) line += ", " + std::to_string(result.failed.size()) + " failed (see above)";

@@ -89,7 +89,8 @@ void HeadlessScreen::PrintProgress(LoadingUI& ui) {
     if (tty_) {
         std::fprintf(out_, "\r%s\033[K", line.c_str());
         progressOpen_ = true;
-    } else if (percent >= printedPercent_ + 10 || (percent == 100 && printedPercent_ != 100) || speed != printedSpeed_) {
+    } else if (percent >= printedPercent_ + 10 || (percent == 100 && printedPercent_ != 100) ||
+               speed != printedSpeed_) {
         // Not a terminal (a log file, a pipe): a line per step, not one per frame.
         std::fprintf(out_, "%s\n", line.c_str());
         printedPercent_ = percent;
@@ -125,8 +126,7 @@ void HeadlessScreen::Answer(LoadingUI& ui) {
             what = "cancel";
             break;
         case LAUNCH_STYLE::NONE:
-        case LAUNCH_STYLE::WAIT:
-            return;
+        case LAUNCH_STYLE::WAIT: return;
     }
     if (!button || !button->Pressable()) return;
     answered_ = ui.curStyle;

@@ -35,12 +35,12 @@ private:
     std::FILE* out_;
     bool tty_;
     engine::Ref<LoadingUI> ui_;
-    bool screenSeen_ = false;       // once the loading screen is gone, nothing is left to read out
-    int shownPanel_ = -1;           // the panel last printed (0 = none)
+    bool screenSeen_ = false;  // once the loading screen is gone, nothing is left to read out
+    int shownPanel_ = -1;      // the panel last printed (0 = none)
     LAUNCH_STYLE answered_ = LAUNCH_STYLE::NONE;
     int answeredPanel_ = 0;
-    std::string progress_;          // the progress line last printed
+    std::string progress_;  // the progress line last printed
     int printedPercent_ = -100;
     std::string printedSpeed_;
-    bool progressOpen_ = false;     // a \r-line waits for its newline
+    bool progressOpen_ = false;  // a \r-line waits for its newline
 };

@@ -41,7 +41,9 @@ std::optional<ResListTemplate> ListInUse() {
     return ReadRecord<ResListTemplate>(*text);
 }
 
-std::string Plural(std::size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+std::string Plural(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 }  // namespace
 
@@ -142,8 +144,7 @@ DevReload::Change DevReload::Diff(const ResListTemplate& before, const ResListTe
     change.version = after.version;
     for (const ResItemTemplate& item : after.Items()) {
         if (had.count(item.path + '\n' + item.md5)) continue;
-        if (item.path.rfind(kScriptFolder, 0) == 0 && item.path.ends_with(".lua"))
-            change.scripts.push_back(item.path);
+        if (item.path.rfind(kScriptFolder, 0) == 0 && item.path.ends_with(".lua")) change.scripts.push_back(item.path);
         else if (item.path.rfind(kBundleFolder, 0) == 0)
             change.bundles.push_back(item.path.substr(kBundleFolder.size()));
     }
@@ -157,8 +158,9 @@ void DevReload::Start() {
         const std::optional<ResListTemplate> list = ListInUse();
         url = list ? FeedUrl(list->url) : "";
         if (url.empty()) {
-            engine::Log::Error("dev reload: the resource list in use names no version record address to ask beside; "
-                               "live reload is off");
+            engine::Log::Error(
+                "dev reload: the resource list in use names no version record address to ask beside; "
+                "live reload is off");
             return;
         }
     }
@@ -205,8 +207,8 @@ void DevReload::Update() {
             if (style < 0 || style == static_cast<int>(LAUNCH_STYLE::WAIT)) break;
             switch (static_cast<LAUNCH_STYLE>(style)) {
                 case LAUNCH_STYLE::UPDATE:
-                    engine::Log::Info("dev reload: release " + std::to_string(release_) + " (" + version_ + "): " +
-                                      Plural(launch_->updateList.size(), "file", "files") + " to download");
+                    engine::Log::Info("dev reload: release " + std::to_string(release_) + " (" + version_ +
+                                      "): " + Plural(launch_->updateList.size(), "file", "files") + " to download");
                     shared_->succeeded = false;
                     shared_->failed = false;
                     launch_->StartUpdate();
@@ -214,13 +216,15 @@ void DevReload::Update() {
                     stage_ = Stage::Downloading;
                     break;
                 case LAUNCH_STYLE::NONE:
-                    engine::Log::Info("dev reload: release " + std::to_string(release_) + " brings nothing new for this client");
+                    engine::Log::Info("dev reload: release " + std::to_string(release_) +
+                                      " brings nothing new for this client");
                     handled_ = release_;
                     Done();
                     break;
                 case LAUNCH_STYLE::RETRY:
                     // The launch flow logged why (a signature that does not verify, an older release).
-                    engine::Log::Error("dev reload: release " + std::to_string(release_) + " was refused; the running content stays");
+                    engine::Log::Error("dev reload: release " + std::to_string(release_) +
+                                       " was refused; the running content stays");
                     handled_ = release_;
                     Done();
                     break;
@@ -273,8 +277,8 @@ void DevReload::OnInstalled() {
     Done();
     char ms[32];
     std::snprintf(ms, sizeof ms, "%.1f ms", change.takenMs);
-    engine::Log::Info("dev reload: release " + std::to_string(change.release) + " (" + change.version + ") installed in " + ms +
-                      ": " + Plural(change.scripts.size(), "script", "scripts") + " and " +
+    engine::Log::Info("dev reload: release " + std::to_string(change.release) + " (" + change.version +
+                      ") installed in " + ms + ": " + Plural(change.scripts.size(), "script", "scripts") + " and " +
                       Plural(change.bundles.size(), "bundle", "bundles") + " changed");
     Installed.Raise(change);
 }

@@ -13,17 +13,17 @@
 #include "launch/launch_manager.h"
 #include "launch/record_json.h"
 #include "launch/release_signature.h"
-#include "launch/res_list_template.h"
 #include "launch/res_install.h"
+#include "launch/res_list_template.h"
 #include "launch/res_path.h"
 #include "resload/res_config.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -41,8 +41,8 @@ struct DownLoadManager::State {
     std::string saveRoot;
     std::string downUrl;
     std::string writableFolder;
-    std::string stagingRoot;  // files arrive here and wait for the install
-    std::vector<std::string> paths;  // of the update list, for the install
+    std::string stagingRoot;              // files arrive here and wait for the install
+    std::vector<std::string> paths;       // of the update list, for the install
     std::vector<std::string> staleFiles;  // taken out of Res after the switch
     std::atomic<int> numThreads{0};
     std::atomic<std::int64_t> curLength{0};
@@ -73,7 +73,7 @@ struct DownLoadManager::State {
 
     std::mutex errorLock;
     std::vector<ResItemTemplate> errorItems;
-    std::string storeFailedAt;  // under errorLock: what failed, with the path
+    std::string storeFailedAt;     // under errorLock: what failed, with the path
     std::int64_t totalLength = 0;  // of the update list, for the room it needs
     bool storeReported = false;    // main thread only
 
@@ -158,7 +158,8 @@ Next CheckComplete(State& s) {
 // Sleeps up to `seconds`, ending early when the run is aborted.
 void Pause(const State& s, double seconds) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!s.abort && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (!s.abort && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 bool IsResourceList(const std::string& file, std::string& why) {
@@ -255,10 +256,8 @@ void DownResList(const std::shared_ptr<State>& s) {
     if (s->verifiedList) {
         std::string why;
         if (s->abort) return;
-        if (StageVerifiedList(*s, why))
-            Install(s);
-        else
-            StoreFailure(*s, why);
+        if (StageVerifiedList(*s, why)) Install(s);
+        else StoreFailure(*s, why);
         return;
     }
     ResItemTemplate list;
@@ -277,7 +276,8 @@ void DownResList(const std::shared_ptr<State>& s) {
         if (attempt < DownLoadManager::kListAttempts) Pause(*s, 1.0);
     }
     if (s->abort) return;
-    engine::Log::Error("the resource list " + s->downUrl + ResConfig::RES_LIST_FILE + " could not be fetched and stored; the update is not complete");
+    engine::Log::Error("the resource list " + s->downUrl + ResConfig::RES_LIST_FILE +
+                       " could not be fetched and stored; the update is not complete");
     s->isDown = false;
     LaunchManager::UpdateFail.Raise();
     WakeMainThread();
@@ -374,14 +374,16 @@ std::int64_t FreeBytes(const std::string& folder) {
     while (!at.empty() && !fs::exists(at, ec)) at = at.parent_path();
     const fs::space_info space = fs::space(at.empty() ? fs::path(".") : at, ec);
     if (ec) return -1;
-    return static_cast<std::int64_t>(std::min<std::uintmax_t>(space.available, std::numeric_limits<std::int64_t>::max()));
+    return static_cast<std::int64_t>(
+        std::min<std::uintmax_t>(space.available, std::numeric_limits<std::int64_t>::max()));
 }
 
 // The pause before the next pass: 1 s after the first failed pass, doubling up to 30 s.
 double PassPause(int pausedBefore) { return std::min(30.0, static_cast<double>(1 << std::min(pausedBefore, 5))); }
 
 int ClampToInt(std::int64_t v) {
-    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -443,8 +445,8 @@ void DownLoadManager::Init(const std::string& url, const std::vector<ResItemTemp
     // only fill it and then fail all the same.
     const std::int64_t free = FreeBytes(s.writableFolder);
     if (free >= 0 && needed > free) {
-        engine::Log::Error("not enough room for the update in " + s.writableFolder + ": it needs " + std::to_string(needed) +
-                           " more bytes, " + std::to_string(free) + " are free");
+        engine::Log::Error("not enough room for the update in " + s.writableFolder + ": it needs " +
+                           std::to_string(needed) + " more bytes, " + std::to_string(free) + " are free");
         LaunchManager::UpdateFail.Raise();
         return;
     }
@@ -479,10 +481,8 @@ void DownLoadManager::SetFinishItems() {
     const std::string text = engine::PrefStore::Shared().GetString(DOWN_FINISH_KEY);
     if (!text.empty()) {
         std::string error;
-        if (auto items = ReadRecord<std::vector<ResItemTemplate>>(text, &error))
-            restored = std::move(*items);
-        else
-            engine::Log::Error("parse json error <==> " + error);
+        if (auto items = ReadRecord<std::vector<ResItemTemplate>>(text, &error)) restored = std::move(*items);
+        else engine::Log::Error("parse json error <==> " + error);
     }
     std::lock_guard finish(state_->finishLock);
     state_->finishItems = std::move(restored);
@@ -604,7 +604,8 @@ void DownLoadManager::ReportProgress() {
     if ((isSart && t % 5 != 0) || t == curTime) return;
     const std::int64_t curProgress = s.curProgress;
     const SpeedTime report = ComputeSpeedTime(curProgress - timeLength, maxLength - curLength);
-    if (LaunchManager::UpdateSpeedTime.HasListeners()) LaunchManager::UpdateSpeedTime.Raise(report.speed, report.secondsLeft);
+    if (LaunchManager::UpdateSpeedTime.HasListeners())
+        LaunchManager::UpdateSpeedTime.Raise(report.speed, report.secondsLeft);
     isSart = true;
     curTime = t;
     timeLength = curProgress;

@@ -31,7 +31,7 @@ class DownLoadManager : public engine::Component {
 public:
     static constexpr int maxWorkerTh = 3;  // downloads at a time
     static constexpr int minWorkerTh = 1;
-    static constexpr int maxDownNun = 3;   // retry passes before the warning
+    static constexpr int maxDownNun = 3;  // retry passes before the warning
     static inline const std::string DOWN_FINISH_KEY = "DOWN_FINISH_KEY";
     // Attempts at the final resource list before UpdateFail is raised.
     static constexpr int kListAttempts = 3;

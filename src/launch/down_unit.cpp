@@ -43,7 +43,8 @@ bool StartsWithHttps(const std::string& url) {
 bool SameHex(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -67,7 +68,8 @@ bool HashFile(const std::string& file, std::int64_t size, engine::Md5& md5) {
     if (!in) return false;
     std::vector<char> buffer(64 * 1024);
     while (size > 0) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(size, static_cast<std::int64_t>(buffer.size())));
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::int64_t>(size, static_cast<std::int64_t>(buffer.size())));
         const std::size_t got = std::fread(buffer.data(), 1, want, in.get());
         if (got != want) return false;
         md5.Update(buffer.data(), got);
@@ -99,7 +101,8 @@ bool Resumable(const std::string& temp, const std::string& info, std::int64_t le
     std::error_code ec;
     const auto size = fs::file_size(temp, ec);
     if (ec || size == 0 || static_cast<std::int64_t>(size) >= length) return false;
-    if (!engine::ReadWholeFile(info, validator) || validator.empty() || validator.find_first_of("\r\n") != std::string::npos)
+    if (!engine::ReadWholeFile(info, validator) || validator.empty() ||
+        validator.find_first_of("\r\n") != std::string::npos)
         return false;
     have = static_cast<std::int64_t>(size);
     return true;
@@ -165,10 +168,8 @@ bool DownUnit::Transfer(const ResItemTemplate& item, const std::string& target, 
     options.connectTimeoutMs = timeOutWait;
     options.lowSpeedBytesPerSec = 1;
     options.lowSpeedSeconds = std::max(1, rwTimeOut / 1000);
-    if (resume)
-        options.headers = {"Range: bytes=" + std::to_string(have) + "-", "If-Range: " + validator};
-    else
-        options.headers = {"Range: bytes=0-"};
+    if (resume) options.headers = {"Range: bytes=" + std::to_string(have) + "-", "If-Range: " + validator};
+    else options.headers = {"Range: bytes=0-"};
     options.abort = abort;
     // Some servers' TLS front ends mishandled persistent HTTP/1.1 downloads; 1.0 is the safe
     // common ground there.
@@ -263,10 +264,8 @@ bool DownUnit::DowonLoad(const ResItemTemplate& item) {
         }
         // A stop somebody asked for is no download error.
         lastError_ = why;
-        if (aborted())
-            engine::Log::Info("download stopped: " + address);
-        else
-            engine::Log::Error("下载错误" + why + "==" + address);
+        if (aborted()) engine::Log::Info("download stopped: " + address);
+        else engine::Log::Error("下载错误" + why + "==" + address);
         if (Error) Error(item);
     }
     if (Finish) Finish(item, failed);

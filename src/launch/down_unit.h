@@ -31,8 +31,8 @@ public:
     // An extra check of the finished temporary file before it is moved into place; false with
     // the reason fails the download.
     std::function<bool(const std::string& tempFile, std::string& why)> Verify;
-    std::string saveRoot;  // ends with '/'
-    std::string url;       // base address, ends with '/'
+    std::string saveRoot;                      // ends with '/'
+    std::string url;                           // base address, ends with '/'
     const std::atomic<bool>* abort = nullptr;  // when it turns true the transfer stops soon after
 
     DownUnit(std::string saveRoot, std::string url) : saveRoot(std::move(saveRoot)), url(std::move(url)) {}

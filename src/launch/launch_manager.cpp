@@ -215,9 +215,7 @@ engine::Routine LaunchManager::CheckUpdate(ResListTemplate resList) {
                 curUrl = entry.url;
                 ShowUi.Raise(LAUNCH_STYLE::OPTIONS);
                 break;
-            default:
-                ShowUi.Raise(LAUNCH_STYLE::NONE);
-                break;
+            default: ShowUi.Raise(LAUNCH_STYLE::NONE); break;
         }
         co_return;
     }
@@ -233,8 +231,8 @@ engine::Routine LaunchManager::CheckResUpdate(std::string url, ResListTemplate r
     engine::PublicKey key;
     std::string error;
     if (signedUpdates && !engine::PublicKey::Parse(keyText, key, &error)) {
-        FailSignedUpdate("the package configuration's \"" + kUpdatePublicKeySetting + "\" is not a usable Ed25519 public key: " +
-                         error);
+        FailSignedUpdate("the package configuration's \"" + kUpdatePublicKeySetting +
+                         "\" is not a usable Ed25519 public key: " + error);
         co_return;
     }
     auto request = engine::WebRequest::Get(listUrl);
@@ -242,7 +240,8 @@ engine::Routine LaunchManager::CheckResUpdate(std::string url, ResListTemplate r
     if (signedUpdates) signatureRequest = engine::WebRequest::Get(listUrl + kReleaseSignatureSuffix);
     co_await engine::NextFrame{};
     // A named wait: GCC 12 destroys temporaries of a co_await operand twice.
-    engine::Until arrived{[r = request.get(), s = signatureRequest.get()] { return r->IsDone() && (!s || s->IsDone()); }};
+    engine::Until arrived{
+        [r = request.get(), s = signatureRequest.get()] { return r->IsDone() && (!s || s->IsDone()); }};
     co_await arrived;
     if (!request->Error().empty()) {
         engine::Log::Error("下载失败:" + request->Error() + "--" + listUrl);
@@ -259,7 +258,8 @@ engine::Routine LaunchManager::CheckResUpdate(std::string url, ResListTemplate r
             co_return;
         }
         if (!VerifyRelease(key, request->Text(), signatureRequest->Text(), release, &error)) {
-            FailSignedUpdate("the server resource list " + listUrl + " is refused: " + error + "; nothing is installed");
+            FailSignedUpdate("the server resource list " + listUrl + " is refused: " + error +
+                             "; nothing is installed");
             co_return;
         }
         const std::int64_t installed = InstalledRelease();
@@ -288,7 +288,8 @@ engine::Routine LaunchManager::CheckResUpdate(std::string url, ResListTemplate r
     if (verifiedList_) {
         // Each downloaded file is checked against its MD5 in the signed list: an entry without
         // one would let any bytes in.
-        const auto bare = std::find_if(server.begin(), server.end(), [](const ResItemTemplate& i) { return i.md5.empty(); });
+        const auto bare =
+            std::find_if(server.begin(), server.end(), [](const ResItemTemplate& i) { return i.md5.empty(); });
         if (bare != server.end()) {
             FailSignedUpdate("the server resource list " + listUrl + " is refused: entry \"" + bare->path +
                              "\" has no MD5; nothing is installed");
@@ -315,7 +316,8 @@ engine::Routine LaunchManager::CheckResUpdate(std::string url, ResListTemplate r
 }
 
 std::vector<ResItemTemplate> LaunchManager::ChangedFiles(const ResListTemplate& local,
-                                                        const std::vector<ResItemTemplate>& server, std::int64_t& total) {
+                                                         const std::vector<ResItemTemplate>& server,
+                                                         std::int64_t& total) {
     // The installed (path, MD5) pairs, as views of the local list.
     using Installed = std::pair<std::string_view, std::string_view>;
     struct InstalledHash {
@@ -337,7 +339,8 @@ std::vector<ResItemTemplate> LaunchManager::ChangedFiles(const ResListTemplate& 
     return changed;
 }
 
-std::vector<std::string> LaunchManager::StaleFiles(const ResListTemplate& local, const std::vector<ResItemTemplate>& server) {
+std::vector<std::string> LaunchManager::StaleFiles(const ResListTemplate& local,
+                                                   const std::vector<ResItemTemplate>& server) {
     std::unordered_set<std::string> serverPaths;
     for (const ResItemTemplate& item : server) serverPaths.insert(item.path);
     std::vector<std::string> stale;
@@ -373,10 +376,8 @@ void LaunchManager::StartUpdate() {
         return;
     }
     DownLoadManager* down = DownLoadManager::Instance();
-    if (verifiedList_)
-        down->SetVerifiedList(verifiedList_->text, verifiedList_->release);
-    else
-        down->ClearVerifiedList();
+    if (verifiedList_) down->SetVerifiedList(verifiedList_->text, verifiedList_->release);
+    else down->ClearVerifiedList();
     down->SetStaleFiles(staleFiles_);
     down->Init(curUrl, updateList);
 }

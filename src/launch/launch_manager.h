@@ -91,7 +91,8 @@ private:
     engine::Routine CheckResUpdate(std::string url, ResListTemplate resList);
     // Safe paths of the local list that the server's list no longer holds (unsafe ones are logged
     // and left alone), and their removal from the writable Res.
-    static std::vector<std::string> StaleFiles(const ResListTemplate& local, const std::vector<ResItemTemplate>& server);
+    static std::vector<std::string> StaleFiles(const ResListTemplate& local,
+                                               const std::vector<ResItemTemplate>& server);
     static void DeleteStaleFiles(const std::vector<std::string>& stale);
 
     std::optional<VerifiedList> verifiedList_;

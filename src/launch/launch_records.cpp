@@ -44,10 +44,11 @@ void ReadField(const json& j, const char* key, T& field) {
         field = v.get<std::int64_t>();
     } else if constexpr (std::is_same_v<T, std::int32_t>) {
         if (!v.is_number_integer()) Bad(key, "a whole number");
-        const bool fits = v.is_number_unsigned()
-                              ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
-                              : v.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
-                                    v.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
+        const bool fits =
+            v.is_number_unsigned()
+                ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
+                : v.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+                      v.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
         if (!fits) Bad(key, "a 32-bit whole number");
         field = static_cast<std::int32_t>(v.get<std::int64_t>());
     } else {
@@ -66,8 +67,8 @@ void RequireObject(const json& j, const char* what) {
 // --- ResItemTemplate ------------------------------------------------------------------------
 
 void to_json(ordered_json& j, const ResItemTemplate& item) {
-    j = ordered_json{{"path", item.path}, {"name", item.name}, {"md5", item.md5},
-                     {"length", item.length}, {"time", item.time}};
+    j = ordered_json{
+        {"path", item.path}, {"name", item.name}, {"md5", item.md5}, {"length", item.length}, {"time", item.time}};
 }
 
 void from_json(const json& j, ResItemTemplate& item) {
@@ -87,12 +88,10 @@ const std::vector<ResItemTemplate>& ResListTemplate::Items() const {
 }
 
 void to_json(ordered_json& j, const ResListTemplate& list) {
-    j = ordered_json{{"version", list.version}, {"channel", list.channel}, {"url", list.url},
-                     {"modify_time", list.modify_time}};
-    if (list.res_list)
-        j["res_list"] = *list.res_list;
-    else
-        j["res_list"] = nullptr;
+    j = ordered_json{
+        {"version", list.version}, {"channel", list.channel}, {"url", list.url}, {"modify_time", list.modify_time}};
+    if (list.res_list) j["res_list"] = *list.res_list;
+    else j["res_list"] = nullptr;
 }
 
 void from_json(const json& j, ResListTemplate& list) {
@@ -111,8 +110,8 @@ void from_json(const json& j, ResListTemplate& list) {
 // --- Version ----------------------------------------------------------------------------------
 
 void to_json(ordered_json& j, const Version& v) {
-    j = ordered_json{{"versionCode", v.versionCode}, {"updateType", v.updateType}, {"url", v.url},
-                     {"description", v.description}};
+    j = ordered_json{
+        {"versionCode", v.versionCode}, {"updateType", v.updateType}, {"url", v.url}, {"description", v.description}};
 }
 
 void from_json(const json& j, Version& v) {
@@ -127,10 +126,8 @@ void from_json(const json& j, Version& v) {
 
 void to_json(ordered_json& j, const VersionTemplate& r) {
     j = ordered_json::object();
-    if (r.maxVersion)
-        j["maxVersion"] = *r.maxVersion;
-    else
-        j["maxVersion"] = nullptr;
+    if (r.maxVersion) j["maxVersion"] = *r.maxVersion;
+    else j["maxVersion"] = nullptr;
     j["open_ip_whitelist"] = r.open_ip_whitelist;
     j["ip_whitelist"] = r.ip_whitelist;
     j["versions"] = r.versions;

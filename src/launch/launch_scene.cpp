@@ -59,8 +59,7 @@ engine::Text* Label(const char* name, SceneObject* parent, const char* text, int
     return t;
 }
 
-engine::Button* Button(const char* name, SceneObject* parent, const char* caption, const Color& color,
-                       float x) {
+engine::Button* Button(const char* name, SceneObject* parent, const char* caption, const Color& color, float x) {
     SceneObject* o = Node(name, parent);
     Panel(o, color);
     Place(o, {0.5f, 0}, {0.5f, 0}, {200, 72}, {x, 70});
@@ -157,5 +156,6 @@ void ReleaseLaunchScreen() {
 }
 
 void RegisterLaunchScene(engine::Engine& engine, bool skipIntro) {
-    engine.RegisterScene(kLaunchSceneName, [skipIntro](engine::Scene&) { BuildLaunchScreen(skipIntro); }, 0);
+    engine.RegisterScene(
+        kLaunchSceneName, [skipIntro](engine::Scene&) { BuildLaunchScreen(skipIntro); }, 0);
 }

@@ -139,12 +139,9 @@ void LoadingUI::OnClickSure() {
             ShowProgress();
             break;
         case LAUNCH_STYLE::FORCE:
-        case LAUNCH_STYLE::OPTIONS:
-            engine::UrlOpener::OpenURL(LaunchManager::Instance()->GetCurUrl());
-            break;
+        case LAUNCH_STYLE::OPTIONS: engine::UrlOpener::OpenURL(LaunchManager::Instance()->GetCurUrl()); break;
         case LAUNCH_STYLE::NONE:
-        case LAUNCH_STYLE::WAIT:
-            break;
+        case LAUNCH_STYLE::WAIT: break;
     }
 }
 
@@ -173,13 +170,15 @@ std::string LoadingUI::TimeLeftText(int needTime) {
 
 void LoadingUI::UpdateSpeedTime(int curSpeed, int needTime) {
     const std::string total = showText ? showText->GetText() : std::string();
-    SetText(barText, "本次下载" + total + ",下载速度" + LaunchTool::LengthToStrMB(curSpeed) + "/s" + TimeLeftText(needTime));
+    SetText(barText,
+            "本次下载" + total + ",下载速度" + LaunchTool::LengthToStrMB(curSpeed) + "/s" + TimeLeftText(needTime));
 }
 
 void LoadingUI::IntoGameSence() {
     engine::Log::Info("---进入游戏---");
     waitUpdate = false;
-    if (EventDispatcher* events = EventDispatcher::Instance()) events->Dispatch("DownLoadText", std::string("---进入游戏---"));
+    if (EventDispatcher* events = EventDispatcher::Instance())
+        events->Dispatch("DownLoadText", std::string("---进入游戏---"));
     engine::Engine::Get().LoadSceneAsync(kGameScene);
 }
 

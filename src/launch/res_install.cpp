@@ -83,7 +83,8 @@ bool ResInstall::WriteJournal(const Journal& journal, std::string& why) const {
     written = std::fclose(out) == 0 && written;
     if (!written) {
         fs::remove(temp, ec);
-        return Fail(why, "cannot write " + temp + " (" + std::to_string(text.size()) + " bytes): " + std::strerror(error));
+        return Fail(why,
+                    "cannot write " + temp + " (" + std::to_string(text.size()) + " bytes): " + std::strerror(error));
     }
     // The rename is the commit: a journal is either all there or not there at all.
     fs::rename(temp, journal_, ec);
@@ -213,7 +214,8 @@ void ResInstall::ClearStaging() {
     if (ec) engine::Log::Error("cannot empty " + staging_ + ": " + ec.message());
 }
 
-bool ResInstall::Install(const std::vector<std::string>& files, const std::vector<std::string>& stale, std::string& why) {
+bool ResInstall::Install(const std::vector<std::string>& files, const std::vector<std::string>& stale,
+                         std::string& why) {
     std::lock_guard lock(gInstallLock);
     Journal journal;
     journal.files = files;
@@ -224,7 +226,8 @@ bool ResInstall::Install(const std::vector<std::string>& files, const std::vecto
     for (const std::string& path : stale)
         if (std::find(files.begin(), files.end(), path) == files.end()) journal.stale.push_back(path);
     for (const std::string& path : journal.files)
-        if (!IsThere(staging_ + path)) return Fail(why, "the staged file " + staging_ + path + " is missing; nothing is installed");
+        if (!IsThere(staging_ + path))
+            return Fail(why, "the staged file " + staging_ + path + " is missing; nothing is installed");
     for (const std::string& path : journal.files)
         if (IsThere(res_ + path)) journal.replaced.insert(path);
 

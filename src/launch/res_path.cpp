@@ -80,10 +80,8 @@ std::vector<const ResItemTemplate*> FirstEntryOfEachPath(const std::vector<ResIt
     std::unordered_set<std::string_view> seen;
     seen.reserve(items.size());
     for (const ResItemTemplate& item : items) {
-        if (seen.insert(item.path).second)
-            unique.push_back(&item);
-        else
-            engine::Log::Error(what + " \"" + item.path + "\" skipped: listed twice");
+        if (seen.insert(item.path).second) unique.push_back(&item);
+        else engine::Log::Error(what + " \"" + item.path + "\" skipped: listed twice");
     }
     return unique;
 }

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 enum class UPDATE_STATE : std::int32_t {
-    NONE = 0,      // nothing published (never acts)
-    USABLE = 1,    // hot update available
-    FORCE = 2,     // a new package must be installed
-    OPTIONS = 3,   // a new package may be installed
-    WABLE = 11,    // hot update, white-list variant
-    WFORCE = 12,   // forced package, white-list variant
-    WOPTIONS = 13, // optional package, white-list variant
+    NONE = 0,       // nothing published (never acts)
+    USABLE = 1,     // hot update available
+    FORCE = 2,      // a new package must be installed
+    OPTIONS = 3,    // a new package may be installed
+    WABLE = 11,     // hot update, white-list variant
+    WFORCE = 12,    // forced package, white-list variant
+    WOPTIONS = 13,  // optional package, white-list variant
 };

@@ -7,11 +7,11 @@
 #include <nlohmann/json_fwd.hpp>
 
 struct Version {
-    std::string versionCode;     // the content version this entry leads to
-    std::int32_t updateType = 0; // an UPDATE_STATE value
+    std::string versionCode;      // the content version this entry leads to
+    std::int32_t updateType = 0;  // an UPDATE_STATE value
     // Update types: the resource folder address (ends with '/'). Package types: the page to open.
     std::string url;
-    std::string description;     // free text, only logged
+    std::string description;  // free text, only logged
 
     bool operator==(const Version&) const = default;
 };

@@ -229,7 +229,8 @@ void DebugConsole::OnGUI() {
                 commandLine_.clear();
             }
             engine::Gui::Label({pad, bottom + row + 2 * pad, 80, row}, "lua");
-            if (engine::Gui::TextField({pad + 80, bottom + row + 2 * pad, area.width - 90 - pad, row}, "lua", luaLine_)) {
+            if (engine::Gui::TextField({pad + 80, bottom + row + 2 * pad, area.width - 90 - pad, row}, "lua",
+                                       luaLine_)) {
                 RunLua(luaLine_);
                 luaLine_.clear();
             }

@@ -69,9 +69,7 @@ std::string FileLog::LogFolder() {
     return folder;
 }
 
-std::string FileLog::GetLogPath(std::string_view logName) {
-    return LogFolder() + "/" + std::string(logName);
-}
+std::string FileLog::GetLogPath(std::string_view logName) { return LogFolder() + "/" + std::string(logName); }
 
 std::string FileLog::OutputSystemInfo() {
     const SystemInfo info = SystemInfo::Read();

@@ -81,10 +81,8 @@ void LoggerManager::OnPutFileComplete() { loggerState = LoggerState::Normal; }
 
 void LoggerManager::OnEnable() {
     if (!isWriteLog || listener_) return;
-    listener_ = engine::Log::AddListener(
-        [this](const std::string& condition, const std::string& stackTrace, engine::LogType type) {
-            OnLogCallBack(condition, stackTrace, type);
-        });
+    listener_ = engine::Log::AddListener([this](const std::string& condition, const std::string& stackTrace,
+                                                engine::LogType type) { OnLogCallBack(condition, stackTrace, type); });
 }
 
 void LoggerManager::OnDisable() {

@@ -9,14 +9,14 @@
 #include "logsystem/debug_console.h"
 #include "logsystem/file_log.h"
 #include "logsystem/log_command.h"
+#include "logsystem/log_debug.h"
 #include "logsystem/log_manager.h"
 #include "logsystem/log_mgr.h"
+#include "logsystem/log_type.h"
+#include "logsystem/logger_manager.h"
 #include "logsystem/out_log.h"
 #include "logsystem/show_debug_in_phone.h"
 #include "logsystem/show_fps.h"
-#include "logsystem/log_debug.h"
-#include "logsystem/log_type.h"
-#include "logsystem/logger_manager.h"
 
 TORVANE_REGISTER_FILE();
 
@@ -117,10 +117,11 @@ const engine::Registrar kRegistration([] {
         .Field("showWarning", &DebugConsole::showWarning)
         .Field("showError", &DebugConsole::showError)
         .Function("Place", &DebugConsole::Place)
-        .Method("RegisterCommand", [](DebugConsole& c, std::string name, std::string description, std::string method,
-                                      engine::SceneObject* target) {
-            c.RegisterCommand(std::move(name), std::move(description), std::move(method), target);
-        })
+        .Method("RegisterCommand",
+                [](DebugConsole& c, std::string name, std::string description, std::string method,
+                   engine::SceneObject* target) {
+                    c.RegisterCommand(std::move(name), std::move(description), std::move(method), target);
+                })
         .Method("RunCommand", [](DebugConsole& c, std::string_view line) { return c.RunCommand(line); })
         .Method("RunLua", [](DebugConsole& c, std::string_view chunk) { return c.RunLua(chunk); });
 });

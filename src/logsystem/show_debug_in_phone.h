@@ -48,7 +48,8 @@ public:
 private:
     void OnLog(const std::string& text, const std::string& stack, engine::LogType type);
     void DrawToolbar(float width, float height);
-    void DrawList(const std::vector<LogData>& list, engine::Vector2& scroll, engine::Color color, float y, float height);
+    void DrawList(const std::vector<LogData>& list, engine::Vector2& scroll, engine::Color color, float y,
+                  float height);
 
     mutable std::mutex mutex_;
     std::vector<LogData> logDatas_, errorDatas_, warningDatas_;

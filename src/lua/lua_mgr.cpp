@@ -75,7 +75,8 @@ void LuaMgr::RunMain() {
     lua->DoFile(StartLua);
     {
         engine::lua::LuaFunction main = lua->GetFunction("Main");
-        if (!main) throw engine::lua::LuaException("the main script '" + StartLua + "' defines no global function Main", "");
+        if (!main)
+            throw engine::lua::LuaException("the main script '" + StartLua + "' defines no global function Main", "");
         main.Call();
     }
     DispatchStartUpEvent("GameIntoLogin");
@@ -182,7 +183,7 @@ void LuaMgr::ForgetSavedFunctions() {
 }
 
 void LuaMgr::CallLuaFuncSavedArgs(const std::string& module, const std::string& funcName,
-                                   const std::vector<std::string>& args) {
+                                  const std::vector<std::string>& args) {
     if (!lua) return;
     const engine::lua::LuaFunction* fn = Saved(module, funcName);
     if (!fn) return;
@@ -221,7 +222,8 @@ void LuaMgr::CallLuaNetFun(const std::string& module, const std::string& funcNam
     fn->CallWith([&bb, id, readerClass, readerMetatable](lua_State* L) {
         lua_pushnumber(L, id);
         engine::lua::PushOwnedWithMetatable<engine::lua::ByteReader>(
-            L, readerClass, readerMetatable, [&bb](void* storage) { return new (storage) engine::lua::ByteReader(std::move(bb)); });
+            L, readerClass, readerMetatable,
+            [&bb](void* storage) { return new (storage) engine::lua::ByteReader(std::move(bb)); });
         return 2;
     });
 }
@@ -235,7 +237,8 @@ void LuaMgr::OnGUI() {
     if (engine::Input::KeyboardCaptured() || !engine::Input::AnyKeyDown()) return;
     // Presses only: a key let go in the same frame is no key going down.
     for (const engine::KeyEvent& e : engine::Input::KeyEvents()) {
-        if (e.down && e.key != engine::KeyCode::None) CallLuaFunc("GameMgr", "OnKeyDown", std::string(engine::KeyName(e.key)));
+        if (e.down && e.key != engine::KeyCode::None)
+            CallLuaFunc("GameMgr", "OnKeyDown", std::string(engine::KeyName(e.key)));
     }
 }
 

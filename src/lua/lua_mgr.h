@@ -72,10 +72,12 @@ public:
     template <typename... A>
     void CallLuaFuncSaved(const std::string& module, const std::string& funcName, const A&... args);
     // The elements of `args` as separate arguments (the iOS services' text arrays).
-    void CallLuaFuncSavedArgs(const std::string& module, const std::string& funcName, const std::vector<std::string>& args);
+    void CallLuaFuncSavedArgs(const std::string& module, const std::string& funcName,
+                              const std::vector<std::string>& args);
     // Readers of at most this many bytes reach the script as one userdata holding the bytes.
     static constexpr std::size_t kInlineReaderBytes = 4096;
-    void CallLuaNetFun(const std::string& module, const std::string& funcName, std::int32_t id, engine::lua::ByteReader& bb);
+    void CallLuaNetFun(const std::string& module, const std::string& funcName, std::int32_t id,
+                       engine::lua::ByteReader& bb);
     void CallLuaNetFun(const std::string& module, const std::string& funcName, std::int32_t id,
                        engine::lua::ByteReader&& bb) {
         CallLuaNetFun(module, funcName, id, bb);

@@ -8,7 +8,7 @@
 #include "lua/lua_mgr.h"
 
 std::unique_ptr<engine::StateMachineBehaviour> LuaStateMachineBehaviour::FromDescription(const nlohmann::json& f,
-                                                                                          std::string& error) {
+                                                                                         std::string& error) {
     auto b = std::make_unique<LuaStateMachineBehaviour>();
     if (auto s = f.find("script"); s != f.end()) {
         if (!s->is_string()) {

@@ -27,7 +27,8 @@ public:
     engine::lua::LuaFunction updateFunc;
 
     // From a controller file's behaviour description; nullptr with the reason in `error`.
-    static std::unique_ptr<engine::StateMachineBehaviour> FromDescription(const nlohmann::json& fields, std::string& error);
+    static std::unique_ptr<engine::StateMachineBehaviour> FromDescription(const nlohmann::json& fields,
+                                                                          std::string& error);
 
     void OnStateEnter(engine::AnimStateMachine& animator, const engine::AnimatorStateInfo& info, int layer) override;
     void OnStateUpdate(engine::AnimStateMachine& animator, const engine::AnimatorStateInfo& info, int layer) override;

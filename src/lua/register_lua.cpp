@@ -1,6 +1,6 @@
 // The Lua host's component types for scripts and files: LuaComponent and LuaMgr.
-#include "engine/core/register_file.h"
 #include <nlohmann/json.hpp>
+#include "engine/core/register_file.h"
 
 #include "engine/luabind/component_class.h"
 #include "lua/lua_component.h"

@@ -43,7 +43,8 @@ Outcome RunAgain(lua_State* L, const std::string& module, const std::string& res
     if (!bytes) return {resPath + ": cannot be read"};
     const char* data = reinterpret_cast<const char*>(bytes->data());
     // Script text only, as every script load: compiled bytecode is never handed to the machine.
-    if (!bytes->empty() && data[0] == LUA_SIGNATURE[0]) return {resPath + ": compiled bytecode, only script text is loaded"};
+    if (!bytes->empty() && data[0] == LUA_SIGNATURE[0])
+        return {resPath + ": compiled bytecode, only script text is loaded"};
 
     const int top = lua_gettop(L);
     lua_getglobal(L, "debug");
@@ -108,7 +109,8 @@ std::string ScriptReload::ModuleOf(const std::string& resPath) {
     if (heads.empty()) heads = {ResConfig::LUA_PATH_FRAME, ResConfig::LUA_PATH_GAME, ResConfig::LUA_PATH_BINDING};
     for (const std::string& head : heads) {
         if (head.empty() || head.front() == '/') continue;  // the rooted editor folder holds no Res path
-        if (resPath.size() <= head.size() + 1 || resPath.compare(0, head.size(), head) != 0 || resPath[head.size()] != '/')
+        if (resPath.size() <= head.size() + 1 || resPath.compare(0, head.size(), head) != 0 ||
+            resPath[head.size()] != '/')
             continue;
         std::string module = resPath.substr(head.size() + 1, resPath.size() - head.size() - 1 - end.size());
         std::replace(module.begin(), module.end(), '/', '.');
@@ -120,7 +122,8 @@ std::string ScriptReload::ModuleOf(const std::string& resPath) {
 ScriptReloadResult ScriptReload::Apply(LuaMgr& host, const std::vector<std::string>& resPaths, bool manifestChanged) {
     ScriptReloadResult result;
     if (!host.lua || !host.Started()) {
-        engine::Log::Warning("script reload: the scripts are not running; the changed scripts are used from the next start");
+        engine::Log::Warning(
+            "script reload: the scripts are not running; the changed scripts are used from the next start");
         result.skipped = resPaths;
         return result;
     }
@@ -148,7 +151,8 @@ ScriptReloadResult ScriptReload::Apply(LuaMgr& host, const std::vector<std::stri
             engine::Log::Info("script reload: " + module + " (" + path + ") runs its new code");
         } else if (outcome.ran) {
             result.failed.push_back(outcome.error);
-            engine::Log::Error("script reload: " + outcome.error + "; " + module + " ran its new code up to this error");
+            engine::Log::Error("script reload: " + outcome.error + "; " + module +
+                               " ran its new code up to this error");
         } else {
             result.failed.push_back(outcome.error);
             engine::Log::Error("script reload: " + outcome.error + "; the running " + module + " keeps its old code");

@@ -47,9 +47,7 @@ struct ThreadHandles {
     }
 };
 
-std::string GcryptError(gcry_error_t error) {
-    return std::string(gcry_strsource(error)) + ": " + gcry_strerror(error);
-}
+std::string GcryptError(gcry_error_t error) { return std::string(gcry_strsource(error)) + ": " + gcry_strerror(error); }
 
 // The handle for `key`, keyed; null (logged) on a bad key or a library failure.
 gcry_cipher_hd_t Keyed(std::span<const std::uint8_t> key) {
@@ -85,8 +83,8 @@ bool Crypt(bool encrypt, const std::uint8_t* in, std::size_t length, std::span<c
     gcry_cipher_hd_t handle = Keyed(key);
     if (!handle) return false;
     auto run = [&](std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
-        const gcry_error_t error = encrypt ? gcry_cipher_encrypt(handle, to, n, from, n)
-                                           : gcry_cipher_decrypt(handle, to, n, from, n);
+        const gcry_error_t error =
+            encrypt ? gcry_cipher_encrypt(handle, to, n, from, n) : gcry_cipher_decrypt(handle, to, n, from, n);
         if (error) engine::Log::Error("AES failed: " + GcryptError(error));
         return !error;
     };

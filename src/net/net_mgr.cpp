@@ -292,8 +292,8 @@ void NetMgr::Deliver(ReceivedMsg& msg) {
         if (MsgUtil::IsAddListener(type)) {
             // The bytes after the id, at most as many as a reader hands out at once.
             const std::size_t n = std::min(msg.payload.size() - 4, engine::lua::ByteReader::kMaxRemaining);
-            MsgUtil::dispatch(type, std::any(std::vector<std::uint8_t>(msg.payload.begin() + 4,
-                                                                        msg.payload.begin() + 4 + n)));
+            MsgUtil::dispatch(
+                type, std::any(std::vector<std::uint8_t>(msg.payload.begin() + 4, msg.payload.begin() + 4 + n)));
             Recycle(std::move(msg.payload));
             return;
         }

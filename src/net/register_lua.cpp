@@ -28,7 +28,8 @@ const engine::Registrar kRegistration([] {
     engine::ComponentClass<NetMgr>("NetMgr")
         .Base<engine::Component>()
         .StaticProperty("Instance", &NetMgr::Instance)
-        .Method("Init", [](NetMgr& m, const std::string& host, int port) { Require(m.Init(host, port), "NetMgr.Init"); })
+        .Method("Init",
+                [](NetMgr& m, const std::string& host, int port) { Require(m.Init(host, port), "NetMgr.Init"); })
         .Method("SendMsg", [](NetMgr& m, int msgId) { Require(m.SendMsg(msgId), "NetMgr.SendMsg"); })
         .Method("SendMsg",
                 [](NetMgr& m, int msgId, const Bytes& body) { Require(m.SendMsg(msgId, body), "NetMgr.SendMsg"); })

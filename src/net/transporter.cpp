@@ -20,8 +20,7 @@ std::string ErrorText(const std::error_code& error, const std::string& what) {
 Transporter::Transporter(const std::string& host, int port, MessageProcesser processer, ErrorCallBack errorCallBack,
                          TransportOptions options)
     : socket(io_),
-      cutter_(closed_, options.frameCap, std::move(processer),
-              [this](std::int32_t length) { FrameRefused(length); }) {
+      cutter_(closed_, options.frameCap, std::move(processer), [this](std::int32_t length) { FrameRefused(length); }) {
     initClient(host, port, errorCallBack, options.connectTimeout);
 }
 
@@ -71,15 +70,14 @@ void Transporter::initClient(const std::string& host, int port, const ErrorCallB
     if (result) {
         closed_.store(true);
         std::string what = "connecting to " + peerText_;
-        if (result == asio::error::timed_out)
-            what += " (no answer within " + std::to_string(timeout.count()) + " ms)";
+        if (result == asio::error::timed_out) what += " (no answer within " + std::to_string(timeout.count()) + " ms)";
         if (errorCallBack) errorCallBack(ErrorText(result, what));
         return;
     }
     connected_ = true;
     std::error_code ignored;
     socket.set_option(asio::ip::tcp::no_delay(true), ignored);  // heartbeats must not wait for Nagle
-    socket.non_blocking(true, ignored);  // the receive loop takes waiting bytes without blocking
+    socket.non_blocking(true, ignored);                         // the receive loop takes waiting bytes without blocking
 }
 
 void Transporter::start() {
@@ -178,8 +176,8 @@ void Transporter::ReportRefused() {
                        peerText_ + " (allowed " + range + "); connection closed");
     ShutdownSocket();  // so that the peer sees the end too
     if (onReceiveError)
-        onReceiveError("Net frame length " + std::to_string(refusedLength_) + " from " + peerText_ +
-                       " is outside " + range + "; connection closed");
+        onReceiveError("Net frame length " + std::to_string(refusedLength_) + " from " + peerText_ + " is outside " +
+                       range + "; connection closed");
 }
 
 void Transporter::close() {

@@ -18,7 +18,9 @@ auto Bound(GameCenterHelper* self, F f) {
 
 }  // namespace
 
-void GameCenterHelper::Authenticate() { engine::GameCenter::Authenticate(Bound(this, &GameCenterHelper::HandleAuthenticated)); }
+void GameCenterHelper::Authenticate() {
+    engine::GameCenter::Authenticate(Bound(this, &GameCenterHelper::HandleAuthenticated));
+}
 
 void GameCenterHelper::ReportProgress(const std::string& achievementId, double progress) {
     if (!engine::GameCenter::Authenticated()) return;
@@ -79,7 +81,8 @@ void GameCenterHelper::GameCenterVerifyFail(const std::string& errorMsg) {
 
 void GameCenterHelper::GameCenterVerifySuccess(const std::string& result) {
     engine::Log::Info("GameCenter 验证成功,   --" + result);
-    SDKInterface::HandleMessage("StartNetHost", std::vector<std::string>{engine::GameCenter::LocalPlayer().playerId, result});
+    SDKInterface::HandleMessage("StartNetHost",
+                                std::vector<std::string>{engine::GameCenter::LocalPlayer().playerId, result});
 }
 
 bool GameCenterHelper::HandleMessage(std::string_view method, std::string_view argument) {

@@ -52,10 +52,10 @@ const engine::Registrar kRegistration([] {
         .RawMethod("InitSuperProperties", MarkInit);
     // The rest take any arguments at all (or none) and drop them: no analytics call may ever
     // fail a script, whatever a script hands it.
-    for (const char* name : {"SetSuperProperties", "SetSuperPropertiesByArray", "Login", "Logout", "UserSet",
-                             "UserSetOnce", "UserSetTime", "UserSetOnceTime", "UserSetByArray", "UserSetOnceByArray",
-                             "UserAdd", "Track", "TrackList", "TrackByArray", "TrackSetDatas", "TrackSet",
-                             "TrackSetList", "TrackUp", "EnableAutoTrack"}) {
+    for (const char* name :
+         {"SetSuperProperties", "SetSuperPropertiesByArray", "Login", "Logout", "UserSet", "UserSetOnce", "UserSetTime",
+          "UserSetOnceTime", "UserSetByArray", "UserSetOnceByArray", "UserAdd", "Track", "TrackList", "TrackByArray",
+          "TrackSetDatas", "TrackSet", "TrackSetList", "TrackUp", "EnableAutoTrack"}) {
         analytics.RawMethod(name, Accept);
     }
 

@@ -23,7 +23,8 @@ std::shared_ptr<engine::NativeActivity> Activity() {
 LuaMgr* Host(const std::string& funName) {
     const auto found = engine::FindObjectsOfType<LuaMgr>();
     if (found.empty()) {
-        engine::Log::Warning("SDKInterface: no Lua host, " + SDKInterface::kScriptModule + "." + funName + " not called");
+        engine::Log::Warning("SDKInterface: no Lua host, " + SDKInterface::kScriptModule + "." + funName +
+                             " not called");
         return nullptr;
     }
     return found.front();

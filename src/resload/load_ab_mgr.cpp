@@ -90,10 +90,11 @@ std::string LoadABMgr::GetAssetName(const std::string& assetPath) {
 }
 
 std::shared_ptr<engine::Asset> LoadABMgr::LoadAssetFormABSync(const std::type_info& type, const std::string& assetPath,
-                                                               const std::string& /*assetName*/) {
+                                                              const std::string& /*assetName*/) {
     const auto kind = engine::KindOfType(type);
     if (!kind) {
-        engine::Log::Error("加载ab出错" + assetPath + "--->" + engine::DemangledTypeName(type) + " is not an asset type");
+        engine::Log::Error("加载ab出错" + assetPath + "--->" + engine::DemangledTypeName(type) +
+                           " is not an asset type");
         return nullptr;
     }
     return LoadKind(*kind, assetPath, GetAssetName(assetPath));

@@ -153,8 +153,8 @@ std::string LoadLuaMgr::ScriptKey() {
         engine::Log::AddSecret(key);  // never in a log line
         return key;
     }
-    const std::string line =
-        "the script key (package configuration \"" + kLuaKeySetting + "\") " + problem + ": scripts cannot be unscrambled";
+    const std::string line = "the script key (package configuration \"" + kLuaKeySetting + "\") " + problem +
+                             ": scripts cannot be unscrambled";
     if (line != gReportedKeyFault) {
         engine::Log::Error(line);
         gReportedKeyFault = line;

@@ -32,21 +32,24 @@ const engine::Registrar kRegistration([] {
     engine::ComponentClass<ResMgr>("ResMgr")
         .Base<engine::Component>()
         .StaticProperty("Instance", &ResMgr::Instance)
-        .Method("Load", [](ResMgr& m, S abName, S resName, const LuaFunction& func) { m.Load(abName, resName, FromLua(func)); })
+        .Method("Load",
+                [](ResMgr& m, S abName, S resName, const LuaFunction& func) { m.Load(abName, resName, FromLua(func)); })
         .Method("Load", [](ResMgr& m, S abName, S resName) { m.Load(abName, resName, ScriptCallback()); })
         // `type` has no effect here: the asset comes as whatever it is.
-        .Method("LoadObj", [](ResMgr& m, S abName, S resName, const LuaRef&, const LuaFunction& func) {
-            m.LoadObj(abName, resName, typeid(engine::Object), FromLua(func));
-        })
-        .Method("CacheLoad", [](ResMgr& m, S abName, S resName, TypeArg type, const LuaFunction& func) {
-            m.CacheLoad(abName, resName, type.Type(), FromLua(func));
-        })
-        .Method("LoadSubs", [](ResMgr& m, S abName, S resName, const LuaRef&, const LuaFunction& func) {
-            m.LoadSubs(abName, resName, typeid(engine::Object), FromLua(func));
-        })
-        .Method("LoadAssetBundleAsync", [](ResMgr& m, S name, const LuaFunction& func, const LuaFunction& onError) {
-            m.LoadAssetBundleAsync(name, FromLua(func), FromLua(onError));
-        })
+        .Method("LoadObj",
+                [](ResMgr& m, S abName, S resName, const LuaRef&, const LuaFunction& func) {
+                    m.LoadObj(abName, resName, typeid(engine::Object), FromLua(func));
+                })
+        .Method("CacheLoad", [](ResMgr& m, S abName, S resName, TypeArg type,
+                                const LuaFunction& func) { m.CacheLoad(abName, resName, type.Type(), FromLua(func)); })
+        .Method("LoadSubs",
+                [](ResMgr& m, S abName, S resName, const LuaRef&, const LuaFunction& func) {
+                    m.LoadSubs(abName, resName, typeid(engine::Object), FromLua(func));
+                })
+        .Method("LoadAssetBundleAsync",
+                [](ResMgr& m, S name, const LuaFunction& func, const LuaFunction& onError) {
+                    m.LoadAssetBundleAsync(name, FromLua(func), FromLua(onError));
+                })
         .Method("UnLoadAssetBundle", &ResMgr::UnLoadAssetBundle)
         .Method("UnLoadCacheAB", &ResMgr::UnLoadCacheAB);
 
@@ -57,7 +60,8 @@ const engine::Registrar kRegistration([] {
         .Method("LoadTextAssetSync", [](LoadABMgr& m, S path) { return m.LoadTextAssetSync(path).get(); })
         .Method("LoadPrefabSync", [](LoadABMgr& m, S path) { return m.LoadPrefabSync(path).get(); })
         .Method("LoadGameObjectSync", &LoadABMgr::LoadGameObjectSync)
-        .Method("LoadAssetFormABSync", [](LoadABMgr& m, TypeArg type, S path) { return m.LoadAssetFormABSync(type.Type(), path).get(); })
+        .Method("LoadAssetFormABSync",
+                [](LoadABMgr& m, TypeArg type, S path) { return m.LoadAssetFormABSync(type.Type(), path).get(); })
         .Function("GetAssetBundlePath", &LoadABMgr::GetAssetBundlePath)
         .Function("GetAssetName", &LoadABMgr::GetAssetName);
 

@@ -30,9 +30,11 @@ public:
                    const ScriptCallback& func);
 
     // Native forms: a placed copy of the template; an asset of type T.
-    void Load(const std::string& abName, const std::string& resName, const std::function<void(engine::SceneObject*)>& act);
+    void Load(const std::string& abName, const std::string& resName,
+              const std::function<void(engine::SceneObject*)>& act);
     template <typename T>
-    void Load(const std::string& abName, const std::string& /*resName*/, const std::function<void(std::shared_ptr<T>)>& act) {
+    void Load(const std::string& abName, const std::string& /*resName*/,
+              const std::function<void(std::shared_ptr<T>)>& act) {
         auto asset = LoadABMgr::Instance()->LoadAssetFormABSync<T>(abName);
         if (asset && act) act(asset);
     }

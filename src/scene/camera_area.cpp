@@ -6,8 +6,8 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/gestures/gestures.h"
-#include "engine/render/camera.h"
 #include "engine/log/log.h"
+#include "engine/render/camera.h"
 #include "lua/lua_mgr.h"
 
 namespace scene_camera {

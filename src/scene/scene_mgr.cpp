@@ -24,7 +24,8 @@ void SceneMgr::OnEnable() {
     scene_camera::PickWith(CameraTran.Get());
     ResetCamaraPos();
     SubscribeDrags();
-    if (!tap_) tap_ = Gestures::Subscribe(GestureKind::SimpleTap, [this](const engine::Gesture& g) { On_SimpleTap(g); });
+    if (!tap_)
+        tap_ = Gestures::Subscribe(GestureKind::SimpleTap, [this](const engine::Gesture& g) { On_SimpleTap(g); });
 }
 
 void SceneMgr::OnDisable() {
@@ -130,4 +131,6 @@ void SceneMgr::SetInitPos(Vector3 pos) {
     BackPos = CameraTran->Position();
 }
 
-bool SceneMgr::IsInRectArea(const std::vector<Vector3>& rect, Vector3 pos) { return scene_camera::IsInRectArea(rect, pos); }
+bool SceneMgr::IsInRectArea(const std::vector<Vector3>& rect, Vector3 pos) {
+    return scene_camera::IsInRectArea(rect, pos);
+}

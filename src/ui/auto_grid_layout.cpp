@@ -14,12 +14,15 @@ void AutoGridLayout::CalculateLayoutInputHorizontal() {
         columns = (n + rows - 1) / rows;
     }
     const engine::Vector2 size = RectSize();
-    const float w = columns > 0
-        ? (size.x - static_cast<float>(columns - 1) * spacing.x - static_cast<float>(padding.left + padding.right)) / static_cast<float>(columns)
-        : 0;
-    const float h = rows > 0
-        ? (size.y - static_cast<float>(rows - 1) * spacing.y - static_cast<float>(padding.top + padding.bottom)) / static_cast<float>(rows)
-        : 0;
+    const float w = columns > 0 ? (size.x - static_cast<float>(columns - 1) * spacing.x -
+                                   static_cast<float>(padding.left + padding.right)) /
+                                      static_cast<float>(columns)
+                                : 0;
+    const float h =
+        rows > 0
+            ? (size.y - static_cast<float>(rows - 1) * spacing.y - static_cast<float>(padding.top + padding.bottom)) /
+                  static_cast<float>(rows)
+            : 0;
     cellSize = {w, h};
     // The cells are placed in exactly those columns.
     constraint = Constraint::FixedColumnCount;

@@ -14,7 +14,7 @@
 namespace engine {
 class Button;
 class Toggle;
-}
+}  // namespace engine
 
 namespace UIUtil {
 

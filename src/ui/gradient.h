@@ -14,7 +14,8 @@
 namespace UIUtil {
 
 // The colour a vertex at `y` gets between `bottom` and `top`.
-engine::Color32 GradientColor(const engine::Color& bottom, const engine::Color& top, float lowest, float highest, float y);
+engine::Color32 GradientColor(const engine::Color& bottom, const engine::Color& top, float lowest, float highest,
+                              float y);
 
 class CustomGradient : public engine::MeshModifier {
 public:

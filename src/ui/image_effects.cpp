@@ -58,7 +58,9 @@ UIExtend::Loader& LoaderSlot() {
     static UIExtend::Loader loader;
     return loader;
 }
-bool Blank(const std::string& s) { return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); }); }
+bool Blank(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
+}
 }  // namespace
 
 void UIExtend::SetLoader(Loader loader) { LoaderSlot() = std::move(loader); }
@@ -120,14 +122,16 @@ const bool kRadialBlur = [] {
                 const float du = (cu - u) * factor, dv = (cv - v) * factor;
                 int sum[4] = {0, 0, 0, 0};
                 for (int k = 0; k < 6; ++k) {
-                    const engine::Color32 p = Sample(src, u + du * static_cast<float>(k), v + dv * static_cast<float>(k));
+                    const engine::Color32 p =
+                        Sample(src, u + du * static_cast<float>(k), v + dv * static_cast<float>(k));
                     sum[0] += p.r;
                     sum[1] += p.g;
                     sum[2] += p.b;
                     sum[3] += p.a;
                 }
-                px[static_cast<std::size_t>(y * w + x)] = {static_cast<std::uint8_t>(sum[0] / 6), static_cast<std::uint8_t>(sum[1] / 6),
-                                                           static_cast<std::uint8_t>(sum[2] / 6), static_cast<std::uint8_t>(sum[3] / 6)};
+                px[static_cast<std::size_t>(y * w + x)] = {
+                    static_cast<std::uint8_t>(sum[0] / 6), static_cast<std::uint8_t>(sum[1] / 6),
+                    static_cast<std::uint8_t>(sum[2] / 6), static_cast<std::uint8_t>(sum[3] / 6)};
             }
         }
     });
@@ -145,7 +149,8 @@ const bool kRadialBlur = [] {
                 const engine::Color32 b = blur ? Sample(*blur, u, v) : a;
                 const float t = std::clamp(lerp * std::hypot(u - c[0], v - (1 - c[1])), 0.0f, 1.0f);
                 auto mix = [t](std::uint8_t p, std::uint8_t q) {
-                    return static_cast<std::uint8_t>(std::lround(static_cast<float>(p) + (static_cast<float>(q) - static_cast<float>(p)) * t));
+                    return static_cast<std::uint8_t>(
+                        std::lround(static_cast<float>(p) + (static_cast<float>(q) - static_cast<float>(p)) * t));
                 };
                 px[static_cast<std::size_t>(y * w + x)] = {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
             }
@@ -156,7 +161,9 @@ const bool kRadialBlur = [] {
 }();
 }  // namespace
 
-void PostEffectShaders::Register(const std::string& name, PostEffectShader shader) { Shaders()[name] = std::move(shader); }
+void PostEffectShaders::Register(const std::string& name, PostEffectShader shader) {
+    Shaders()[name] = std::move(shader);
+}
 
 const PostEffectShader* PostEffectShaders::Find(const std::string& name) {
     auto it = Shaders().find(name);
@@ -170,7 +177,8 @@ bool PostEffectShaders::Blit(const engine::Texture2D& source, engine::Texture2D&
     if (out.Pixels().size() != static_cast<std::size_t>(out.Width()) * static_cast<std::size_t>(out.Height())) {
         out.MutablePixels().assign(static_cast<std::size_t>(out.Width()) * static_cast<std::size_t>(out.Height()), {});
     }
-    if (source.Pixels().size() != static_cast<std::size_t>(source.Width()) * static_cast<std::size_t>(source.Height())) return false;
+    if (source.Pixels().size() != static_cast<std::size_t>(source.Width()) * static_cast<std::size_t>(source.Height()))
+        return false;
     s->passes[static_cast<std::size_t>(pass)](material, source, out);
     return true;
 }
@@ -180,7 +188,9 @@ std::shared_ptr<engine::Material> PostEffectBase::CreateMat(const std::string& s
     return std::make_shared<engine::Material>(shader);
 }
 
-std::shared_ptr<engine::Material> PostEffectBase::GenerateMaterial(const std::string& shader) { return CreateMat(shader); }
+std::shared_ptr<engine::Material> PostEffectBase::GenerateMaterial(const std::string& shader) {
+    return CreateMat(shader);
+}
 
 engine::Material* PostEffectBase::GetMaterial() {
     if (!material_) material_ = GenerateMaterial(shader);
@@ -189,9 +199,7 @@ engine::Material* PostEffectBase::GetMaterial() {
 
 void RadialBlurEffect::DoBlur(const engine::Texture2D& source, engine::Texture2D& destination) {
     engine::Material* m = GetMaterial();
-    const auto copy = [&] {
-        destination.MutablePixels() = source.Pixels();
-    };
+    const auto copy = [&] { destination.MutablePixels() = source.Pixels(); };
     if (!m || destination.Width() != source.Width() || destination.Height() != source.Height()) {
         copy();
         return;
@@ -204,7 +212,8 @@ void RadialBlurEffect::DoBlur(const engine::Texture2D& source, engine::Texture2D
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             a->MutablePixels()[static_cast<std::size_t>(y * w + x)] =
-                Sample(source, (static_cast<float>(x) + 0.5f) / static_cast<float>(w), (static_cast<float>(y) + 0.5f) / static_cast<float>(h));
+                Sample(source, (static_cast<float>(x) + 0.5f) / static_cast<float>(w),
+                       (static_cast<float>(y) + 0.5f) / static_cast<float>(h));
         }
     }
     m->SetFloat("_BlurFactor", blurFactor);

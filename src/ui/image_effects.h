@@ -69,7 +69,8 @@ public:
     static void Register(const std::string& name, PostEffectShader shader);
     static const PostEffectShader* Find(const std::string& name);
     // Runs pass `pass` of the material's shader from `source` into `out` (sized like it).
-    static bool Blit(const engine::Texture2D& source, engine::Texture2D& out, const engine::Material& material, int pass);
+    static bool Blit(const engine::Texture2D& source, engine::Texture2D& out, const engine::Material& material,
+                     int pass);
 };
 
 class PostEffectBase : public engine::Component {

@@ -30,7 +30,8 @@ void ImageLoad::Init() {
     std::string lastName;
     for (const auto& sprite : SpriteList) {
         if (!sprite) {
-            engine::Log::Error("<color=#ff0000>there are some empty images, please refresh atlas</color> (美术工具->刷新图集)");
+            engine::Log::Error(
+                "<color=#ff0000>there are some empty images, please refresh atlas</color> (美术工具->刷新图集)");
             engine::Log::Error("###Last spriteName is : " + lastName);
             continue;
         }

@@ -12,7 +12,7 @@
 namespace engine {
 class Image;
 class RectTransform;
-}
+}  // namespace engine
 
 class PolygonImage : public engine::MeshModifier {
 public:

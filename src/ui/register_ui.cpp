@@ -78,8 +78,10 @@ const engine::Registrar kRegistration([] {
         .ContentField("texture", &UIPolygon::GetTexture, &UIPolygon::SetTexture)
         .Property("texture", [](const UIPolygon& p) { return p.GetTexture().get(); })
         .Method("DrawPolygon", [](UIPolygon& p, int sides) { p.DrawPolygon(sides); })
-        .Method("DrawPolygon", [](UIPolygon& p, int sides, std::vector<float> d) { p.DrawPolygon(sides, std::move(d)); })
-        .Method("DrawPolygon", [](UIPolygon& p, int sides, std::vector<float> d, float r) { p.DrawPolygon(sides, std::move(d), r); })
+        .Method("DrawPolygon",
+                [](UIPolygon& p, int sides, std::vector<float> d) { p.DrawPolygon(sides, std::move(d)); })
+        .Method("DrawPolygon",
+                [](UIPolygon& p, int sides, std::vector<float> d, float r) { p.DrawPolygon(sides, std::move(d), r); })
         .Method("SetVerticesDirty", &UIPolygon::SetVerticesDirty);
     ComponentClass<UIRawImgPolygon>("UIRawImgPolygon")
         .Base<engine::RawImage>()
@@ -141,10 +143,12 @@ const engine::Registrar kRegistration([] {
         .Property("CellSizeList", &ScrollerController::CellSizeList, &ScrollerController::SetCellSizeList)
         .Method("LoadData", &ScrollerController::LoadData)
         .Method("SetTableAndFunc", &ScrollerController::SetTableAndFunc)
-        .Method("GetNumberOfCells", [](ScrollerController& c, engine::RecyclingListView* l) {
-            return l ? c.GetNumberOfCells(*l) : c.CellNum();
-        })
-        .Method("GetCellViewSize", [](ScrollerController& c, engine::RecyclingListView* l, int i) { return c.CalcSize(l, i); })
+        .Method("GetNumberOfCells",
+                [](ScrollerController& c, engine::RecyclingListView* l) {
+                    return l ? c.GetNumberOfCells(*l) : c.CellNum();
+                })
+        .Method("GetCellViewSize",
+                [](ScrollerController& c, engine::RecyclingListView* l, int i) { return c.CalcSize(l, i); })
         .Method("CalcSize", [](ScrollerController& c, engine::RecyclingListView* l, int i) { return c.CalcSize(l, i); })
         .Method("GetCellView", [](ScrollerController& c, engine::RecyclingListView* l, int d, int i) {
             return l ? c.GetCellView(*l, d, i) : nullptr;
@@ -192,9 +196,7 @@ const engine::Registrar kRegistration([] {
         .Event("onValueChanged", &UIInputField::OnValueChanged)
         .Event("onSubmit", &UIInputField::OnSubmit)
         .Event("onEndEdit", &UIInputField::OnEndEdit);
-    ComponentClass<ClickRect>("ClickRect")
-        .Base<engine::Graphic>()
-        .Method("Init", &ClickRect::Init);
+    ComponentClass<ClickRect>("ClickRect").Base<engine::Graphic>().Method("Init", &ClickRect::Init);
     ComponentClass<ReSetContentSizeFitter>("ReSetContentSizeFitter")
         .Base<engine::Component>()
         .Field("sizefit", &ReSetContentSizeFitter::sizefit);
@@ -214,30 +216,33 @@ const engine::Registrar kRegistration([] {
     ComponentClass<FontOrange>("FontOrange").Base<FontBase>();
     ComponentClass<SliceAnimation>("SliceAnimation")
         .Base<engine::Component>()
-        .Field("renderingUpdate", [](const SliceAnimation& s) { return s.rendering.update; },
-               [](SliceAnimation& s, bool on) { s.rendering.update = on; })
-        .Field("renderingTime", [](const SliceAnimation& s) { return s.rendering.time; },
-               [](SliceAnimation& s, float t) { s.rendering.time = t; })
+        .Field(
+            "renderingUpdate", [](const SliceAnimation& s) { return s.rendering.update; },
+            [](SliceAnimation& s, bool on) { s.rendering.update = on; })
+        .Field(
+            "renderingTime", [](const SliceAnimation& s) { return s.rendering.time; },
+            [](SliceAnimation& s, float t) { s.rendering.time = t; })
         .Method("PlayAnimationName", &SliceAnimation::PlayAnimationName)
         .Method("PlayAnimationNamePass", &SliceAnimation::PlayAnimationNamePass)
         .Method("GetPlayAnimationName", &SliceAnimation::GetPlayAnimationName)
         .Method("SetAnimationEven", &SliceAnimation::SetAnimationEven)
         // An animation from a script: name, next name ("" none), loop, seconds per sprite, sprites.
-        .Method("AddAnimation", [](SliceAnimation& a, std::string name, std::string next, bool loop, float speed,
-                                   std::vector<engine::Sprite*> sprites) {
-            AnimationAssets anim{std::move(name), std::move(next), loop, speed, {}, std::nullopt};
-            for (engine::Sprite* s : sprites) {
-                if (s) anim.UISpriteList.push_back(std::static_pointer_cast<engine::Sprite>(s->shared_from_this()));
-            }
-            a.AnimationEditor.push_back(std::move(anim));
-        })
+        .Method(
+            "AddAnimation",
+            [](SliceAnimation& a, std::string name, std::string next, bool loop, float speed,
+               std::vector<engine::Sprite*> sprites) {
+                AnimationAssets anim{std::move(name), std::move(next), loop, speed, {}, std::nullopt};
+                for (engine::Sprite* s : sprites) {
+                    if (s) anim.UISpriteList.push_back(std::static_pointer_cast<engine::Sprite>(s->shared_from_this()));
+                }
+                a.AnimationEditor.push_back(std::move(anim));
+            })
         .Property("animationCount", [](const SliceAnimation& a) { return static_cast<int>(a.AnimationEditor.size()); });
     ComponentClass<SkeletonFigure>("SkeletonFigure")
         .Base<engine::Component>()
         .Field("timeScale", &SkeletonFigure::timeScale)
-        .Method("SetAnimation", [](SkeletonFigure& f, int track, std::string name, bool loop) {
-            return f.SetAnimation(track, name, loop) != nullptr;
-        })
+        .Method("SetAnimation", [](SkeletonFigure& f, int track, std::string name,
+                                   bool loop) { return f.SetAnimation(track, name, loop) != nullptr; })
         .Method("CurrentName", &SkeletonFigure::CurrentName);
     ComponentClass<TurnAnimMono>("TurnAnimMono")
         .Base<engine::Component>()
@@ -270,13 +275,12 @@ const engine::Registrar kRegistration([] {
         .Method("DoBlur", [](RadialBlurEffect& e, engine::Texture2D* source, engine::Texture2D* destination) {
             if (source && destination) e.DoBlur(*source, *destination);
         });
-    engine::lua::Class<UIExtend>("UIExtend").Function("SetGray", [](engine::Graphic* img, bool isGray, std::string path) {
-        UIExtend::SetGray(img, isGray, path);
-    });
+    engine::lua::Class<UIExtend>("UIExtend")
+        .Function("SetGray",
+                  [](engine::Graphic* img, bool isGray, std::string path) { UIExtend::SetGray(img, isGray, path); });
     // The same as an operation of every graphic: image:SetGray(true, "") in a script.
-    engine::lua::Class<engine::Graphic>("Graphic").Method("SetGray", [](engine::Graphic& img, bool isGray, std::string path) {
-        UIExtend::SetGray(&img, isGray, path);
-    });
+    engine::lua::Class<engine::Graphic>("Graphic").Method(
+        "SetGray", [](engine::Graphic& img, bool isGray, std::string path) { UIExtend::SetGray(&img, isGray, path); });
     ComponentClass<UI3DModel>("UI3DModel")
         .Base<engine::Component>()
         .Field("ModelName", &UI3DModel::ModelName, &UI3DModel::SetModelName)

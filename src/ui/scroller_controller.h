@@ -42,7 +42,9 @@ public:
     float CalcSize(engine::RecyclingListView* list, int dataIndex);
 
     int GetNumberOfCells(engine::RecyclingListView&) override { return cellNum_; }
-    float GetCellViewSize(engine::RecyclingListView& list, int dataIndex) override { return CalcSize(&list, dataIndex); }
+    float GetCellViewSize(engine::RecyclingListView& list, int dataIndex) override {
+        return CalcSize(&list, dataIndex);
+    }
     engine::ListCellView* GetCellView(engine::RecyclingListView& list, int dataIndex, int cellIndex) override;
 
 private:

@@ -16,16 +16,16 @@ struct TrackEntry {
     int trackIndex = 0;
     std::string animation;
     bool loop = false;
-    float time = 0;       // into the current pass
-    int completed = 0;    // passes finished
+    float time = 0;     // into the current pass
+    int completed = 0;  // passes finished
     engine::Event<TrackEntry&> Complete;
 };
 
 class SkeletonFigure : public engine::Component {
 public:
     // Animation name -> length in seconds.
-    std::map<std::string, float> animations{{"run", 0.8f}, {"attack1", 0.6f}, {"attack2", 0.6f}, {"attack3", 0.6f},
-                                            {"attack4", 0.6f}};
+    std::map<std::string, float> animations{
+        {"run", 0.8f}, {"attack1", 0.6f}, {"attack2", 0.6f}, {"attack3", 0.6f}, {"attack4", 0.6f}};
     float timeScale = 1;
 
     // Sets the track's animation (a new entry); null when the figure has no such animation.

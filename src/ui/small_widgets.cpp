@@ -17,12 +17,18 @@ using UIUtil::UiLocalPosition;
 
 namespace {
 // Moves `o` from where it is to `to` over `duration` seconds.
-std::shared_ptr<engine::Tween> MoveLocal(engine::SceneObject* o, engine::Vector3 to, float duration, engine::Ease ease) {
+std::shared_ptr<engine::Tween> MoveLocal(engine::SceneObject* o, engine::Vector3 to, float duration,
+                                         engine::Ease ease) {
     auto from = std::make_shared<engine::Vector3>();
     engine::Ref<engine::SceneObject> ref(o);
     auto t = engine::Tween::Create(
-        duration, [ref, from] { if (ref) *from = UiLocalPosition(ref.Get()); },
-        [ref, from, to](float k) { if (ref) SetUiLocalPosition(ref.Get(), engine::Vector3::Lerp(*from, to, k)); });
+        duration,
+        [ref, from] {
+            if (ref) *from = UiLocalPosition(ref.Get());
+        },
+        [ref, from, to](float k) {
+            if (ref) SetUiLocalPosition(ref.Get(), engine::Vector3::Lerp(*from, to, k));
+        });
     t->SetEase(ease).SetLink(o);
     t->Play();
     return t;

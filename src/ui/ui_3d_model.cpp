@@ -71,7 +71,8 @@ void UI3DModel::BuildCameraWithRawImage() {
         rtCamera = o->GetComponent<engine::Camera>();
         if (!rtCamera) rtCamera = o->AddComponent<engine::Camera>();
         const engine::Vector2 size = GetRectTransform() ? GetRectTransform()->Size() : engine::Vector2{1, 1};
-        renderTexture = std::make_shared<engine::RenderTexture>(static_cast<int>(size.x), static_cast<int>(size.y), 24, 4);
+        renderTexture =
+            std::make_shared<engine::RenderTexture>(static_cast<int>(size.x), static_cast<int>(size.y), 24, 4);
         rtCamera->targetTexture = renderTexture;
         if (rawImage) {
             rawImage->SetEnabled(true);

@@ -27,7 +27,8 @@ class Transform;
 class UI3DModel : public engine::Component, public engine::IDragHandler {
 public:
     // Loads a model copy: (bundle, asset, done). The resource facade's by default.
-    using Loader = std::function<void(const std::string&, const std::string&, std::function<void(engine::SceneObject*)>)>;
+    using Loader =
+        std::function<void(const std::string&, const std::string&, std::function<void(engine::SceneObject*)>)>;
     static void SetLoader(Loader loader);
     static constexpr const char* kPoolName = "CameraTo2D";
     static constexpr const char* kCameraName = "Camera2D";

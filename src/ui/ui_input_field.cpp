@@ -59,8 +59,8 @@ UIInputField::Compiled& UIInputField::Patterns() {
         std::unique_ptr<icu::RegexPattern> rx(
             icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(p), 0, parse, status));
         if (U_FAILURE(status) || !rx) {
-            engine::Log::Error("UIInputField " + Owner()->Name() + ": the pattern \"" + p + "\" is not a regular expression (" +
-                               u_errorName(status) + ")");
+            engine::Log::Error("UIInputField " + Owner()->Name() + ": the pattern \"" + p +
+                               "\" is not a regular expression (" + u_errorName(status) + ")");
             continue;
         }
         compiled_->list.push_back(std::move(rx));
@@ -101,7 +101,8 @@ char16_t UIInputField::ValidateInput(char16_t unit) {
 
 namespace {
 int CodePoints(const std::string& utf8) {
-    return static_cast<int>(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<int>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 }  // namespace
 
@@ -298,7 +299,8 @@ void UIInputField::PlaceCaret() {
     const int index = CaretPosition() + CodePoints(composition_);
     if (!chars.empty() && !gen.Lines().empty() && !text.GetText().empty()) {
         const int at = std::clamp(index, 0, static_cast<int>(chars.size()));
-        x = at > 0 ? chars[static_cast<std::size_t>(at - 1)].cursorPos.x + chars[static_cast<std::size_t>(at - 1)].charWidth
+        x = at > 0 ? chars[static_cast<std::size_t>(at - 1)].cursorPos.x +
+                         chars[static_cast<std::size_t>(at - 1)].charWidth
                    : chars[0].cursorPos.x;
         x /= ppu;
         // The line holding that character.

@@ -38,9 +38,7 @@ class Image;
 class Text;
 }  // namespace engine
 
-class UIInputField : public engine::Component,
-                     public engine::ISelectHandler,
-                     public engine::IDeselectHandler {
+class UIInputField : public engine::Component, public engine::ISelectHandler, public engine::IDeselectHandler {
 public:
     UIInputField();
     ~UIInputField() override;

@@ -57,7 +57,8 @@ int Underline::GetCharInLineIndex(int c) const {
     const auto& lines = text_->CachedTextGenerator().Lines();
     const int n = static_cast<int>(lines.size());
     for (int i = 0; i + 1 < n; ++i) {
-        if (lines[static_cast<std::size_t>(i)].startCharIdx <= c && c < lines[static_cast<std::size_t>(i + 1)].startCharIdx)
+        if (lines[static_cast<std::size_t>(i)].startCharIdx <= c &&
+            c < lines[static_cast<std::size_t>(i + 1)].startCharIdx)
             return i;
     }
     const int chars = static_cast<int>(text_->CachedTextGenerator().Characters().size());
@@ -85,7 +86,8 @@ Vector2 Underline::GetCharCursorPos(int i, float firstCharOff) const {
 
 void Underline::AddUnderlineVertTriangle(engine::VertexHelper&, int start, int end, float firstCharOff, float bottomY,
                                          Vector2 uv) {
-    if (ignoreBreakSign && end >= 0 && end < static_cast<int>(chars_.size()) && chars_[static_cast<std::size_t>(end)] == U'\n')
+    if (ignoreBreakSign && end >= 0 && end < static_cast<int>(chars_.size()) &&
+        chars_[static_cast<std::size_t>(end)] == U'\n')
         end -= 1;
     if (end < start) return;
     const auto& chars = text_->CachedTextGenerator().Characters();
@@ -93,7 +95,8 @@ void Underline::AddUnderlineVertTriangle(engine::VertexHelper&, int start, int e
     const float left = GetCharCursorPos(start, firstCharOff).x;
     const float top = bottomY + (lineHeightJustify ? halfLineHeight_ : 0);
     const float bottom = top - lineHeight_;
-    const float right = GetCharCursorPos(end, firstCharOff).x + chars[static_cast<std::size_t>(end)].charWidth / pixelsPerUnit_;
+    const float right =
+        GetCharCursorPos(end, firstCharOff).x + chars[static_cast<std::size_t>(end)].charWidth / pixelsPerUnit_;
     const Color32 c = ToColor32(lineColor);
     const Vector2 at[6] = {{left, top}, {right, top}, {right, bottom}, {left, top}, {right, bottom}, {left, bottom}};
     for (int k = 0; k < 6; ++k) {
@@ -131,7 +134,8 @@ void Underline::DrawCustomLine(engine::VertexHelper& vh) {
         const int l1 = GetCharInLineIndex(first), l2 = GetCharInLineIndex(last);
         if (l1 < 0 || l2 < 0) continue;
         if (l1 == l2) {
-            AddUnderlineVertTriangle(vh, first, last, wordSpace * static_cast<float>(lineStart(l1)), GetLineBottomY(l1), uv);
+            AddUnderlineVertTriangle(vh, first, last, wordSpace * static_cast<float>(lineStart(l1)), GetLineBottomY(l1),
+                                     uv);
             continue;
         }
         for (int l = l1; l <= l2; ++l) {

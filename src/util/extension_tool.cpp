@@ -11,8 +11,10 @@ namespace CustomET {
 namespace {
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -82,7 +84,8 @@ engine::Transform* ExtensionTool::FindChildByName(engine::Transform* parent, std
     const std::string parentName = parent ? parent->Owner()->Name() : std::string();
     LogError("Cannot find the child named \"" + std::string(name) + "\" below parent \"" + parentName +
              "\". System built a \"nullGameObject\".");
-    engine::SceneObject* placeholder = engine::SceneObject::Create("nullGameObject", parent ? parent->Owner() : nullptr);
+    engine::SceneObject* placeholder =
+        engine::SceneObject::Create("nullGameObject", parent ? parent->Owner() : nullptr);
     return placeholder->GetTransform();
 }
 
@@ -173,7 +176,8 @@ std::optional<std::string> ExtensionTool::ToString(engine::Color color, char spl
            FloatText(color.a * 255);
 }
 
-std::optional<std::vector<engine::Vector3>> ExtensionTool::ToArray(std::string_view str, char v3Split, char coordinateSplit) {
+std::optional<std::vector<engine::Vector3>> ExtensionTool::ToArray(std::string_view str, char v3Split,
+                                                                   char coordinateSplit) {
     if (str.empty()) return std::nullopt;
     std::vector<engine::Vector3> out;
     for (std::string_view part : Split(str, v3Split)) {

@@ -81,12 +81,18 @@ public:
     // The callback gets the selection event being handled.
     static void SetSelectEventListener(engine::SceneObject* o, BaseCallback callback);
     static void SetUpdateSelectEventListener(engine::SceneObject* o, BaseCallback callback);
-    static engine::SceneObject* SetClickEventListener(engine::SceneObject* o, std::string_view childName, PointerCallback callback);
-    static engine::SceneObject* SetDownEventListener(engine::SceneObject* o, std::string_view childName, PointerCallback callback);
-    static engine::SceneObject* SetUpEventListener(engine::SceneObject* o, std::string_view childName, PointerCallback callback);
-    static engine::SceneObject* SetEnterEventListener(engine::SceneObject* o, std::string_view childName, PointerCallback callback);
-    static engine::SceneObject* SetExitEventListener(engine::SceneObject* o, std::string_view childName, PointerCallback callback);
-    static engine::SceneObject* SetSelectEventListener(engine::SceneObject* o, std::string_view childName, BaseCallback callback);
+    static engine::SceneObject* SetClickEventListener(engine::SceneObject* o, std::string_view childName,
+                                                      PointerCallback callback);
+    static engine::SceneObject* SetDownEventListener(engine::SceneObject* o, std::string_view childName,
+                                                     PointerCallback callback);
+    static engine::SceneObject* SetUpEventListener(engine::SceneObject* o, std::string_view childName,
+                                                   PointerCallback callback);
+    static engine::SceneObject* SetEnterEventListener(engine::SceneObject* o, std::string_view childName,
+                                                      PointerCallback callback);
+    static engine::SceneObject* SetExitEventListener(engine::SceneObject* o, std::string_view childName,
+                                                     PointerCallback callback);
+    static engine::SceneObject* SetSelectEventListener(engine::SceneObject* o, std::string_view childName,
+                                                       BaseCallback callback);
     static engine::SceneObject* SetUpdateSelectEventListener(engine::SceneObject* o, std::string_view childName,
                                                              BaseCallback callback);
 
@@ -99,8 +105,10 @@ public:
     static engine::Color ToColor(std::string_view str, char split);
     static std::optional<std::string> ToString(engine::Color color, char split);
     // Vectors separated by v3Split, coordinates by coordinateSplit; none for an empty text.
-    static std::optional<std::vector<engine::Vector3>> ToArray(std::string_view str, char v3Split, char coordinateSplit);
-    static std::optional<std::vector<engine::Vector3>> ToList(std::string_view str, char v3Split, char coordinateSplit) {
+    static std::optional<std::vector<engine::Vector3>> ToArray(std::string_view str, char v3Split,
+                                                               char coordinateSplit);
+    static std::optional<std::vector<engine::Vector3>> ToList(std::string_view str, char v3Split,
+                                                              char coordinateSplit) {
         return ToArray(str, v3Split, coordinateSplit);
     }
     static std::string ToString(const std::vector<engine::Vector3>& list, char v3Split, char coordinateSplit);

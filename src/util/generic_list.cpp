@@ -4,8 +4,8 @@
 
 #include "engine/core/type_name.h"
 
-const std::array<std::string, 5> TypeItem::typeNameList = {
-    "int", "string", engine::TypeName<engine::AnimationCurve>(), engine::TypeName<engine::SceneObject>(), "Comp"};
+const std::array<std::string, 5> TypeItem::typeNameList = {"int", "string", engine::TypeName<engine::AnimationCurve>(),
+                                                           engine::TypeName<engine::SceneObject>(), "Comp"};
 
 const std::array<std::type_index, 5> TypeItem::typeList = {
     std::type_index(typeid(std::int32_t)), std::type_index(typeid(std::string)),

@@ -41,8 +41,7 @@ public:
     // T on the object `father` levels up. Throws std::out_of_range when there are not that
     // many levels: callers pass depths that exist.
     template <typename T>
-    static T* GetComponentByInt(engine::SceneObject* go, int father,
-                                CallerSite where = CallerSite::current()) {
+    static T* GetComponentByInt(engine::SceneObject* go, int father, CallerSite where = CallerSite::current()) {
         if (father <= 0) {
             WrongCall(where, go, std::to_string(father));
             return nullptr;
@@ -69,8 +68,9 @@ private:
         engine::SceneObject* o = go;
         for (int i = 0; i < levels; ++i) {
             o = o ? o->Parent() : nullptr;
-            if (!o) throw std::out_of_range("GetComponentByInt: " + std::to_string(levels) + " levels up from " +
-                                            (go ? go->Name() : std::string("null")) + " is past the root");
+            if (!o)
+                throw std::out_of_range("GetComponentByInt: " + std::to_string(levels) + " levels up from " +
+                                        (go ? go->Name() : std::string("null")) + " is past the root");
         }
         return o;
     }

@@ -12,7 +12,9 @@ using CustomET::EventTrigger;
 
 template <typename D>
 void Slot(engine::ComponentClassBuilder<EventTrigger>& c, const char* name, D EventTrigger::*slot) {
-    c.Property(name, [slot](const EventTrigger& t) { return t.*slot; }, [slot](EventTrigger& t, D fn) { t.*slot = std::move(fn); });
+    c.Property(
+        name, [slot](const EventTrigger& t) { return t.*slot; },
+        [slot](EventTrigger& t, D fn) { t.*slot = std::move(fn); });
 }
 
 const engine::Registrar kRegistration([] {

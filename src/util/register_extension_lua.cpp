@@ -27,7 +27,8 @@ using engine::Vector3;
 
 char Sep(std::string_view split, const char* op) {
     if (split.size() != 1) {
-        throw std::invalid_argument(std::string(op) + ": the separator must be one character, not \"" + std::string(split) + "\"");
+        throw std::invalid_argument(std::string(op) + ": the separator must be one character, not \"" +
+                                    std::string(split) + "\"");
     }
     return split.front();
 }
@@ -99,12 +100,14 @@ std::optional<double> ToEnum(const engine::lua::TypeArg& type, std::string_view 
     }
     for (const auto& [name, value] : type.info->numbers)
         if (name == str) return value;
-    ExtensionTool::LogError("The string \"" + std::string(str) + "\" connot be parsed to Enum \"" + type.info->name + "\".");
+    ExtensionTool::LogError("The string \"" + std::string(str) + "\" connot be parsed to Enum \"" + type.info->name +
+                            "\".");
     return 0.0;
 }
 
 const engine::lua::ClassInfo& ComponentType(const engine::lua::TypeArg& type, const char* op) {
-    if (!type.info->findComponent) throw std::invalid_argument(std::string(op) + ": '" + type.info->name + "' is not a component type");
+    if (!type.info->findComponent)
+        throw std::invalid_argument(std::string(op) + ": '" + type.info->name + "' is not a component type");
     return *type.info;
 }
 
@@ -122,7 +125,9 @@ template <typename Cb>
 void PointerSetter(engine::lua::ClassBuilder<ExtensionTool>& c, const char* name, void (*own)(SceneObject*, Cb),
                    SceneObject* (*child)(SceneObject*, std::string_view, Cb)) {
     c.Function(name, [own](SceneObject* o, Cb cb) { own(o, std::move(cb)); });
-    c.Function(name, [child](SceneObject* o, std::string_view childName, Cb cb) { return child(o, childName, std::move(cb)); });
+    c.Function(name, [child](SceneObject* o, std::string_view childName, Cb cb) {
+        return child(o, childName, std::move(cb));
+    });
 }
 
 const engine::Registrar kRegistration([] {
@@ -133,80 +138,96 @@ const engine::Registrar kRegistration([] {
     Positions(tool, "SetPosX", [](Transform* t, float v) { ExtensionTool::SetPosX(t, v); });
     Positions(tool, "SetPosY", [](Transform* t, float v) { ExtensionTool::SetPosY(t, v); });
     Positions(tool, "SetPosZ", [](Transform* t, float v) { ExtensionTool::SetPosZ(t, v); });
-    tool.Function("SetLocalPos", [](Transform* t, float x, float y, float z) { ExtensionTool::SetLocalPos(t, x, y, z); })
-        .Function("SetLocalPos", [](SceneObject* o, float x, float y, float z) { ExtensionTool::SetLocalPos(o, x, y, z); })
+    tool.Function("SetLocalPos",
+                  [](Transform* t, float x, float y, float z) { ExtensionTool::SetLocalPos(t, x, y, z); })
+        .Function("SetLocalPos",
+                  [](SceneObject* o, float x, float y, float z) { ExtensionTool::SetLocalPos(o, x, y, z); })
         .Function("SetPos", [](Transform* t, float x, float y, float z) { ExtensionTool::SetPos(t, x, y, z); })
         .Function("SetPos", [](SceneObject* o, float x, float y, float z) { ExtensionTool::SetPos(o, x, y, z); })
         .Function("ResetLocalTransformation", [](Transform* t) { ExtensionTool::ResetLocalTransformation(t); })
         .Function("ResetLocalTransformation", [](SceneObject* o) { ExtensionTool::ResetLocalTransformation(o); })
-        .Function("FindChild", [](Transform* parent, std::string_view name) { return ExtensionTool::FindChild(parent, name); })
+        .Function("FindChild",
+                  [](Transform* parent, std::string_view name) { return ExtensionTool::FindChild(parent, name); })
         .Function("FindChildByName",
                   [](Transform* parent, std::string_view name) { return ExtensionTool::FindChildByName(parent, name); })
-        .Function("FindChildByName",
-                  [](SceneObject* parent, std::string_view name) { return ExtensionTool::FindChildByName(parent, name); })
+        .Function("FindChildByName", [](SceneObject* parent,
+                                        std::string_view name) { return ExtensionTool::FindChildByName(parent, name); })
         .Function("ToInt", [](std::string_view s) { return ExtensionTool::ToInt(s); })
         .Function("ToFloat", [](std::string_view s) { return ExtensionTool::ToFloat(s); })
         .Function("ToBool", [](std::string_view s) { return ExtensionTool::ToBool(s); })
-        .Function("ToVector3", [](std::string_view s, std::string_view split) {
-            return ExtensionTool::ToVector3(s, Sep(split, "ToVector3"));
-        })
-        .Function("ToColor", [](std::string_view s, std::string_view split) {
-            return ExtensionTool::ToColor(s, Sep(split, "ToColor"));
-        })
-        .Function("ToString", [](const Vector3& v, std::string_view split) {
-            return ExtensionTool::ToString(v, Sep(split, "ToString"));
-        })
-        .Function("ToString", [](const engine::Color& c, std::string_view split) {
-            return ExtensionTool::ToString(c, Sep(split, "ToString"));
-        })
+        .Function("ToVector3",
+                  [](std::string_view s, std::string_view split) {
+                      return ExtensionTool::ToVector3(s, Sep(split, "ToVector3"));
+                  })
+        .Function("ToColor", [](std::string_view s,
+                                std::string_view split) { return ExtensionTool::ToColor(s, Sep(split, "ToColor")); })
+        .Function("ToString", [](const Vector3& v,
+                                 std::string_view split) { return ExtensionTool::ToString(v, Sep(split, "ToString")); })
+        .Function("ToString", [](const engine::Color& c,
+                                 std::string_view split) { return ExtensionTool::ToString(c, Sep(split, "ToString")); })
         .Function("ToString",
-                  [](const std::optional<std::vector<Vector3>>& list, std::string_view v3Split, std::string_view coordinateSplit) {
-                      return list ? std::optional<std::string>(ExtensionTool::ToString(*list, Sep(v3Split, "ToString"),
-                                                                                       Sep(coordinateSplit, "ToString")))
+                  [](const std::optional<std::vector<Vector3>>& list, std::string_view v3Split,
+                     std::string_view coordinateSplit) {
+                      return list ? std::optional<std::string>(ExtensionTool::ToString(
+                                        *list, Sep(v3Split, "ToString"), Sep(coordinateSplit, "ToString")))
                                   : std::nullopt;
                   })
-        .Function("ToArray", [](std::string_view s, std::string_view v3Split, std::string_view coordinateSplit) {
-            return ExtensionTool::ToArray(s, Sep(v3Split, "ToArray"), Sep(coordinateSplit, "ToArray"));
-        })
-        .Function("ToList", [](std::string_view s, std::string_view v3Split, std::string_view coordinateSplit) {
-            return ExtensionTool::ToList(s, Sep(v3Split, "ToList"), Sep(coordinateSplit, "ToList"));
-        })
+        .Function("ToArray",
+                  [](std::string_view s, std::string_view v3Split, std::string_view coordinateSplit) {
+                      return ExtensionTool::ToArray(s, Sep(v3Split, "ToArray"), Sep(coordinateSplit, "ToArray"));
+                  })
+        .Function("ToList",
+                  [](std::string_view s, std::string_view v3Split, std::string_view coordinateSplit) {
+                      return ExtensionTool::ToList(s, Sep(v3Split, "ToList"), Sep(coordinateSplit, "ToList"));
+                  })
         // Without a type, the scripts' elements are texts.
-        .Function("ToArray", [](std::string_view s, std::string_view split) {
-            return ExtensionTool::ToArray<std::string>(s, Sep(split, "ToArray"));
-        })
-        .Function("ToList", [](std::string_view s, std::string_view split) {
-            return ExtensionTool::ToList<std::string>(s, Sep(split, "ToList"));
-        })
-        .Function("ToStringWithoutSplit", [](const std::optional<std::vector<std::string>>& list) {
-            return list ? std::optional<std::string>(ExtensionTool::ToStringWithoutSplit(*list)) : std::nullopt;
-        })
+        .Function("ToArray",
+                  [](std::string_view s, std::string_view split) {
+                      return ExtensionTool::ToArray<std::string>(s, Sep(split, "ToArray"));
+                  })
+        .Function("ToList",
+                  [](std::string_view s, std::string_view split) {
+                      return ExtensionTool::ToList<std::string>(s, Sep(split, "ToList"));
+                  })
+        .Function("ToStringWithoutSplit",
+                  [](const std::optional<std::vector<std::string>>& list) {
+                      return list ? std::optional<std::string>(ExtensionTool::ToStringWithoutSplit(*list))
+                                  : std::nullopt;
+                  })
         .Function("SetPrecision", [](float v, float p) { return ExtensionTool::SetPrecision(v, p); })
         .Function("SetPrecisionToString", [](float v, float p) { return ExtensionTool::SetPrecisionToString(v, p); })
-        .Function("CalculateAngleToPoint", [](const Vector3& center, float radius, float theta) {
-            return ExtensionTool::CalculateAngleToPoint(center, radius, theta);
-        })
+        .Function("CalculateAngleToPoint",
+                  [](const Vector3& center, float radius, float theta) {
+                      return ExtensionTool::CalculateAngleToPoint(center, radius, theta);
+                  })
         .Function("LogError", [](std::string_view msg) { ExtensionTool::LogError(msg); })
         .Function("DebugOpen", [](int openType) { ExtensionTool::DebugOpen(openType); });
     tool.RawFunction("AddItem", &AddItem)
         .RawFunction("AddOrReplace", &AddOrReplace)
         .RawFunction("TryAdd", &TryAdd)
         .Function("ToEnum", &ToEnum)
-        .Function("ToString", [](const std::optional<std::vector<std::string>>& list, std::string_view split) {
-            return list ? std::optional<std::string>(ExtensionTool::ToString(*list, Sep(split, "ToString"))) : std::nullopt;
-        })
-        .Function("FindComponentInParents", [](Transform* t, const engine::lua::TypeArg& type) {
-            return InParents(t, type, "FindComponentInParents");
-        })
+        .Function("ToString",
+                  [](const std::optional<std::vector<std::string>>& list, std::string_view split) {
+                      return list ? std::optional<std::string>(ExtensionTool::ToString(*list, Sep(split, "ToString")))
+                                  : std::nullopt;
+                  })
+        .Function(
+            "FindComponentInParents",
+            [](Transform* t, const engine::lua::TypeArg& type) { return InParents(t, type, "FindComponentInParents"); })
         .Function("GetComponentInParents", [](SceneObject* o, const engine::lua::TypeArg& type) {
             return InParents(o ? o->GetTransform() : nullptr, type, "GetComponentInParents");
         });
-    PointerSetter(tool, "SetClickEventListener", &ExtensionTool::SetClickEventListener, &ExtensionTool::SetClickEventListener);
-    PointerSetter(tool, "SetDownEventListener", &ExtensionTool::SetDownEventListener, &ExtensionTool::SetDownEventListener);
+    PointerSetter(tool, "SetClickEventListener", &ExtensionTool::SetClickEventListener,
+                  &ExtensionTool::SetClickEventListener);
+    PointerSetter(tool, "SetDownEventListener", &ExtensionTool::SetDownEventListener,
+                  &ExtensionTool::SetDownEventListener);
     PointerSetter(tool, "SetUpEventListener", &ExtensionTool::SetUpEventListener, &ExtensionTool::SetUpEventListener);
-    PointerSetter(tool, "SetEnterEventListener", &ExtensionTool::SetEnterEventListener, &ExtensionTool::SetEnterEventListener);
-    PointerSetter(tool, "SetExitEventListener", &ExtensionTool::SetExitEventListener, &ExtensionTool::SetExitEventListener);
-    PointerSetter(tool, "SetSelectEventListener", &ExtensionTool::SetSelectEventListener, &ExtensionTool::SetSelectEventListener);
+    PointerSetter(tool, "SetEnterEventListener", &ExtensionTool::SetEnterEventListener,
+                  &ExtensionTool::SetEnterEventListener);
+    PointerSetter(tool, "SetExitEventListener", &ExtensionTool::SetExitEventListener,
+                  &ExtensionTool::SetExitEventListener);
+    PointerSetter(tool, "SetSelectEventListener", &ExtensionTool::SetSelectEventListener,
+                  &ExtensionTool::SetSelectEventListener);
     PointerSetter(tool, "SetUpdateSelectEventListener", &ExtensionTool::SetUpdateSelectEventListener,
                   &ExtensionTool::SetUpdateSelectEventListener);
 
@@ -215,9 +236,10 @@ const engine::Registrar kRegistration([] {
         .StaticProperty("scaleMin", &GameObjectUtil::scaleMin)
         .Function("GetChilds", &GameObjectUtil::GetChilds)
         .Function("RemoveAllChildren", &GameObjectUtil::RemoveAllChildren)
-        .Function("AddChildToParent", [](SceneObject* parent, SceneObject* child, std::optional<std::string> name) {
-            return GameObjectUtil::AddChildToParent(parent, child, name);
-        })
+        .Function("AddChildToParent",
+                  [](SceneObject* parent, SceneObject* child, std::optional<std::string> name) {
+                      return GameObjectUtil::AddChildToParent(parent, child, name);
+                  })
         .Function("GetFullPath", &GameObjectUtil::GetFullPath)
         .Function("SetLayerRecursive", [](Transform* t, int layer) { GameObjectUtil::SetLayerRecursive(t, layer); })
         .Function("FindChild", [](Transform* p, std::string_view n) { return GameObjectUtil::FindChild(p, n); })

@@ -27,14 +27,17 @@ const engine::Registrar kRegistration([] {
     engine::ComponentClass<EventDispatcher>("EventDispatcher")
         .Base<engine::Component>()
         .StaticProperty("Instance", &EventDispatcher::Instance)
-        .Method("AddListener", [](EventDispatcher& d, const std::string& name, const LuaFunction& fn) {
-            if (fn) d.AddListener(name, LuaDelegate(fn));
-        })
-        .Method("RemoveListener", [](EventDispatcher& d, const std::string& name, const LuaFunction& fn) {
-            if (fn) d.RemoveListener(name, LuaDelegate(fn));
-        })
+        .Method("AddListener",
+                [](EventDispatcher& d, const std::string& name, const LuaFunction& fn) {
+                    if (fn) d.AddListener(name, LuaDelegate(fn));
+                })
+        .Method("RemoveListener",
+                [](EventDispatcher& d, const std::string& name, const LuaFunction& fn) {
+                    if (fn) d.RemoveListener(name, LuaDelegate(fn));
+                })
         .Method("Dispatch", [](EventDispatcher& d, const std::string& name) { d.Dispatch(name); })
-        .Method("Dispatch", [](EventDispatcher& d, const std::string& name, const std::any& evt) { d.Dispatch(name, evt); })
+        .Method("Dispatch",
+                [](EventDispatcher& d, const std::string& name, const std::any& evt) { d.Dispatch(name, evt); })
         .Method("HasEvent", &EventDispatcher::HasEvent)
         .Method("ListenerCount", [](const EventDispatcher& d, const std::string& name) {
             return static_cast<int>(d.ListenerCount(name));

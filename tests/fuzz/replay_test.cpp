@@ -72,8 +72,9 @@ TEST(FuzzTargets, EveryKeptFolderNamesATarget) {
     ASSERT_FALSE(fuzz::Targets().empty());
     for (const fuzz::Target& t : fuzz::Targets()) {
         EXPECT_EQ(fuzz::FindTarget(t.name), &t);
-        EXPECT_TRUE(std::all_of(t.name.begin(), t.name.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)) || c == '_'; }))
-            << t.name;
+        EXPECT_TRUE(std::all_of(t.name.begin(), t.name.end(), [](char c) {
+            return std::islower(static_cast<unsigned char>(c)) || c == '_';
+        })) << t.name;
     }
     for (const char* kind : {"crashes", "seeds"}) {
         const fs::path root = fs::path(TORVANE_FUZZ_DIR) / kind;

@@ -33,17 +33,18 @@ ResItemTemplate ListItem(const std::string& path, const std::string& md5) {
 TEST(DevReload, AReleaseBringsItsNewAndChangedScriptsAndBundles) {
     ResListTemplate before, after;
     before.version = "1.0.3";
-    before.res_list = std::vector<ResItemTemplate>{ListItem("Lua/UI/Title.lua", "a"), ListItem("Lua/UI/Shop.lua", "b"),
-                                                   ListItem("ab/title.ab", "c"), ListItem("ab/ab", "d"), ListItem("ab/gone.ab", "e")};
+    before.res_list =
+        std::vector<ResItemTemplate>{ListItem("Lua/UI/Title.lua", "a"), ListItem("Lua/UI/Shop.lua", "b"),
+                                     ListItem("ab/title.ab", "c"), ListItem("ab/ab", "d"), ListItem("ab/gone.ab", "e")};
     after.version = "1.0.4";
     after.res_list = std::vector<ResItemTemplate>{
-        ListItem("Lua/UI/Title.lua", "A"),     // changed
-        ListItem("Lua/UI/Shop.lua", "b"),      // the same
+        ListItem("Lua/UI/Title.lua", "A"),       // changed
+        ListItem("Lua/UI/Shop.lua", "b"),        // the same
         ListItem("Lua/FrameWork/New.lua", "f"),  // new
-        ListItem("Lua/UI/notes.txt", "g"),     // not a script
-        ListItem("ab/title.ab", "c"),          // the same
-        ListItem("ab/ab", "D"),                // the manifest changed
-        ListItem("ab/ui/menu.ab", "h"),        // a new bundle below a folder
+        ListItem("Lua/UI/notes.txt", "g"),       // not a script
+        ListItem("ab/title.ab", "c"),            // the same
+        ListItem("ab/ab", "D"),                  // the manifest changed
+        ListItem("ab/ui/menu.ab", "h"),          // a new bundle below a folder
     };
     const DevReload::Change change = DevReload::Diff(before, after);
     EXPECT_EQ(change.version, "1.0.4");

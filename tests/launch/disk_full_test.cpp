@@ -85,10 +85,13 @@ TEST_F(DiskTest, AStoreThatFailsMidUpdateFailsItCleanlyAndTheRetryCompletesIt) {
         const char* reason;
     } cases[] = {
         {"disk full",
-         [](launchtest::LaunchEnv& env, testsupport::SmallDisk&) { env.dir_.Write("data/filler", std::string(2600 * 1024, 'x')); },
+         [](launchtest::LaunchEnv& env, testsupport::SmallDisk&) {
+             env.dir_.Write("data/filler", std::string(2600 * 1024, 'x'));
+         },
          [](launchtest::LaunchEnv& env, testsupport::SmallDisk&) { fs::remove(env.Data() + "/filler"); },
          "No space left on device"},
-        {"read-only folder", [](launchtest::LaunchEnv&, testsupport::SmallDisk& disk) { ASSERT_TRUE(disk.SetReadOnly(true)); },
+        {"read-only folder",
+         [](launchtest::LaunchEnv&, testsupport::SmallDisk& disk) { ASSERT_TRUE(disk.SetReadOnly(true)); },
          [](launchtest::LaunchEnv&, testsupport::SmallDisk& disk) { ASSERT_TRUE(disk.SetReadOnly(false)); },
          "Read-only file system"},
     };

@@ -21,8 +21,9 @@ using testsupport::HttpFault;
 namespace {
 
 const std::vector<ContentFile> kFiles = {
-    {"ab/a.ab", Pattern(70000, 1)}, {"ab/b.ab", Pattern(3000, 2)}, {"Lua/UI/c.lua", Pattern(1, 3)},
-    {"d.txt", ""},                  {"deep/e/f/g.bin", Pattern(200000, 4)},
+    {"ab/a.ab", Pattern(70000, 1)},         {"ab/b.ab", Pattern(3000, 2)},
+    {"Lua/UI/c.lua", Pattern(1, 3)},        {"d.txt", ""},
+    {"deep/e/f/g.bin", Pattern(200000, 4)},
 };
 
 std::string Stored() { return engine::PrefStore::Shared().GetString(DownLoadManager::DOWN_FINISH_KEY); }
@@ -37,7 +38,9 @@ struct DownEnv : launchtest::LaunchEnv {
         LaunchManager::Instance()->maxLength = total;
         return url;
     }
-    bool RunToEnd(double seconds = 30) { return Pump([this] { return successes_ > 0 || failures_ > 0; }, seconds); }
+    bool RunToEnd(double seconds = 30) {
+        return Pump([this] { return successes_ > 0 || failures_ > 0; }, seconds);
+    }
     bool RunToSuccess(double seconds = 30) { return RunToEnd(seconds) && successes_ == 1 && failures_ == 0; }
     void ExpectInPlace(const std::vector<ContentFile>& files) {
         for (const ContentFile& f : files) EXPECT_EQ(ReadFile(DataRes() + f.path), f.bytes) << f.path;
@@ -81,7 +84,8 @@ TEST_F(DownLoadManagerTest, DownloadsEveryFileThenTheListAndRemembersThem) {
 
 TEST_F(DownLoadManagerTest, ARestoredFinishedListIsSkippedByPathNameAndMd5) {
     // Two files arrived in an earlier run; a third has a finished entry of another version.
-    std::vector<ResItemTemplate> finished = {ItemFor(kFiles[0]), ItemFor(kFiles[1]), ItemFor({"Lua/UI/c.lua", "older"})};
+    std::vector<ResItemTemplate> finished = {ItemFor(kFiles[0]), ItemFor(kFiles[1]),
+                                             ItemFor({"Lua/UI/c.lua", "older"})};
     WriteStagedFile(kFiles[0].path, kFiles[0].bytes);
     WriteStagedFile(kFiles[1].path, kFiles[1].bytes);
     WriteStagedFile(kFiles[2].path, "older");
@@ -243,8 +247,12 @@ TEST_F(DownLoadManagerTest, APathListedTwiceIsDownloadedOnce) {
 // The address is encoded segment by segment; the file lands under the name the list gives.
 TEST_F(DownLoadManagerTest, NamesWithReservedCharactersArriveUnderTheirListedNames) {
     const std::vector<ContentFile> files = {
-        {"ab/a b.ab", "space"},      {"ab/x#1.ab", "hash"},          {"ab/p%41.ab", "percent"},
-        {"ab/q?.ab", "question"},    {"ab/plus+semi;.ab", "sub-delims"}, {"dir with space/ü.txt", "utf-8"},
+        {"ab/a b.ab", "space"},
+        {"ab/x#1.ab", "hash"},
+        {"ab/p%41.ab", "percent"},
+        {"ab/q?.ab", "question"},
+        {"ab/plus+semi;.ab", "sub-delims"},
+        {"dir with space/ü.txt", "utf-8"},
         {"ab/ui..v2.ab", "dots"},
     };
     DownLoadManager* m = DownLoadManager::Instance();
@@ -304,8 +312,12 @@ TEST(DownLoadManager, SpeedAndTimeLeftOfAFiveSecondWindow) {
         std::int64_t delta, remaining;
         int speed, left;
     } cases[] = {
-        {3000000, 12000000, 600000, 20}, {4, 12000000, 0, 0}, {5, 10, 1, 10},
-        {0, 100, 0, 0},                  {-100, 100, 0, 0},   {50000000000LL, 4000000000000LL, 2147483647, 400},
+        {3000000, 12000000, 600000, 20},
+        {4, 12000000, 0, 0},
+        {5, 10, 1, 10},
+        {0, 100, 0, 0},
+        {-100, 100, 0, 0},
+        {50000000000LL, 4000000000000LL, 2147483647, 400},
     };
     for (const auto& c : cases) {
         const auto r = DownLoadManager::ComputeSpeedTime(c.delta, c.remaining);

@@ -28,7 +28,8 @@ using launchtest::Pattern;
 namespace {
 
 ResItemTemplate Item(const std::string& path, const std::string& bytes) {
-    return {path, fs::path(path).filename().string(), engine::Md5Hex(bytes), static_cast<std::int64_t>(bytes.size()), ""};
+    return {path, fs::path(path).filename().string(), engine::Md5Hex(bytes), static_cast<std::int64_t>(bytes.size()),
+            ""};
 }
 
 std::string Read(const fs::path& file) {
@@ -38,7 +39,8 @@ std::string Read(const fs::path& file) {
 
 // Downloads until `stopAfter` bytes arrived in this attempt, then stops as a killed process
 // would: the partial file and its validator stay.
-void Interrupt(const std::string& saveRoot, const std::string& url, const ResItemTemplate& item, std::int64_t stopAfter) {
+void Interrupt(const std::string& saveRoot, const std::string& url, const ResItemTemplate& item,
+               std::int64_t stopAfter) {
     std::atomic<bool> stop{false};
     std::int64_t got = 0;
     DownUnit unit(saveRoot, url);
@@ -143,7 +145,8 @@ TEST_F(ResumeTest, AChangedFileOrWrongPartialBytesStartFromZero) {
          [&](testsupport::TempDir& d, const fs::path&) {
              d.Write("www/1.0.1/ab/f.ab", v2);
              // A new modification time as well, whatever the clock's resolution.
-             fs::last_write_time(d.Path() / "www/1.0.1/ab/f.ab", fs::file_time_type::clock::now() + std::chrono::hours(1));
+             fs::last_write_time(d.Path() / "www/1.0.1/ab/f.ab",
+                                 fs::file_time_type::clock::now() + std::chrono::hours(1));
          },
          v2, true},
         {"partial bytes damaged on disk",

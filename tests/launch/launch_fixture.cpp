@@ -15,9 +15,9 @@
 #include "launch/down_unit.h"
 #include "launch/launch_manager.h"
 #include "launch/record_json.h"
-#include "resload/file_tool.h"
 #include "platform/bugly_initer.h"
 #include "platform/thinking_analytics_mgr.h"
+#include "resload/file_tool.h"
 #include "resload/res_config.h"
 #include "util/event_dispatcher.h"
 

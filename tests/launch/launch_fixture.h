@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include "launch/launch_style.h"
 #include "launch/res_list_template.h"
 #include "launch/version_template.h"
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -46,8 +46,10 @@ struct ContentFile {
 };
 
 // Two releases of a small tree: the second changes one file, keeps one, drops one and adds one.
-inline const std::vector<ContentFile> kReleaseOne = {{"ab/ui.ab", "ui v1"}, {"Lua/Main.lua", "main v1"}, {"old.txt", "old"}};
-inline const std::vector<ContentFile> kReleaseTwo = {{"ab/ui.ab", "ui v2"}, {"Lua/Main.lua", "main v1"}, {"new.txt", "new"}};
+inline const std::vector<ContentFile> kReleaseOne = {
+    {"ab/ui.ab", "ui v1"}, {"Lua/Main.lua", "main v1"}, {"old.txt", "old"}};
+inline const std::vector<ContentFile> kReleaseTwo = {
+    {"ab/ui.ab", "ui v2"}, {"Lua/Main.lua", "main v1"}, {"new.txt", "new"}};
 
 ResItemTemplate ItemFor(const ContentFile& file);
 std::vector<ResItemTemplate> ItemsFor(const std::vector<ContentFile>& files);

@@ -25,7 +25,8 @@ TEST(LaunchFromLua, ScriptsListenToTheLaunchNotifications) {
     lua.DoString("LaunchManager.ShowUi:Remove(OnShow)");
     LaunchManager::ShowUi.Raise(LAUNCH_STYLE::NONE);
     engine::lua::LuaRef r = lua.DoString(
-        "return table.concat(styles, ',') .. ' ' .. LAUNCH_STYLE.OPTIONS .. ' ' .. LaunchManager.UPDATE_VERSION_CODE .. "
+        "return table.concat(styles, ',') .. ' ' .. LAUNCH_STYLE.OPTIONS .. ' ' .. LaunchManager.UPDATE_VERSION_CODE "
+        ".. "
         "' ' .. tostring(LaunchManager.CompareVersion('1.2.0', '1.1.9'))");
     r.Push(lua.L());
     EXPECT_STREQ(lua_tostring(lua.L(), -1), "2 5 UPDATE_VERSION_CODE true");

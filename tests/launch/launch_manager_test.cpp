@@ -7,11 +7,11 @@
 
 #include "engine/paths/builtin_resources.h"
 #include "engine/prefs/pref_store.h"
-#include "resload/res_config.h"
 #include "launch/down_load_manager.h"
 #include "launch/launch_tool.h"
 #include "launch/record_json.h"
 #include "launch_fixture.h"
+#include "resload/res_config.h"
 #include "support/engine_fixture.h"
 
 namespace fs = std::filesystem;
@@ -20,9 +20,7 @@ using launchtest::ListOf;
 
 namespace {
 
-bool Final(const std::vector<LAUNCH_STYLE>& shown) {
-    return !shown.empty() && shown.back() != LAUNCH_STYLE::WAIT;
-}
+bool Final(const std::vector<LAUNCH_STYLE>& shown) { return !shown.empty() && shown.back() != LAUNCH_STYLE::WAIT; }
 
 // A client world with the launch flow's helpers.
 struct Flow : launchtest::LaunchEnv {
@@ -33,7 +31,9 @@ struct Flow : launchtest::LaunchEnv {
         Eng().RunFrames(3);  // nothing more may follow a final report
         return Shown();
     }
-    static Version Entry(const std::string& code, int type, const std::string& url) { return Version{code, type, url, "d"}; }
+    static Version Entry(const std::string& code, int type, const std::string& url) {
+        return Version{code, type, url, "d"};
+    }
 };
 
 class LaunchManagerTest : public ::testing::Test, public Flow {};
@@ -61,60 +61,92 @@ TEST(LaunchManager, DecisionTable) {
     const Case cases[] = {
         {"no packaged list", [](Flow&) {}, {S::NONE}, ""},
         {"packaged list not JSON",
-         [](Flow& t) { t.dir_.Write("packaged/Res/res_list_all.txt", "{oops"); }, {S::NONE}, ""},
+         [](Flow& t) { t.dir_.Write("packaged/Res/res_list_all.txt", "{oops"); },
+         {S::NONE},
+         ""},
         {"version record missing", packaged, {S::NONE}, ""},
         {"version record not JSON",
          [packaged](Flow& t) {
              packaged(t);
              t.server_.SetBody("/version.json", "<html>maintenance</html>");
          },
-         {S::NONE}, ""},
+         {S::NONE},
+         ""},
         {"no versions", record([](Flow&) { return std::vector<Version>{}; }), {S::NONE}, ""},
-        {"only type 0", record([](Flow&) { return std::vector<Version>{Flow::Entry("2.0.0", 0, "x")}; }),
-         {S::NONE}, ""},
+        {"only type 0",
+         record([](Flow&) { return std::vector<Version>{Flow::Entry("2.0.0", 0, "x")}; }),
+         {S::NONE},
+         ""},
         {"update not newer",
-         record([](Flow& t) { return std::vector<Version>{Flow::Entry("1.0.0", 1, t.Publish("1.0.0", launchtest::kReleaseOne))}; }),
-         {S::NONE}, ""},
+         record([](Flow& t) {
+             return std::vector<Version>{Flow::Entry("1.0.0", 1, t.Publish("1.0.0", launchtest::kReleaseOne))};
+         }),
+         {S::NONE},
+         ""},
         {"update with changes",
-         record([](Flow& t) { return std::vector<Version>{Flow::Entry("1.0.1", 1, t.Publish("1.0.1", launchtest::kReleaseTwo))}; }),
-         {S::WAIT, S::UPDATE}, "/1.0.1/"},
+         record([](Flow& t) {
+             return std::vector<Version>{Flow::Entry("1.0.1", 1, t.Publish("1.0.1", launchtest::kReleaseTwo))};
+         }),
+         {S::WAIT, S::UPDATE},
+         "/1.0.1/"},
         {"update with the same files",
-         record([](Flow& t) { return std::vector<Version>{Flow::Entry("1.0.1", 1, t.Publish("1.0.1", launchtest::kReleaseOne))}; }),
-         {S::WAIT, S::NONE}, ""},
+         record([](Flow& t) {
+             return std::vector<Version>{Flow::Entry("1.0.1", 1, t.Publish("1.0.1", launchtest::kReleaseOne))};
+         }),
+         {S::WAIT, S::NONE},
+         ""},
         {"server list missing",
          record([](Flow& t) { return std::vector<Version>{Flow::Entry("1.0.1", 1, t.server_.Url("/gone/"))}; }),
-         {S::WAIT, S::NONE}, ""},
+         {S::WAIT, S::NONE},
+         ""},
         {"server list not JSON",
          record([](Flow& t) {
              t.WriteServerFile("bad/res_list_all.txt", "502 Bad Gateway");
              return std::vector<Version>{Flow::Entry("1.0.1", 1, t.server_.Url("/bad/"))};
          }),
-         {S::WAIT, S::NONE}, ""},
+         {S::WAIT, S::NONE},
+         ""},
         {"forced package",
-         record([](Flow&) { return std::vector<Version>{Version{"2.0.0", 2, "http://store/page", ""}}; }),
-         {S::FORCE}, "http://store/page"},
+         record([](Flow&) {
+             return std::vector<Version>{Version{"2.0.0", 2, "http://store/page", ""}};
+         }),
+         {S::FORCE},
+         "http://store/page"},
         {"optional package",
-         record([](Flow&) { return std::vector<Version>{Version{"2.0.0", 3, "http://store/opt", ""}}; }),
-         {S::OPTIONS}, "http://store/opt"},
-        {"unknown type", record([](Flow&) { return std::vector<Version>{Version{"2.0.0", 5, "", ""}}; }),
-         {S::NONE}, ""},
+         record([](Flow&) {
+             return std::vector<Version>{Version{"2.0.0", 3, "http://store/opt", ""}};
+         }),
+         {S::OPTIONS},
+         "http://store/opt"},
+        {"unknown type",
+         record([](Flow&) {
+             return std::vector<Version>{Version{"2.0.0", 5, "", ""}};
+         }),
+         {S::NONE},
+         ""},
         {"white-list type decides for a client not on the list",
          record([](Flow&) {
              return std::vector<Version>{Version{"2.0.0", 12, "http://store/w", ""}, Flow::Entry("1.0.1", 1, "x")};
          }),
-         {S::FORCE}, "http://store/w"},
+         {S::FORCE},
+         "http://store/w"},
         {"white-listed client skips the plain types",
-         record([](Flow&) {
-                    return std::vector<Version>{Flow::Entry("1.0.1", 1, "x"), Version{"2.0.0", 3, "http://store/o", ""}};
-                },
-                true),
-         {S::NONE}, ""},
+         record(
+             [](Flow&) {
+                 return std::vector<Version>{Flow::Entry("1.0.1", 1, "x"), Version{"2.0.0", 3, "http://store/o", ""}};
+             },
+             true),
+         {S::NONE},
+         ""},
         {"white-listed client takes a white-list update",
-         record([](Flow& t) {
-                    return std::vector<Version>{Flow::Entry("1.0.1", 1, "x"), Flow::Entry("1.0.2", 11, t.Publish("1.0.2", launchtest::kReleaseTwo))};
-                },
-                true),
-         {S::WAIT, S::UPDATE}, "/1.0.2/"},
+         record(
+             [](Flow& t) {
+                 return std::vector<Version>{Flow::Entry("1.0.1", 1, "x"),
+                                             Flow::Entry("1.0.2", 11, t.Publish("1.0.2", launchtest::kReleaseTwo))};
+             },
+             true),
+         {S::WAIT, S::UPDATE},
+         "/1.0.2/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,11 +234,20 @@ TEST(LaunchManager, ChangedFilesMatchInstalledEntriesByPathAndMd5) {
     };
     const std::vector<Case> cases = {
         {"nothing installed", {}, {item("a", "1", 1), item("b", "2", 2)}, {item("a", "1", 1), item("b", "2", 2)}},
-        {"same path and MD5 is installed", {item("a", "1", 1)}, {item("a", "1", 1), item("b", "2", 2)}, {item("b", "2", 2)}},
+        {"same path and MD5 is installed",
+         {item("a", "1", 1)},
+         {item("a", "1", 1), item("b", "2", 2)},
+         {item("b", "2", 2)}},
         {"same MD5 under another path is not", {item("x", "1", 1)}, {item("a", "1", 1)}, {item("a", "1", 1)}},
-        {"a path listed twice locally matches either MD5", {item("a", "0", 1), item("a", "1", 1)}, {item("a", "1", 1)}, {}},
+        {"a path listed twice locally matches either MD5",
+         {item("a", "0", 1), item("a", "1", 1)},
+         {item("a", "1", 1)},
+         {}},
         {"a server repeat counts once, the first", {}, {item("a", "1", 1), item("a", "2", 5)}, {item("a", "1", 1)}},
-        {"the split between path and MD5 is not blurred", {item("ab", "c", 1)}, {item("a", "bc", 1)}, {item("a", "bc", 1)}},
+        {"the split between path and MD5 is not blurred",
+         {item("ab", "c", 1)},
+         {item("a", "bc", 1)},
+         {item("a", "bc", 1)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -310,9 +351,9 @@ TEST(CompareVersion, ComparesPartByPartAsNumbers) {
         bool error;
     };
     const Case cases[] = {
-        {"1.0.10", "1.0.9", true, false}, {"1.0.9", "1.1.0", false, false}, {"1.2", "1.2.1", false, false},
-        {"1.2.1", "1.2", false, true},    {"1.2.3", "1.2.3", false, false}, {"2", "1.9.9", true, false},
-        {"1.x", "1.0", false, true},      {"", "1.0", false, true},         {"1.0", "", false, true},
+        {"1.0.10", "1.0.9", true, false},  {"1.0.9", "1.1.0", false, false}, {"1.2", "1.2.1", false, false},
+        {"1.2.1", "1.2", false, true},     {"1.2.3", "1.2.3", false, false}, {"2", "1.9.9", true, false},
+        {"1.x", "1.0", false, true},       {"", "1.0", false, true},         {"1.0", "", false, true},
         {"99999999999", "1", false, true},
     };
     for (const Case& c : cases) {
@@ -326,8 +367,9 @@ TEST(LaunchTool, LengthToStrMB) {
     const struct {
         std::int64_t length;
         const char* text;
-    } cases[] = {{0, "0.01MB"},       {1, "0.01MB"},          {1572864, "1.50MB"}, {1048576, "1.00MB"},
-                 {600000, "0.57MB"},  {3000000000LL, "2861.02MB"}, {-5, "0.01MB"}};
+    } cases[] = {{0, "0.01MB"},       {1, "0.01MB"},      {1572864, "1.50MB"},
+                 {1048576, "1.00MB"}, {600000, "0.57MB"}, {3000000000LL, "2861.02MB"},
+                 {-5, "0.01MB"}};
     for (const auto& c : cases) EXPECT_EQ(LaunchTool::LengthToStrMB(c.length), c.text) << c.length;
 }
 

@@ -26,7 +26,8 @@ using S = LAUNCH_STYLE;
 namespace {
 
 const std::vector<ContentFile> kV1 = {{"ab/ui.ab", "ui v1"}, {"Lua/Main.lua", "main"}};
-const std::vector<ContentFile> kV2 = {{"ab/ui.ab", std::string(300000, 'u')}, {"Lua/Main.lua", "main"}, {"new.txt", "n"}};
+const std::vector<ContentFile> kV2 = {
+    {"ab/ui.ab", std::string(300000, 'u')}, {"Lua/Main.lua", "main"}, {"new.txt", "n"}};
 
 bool Shows(const engine::Ref<engine::SceneObject>& o) { return o && o->ActiveInHierarchy(); }
 template <typename T>
@@ -89,7 +90,7 @@ TEST_F(LoadingUITest, EachStateShowsItsPanelAndButtons) {
         int panel;
         bool one, two;
     } cases[] = {
-        {S::WAIT, 1, false, false}, {S::UPDATE, 2, true, false}, {S::RETRY, 3, true, false},
+        {S::WAIT, 1, false, false}, {S::UPDATE, 2, true, false},  {S::RETRY, 3, true, false},
         {S::FORCE, 4, true, false}, {S::OPTIONS, 5, false, true},
     };
     for (const auto& c : cases) {
@@ -130,9 +131,8 @@ TEST_F(LoadingUITest, ButtonsActOnlyInTheirStates) {
     EXPECT_TRUE(ui->sureBtn->Press());
     EXPECT_EQ(engine::UrlOpener::Recorded().size(), 2u);
     std::string entered;
-    EventDispatcher::Instance()->AddListener("DownLoadText", EventDispatcherDelegate([&](const std::any& v) {
-                                                 entered = std::any_cast<std::string>(v);
-                                             }));
+    EventDispatcher::Instance()->AddListener(
+        "DownLoadText", EventDispatcherDelegate([&](const std::any& v) { entered = std::any_cast<std::string>(v); }));
     EXPECT_TRUE(ui->cancelBtn->Press());
     EXPECT_EQ(entered, "---进入游戏---");
     EXPECT_FALSE(ui->waitUpdate);

@@ -23,9 +23,11 @@ TEST(ResItemTemplate, LengthIsReadAsSixtyFourBits) {
 }
 
 TEST(ResItemTemplate, WritesCompactJsonInFieldOrder) {
-    const ResItemTemplate item{"ab/ui.ab", "ui.ab", "0123456789abcdef0123456789abcdef", 3000000000LL, "2024-05-01 10:00:00"};
-    EXPECT_EQ(WriteRecord(item),
-              R"({"path":"ab/ui.ab","name":"ui.ab","md5":"0123456789abcdef0123456789abcdef","length":3000000000,"time":"2024-05-01 10:00:00"})");
+    const ResItemTemplate item{"ab/ui.ab", "ui.ab", "0123456789abcdef0123456789abcdef", 3000000000LL,
+                               "2024-05-01 10:00:00"};
+    EXPECT_EQ(
+        WriteRecord(item),
+        R"({"path":"ab/ui.ab","name":"ui.ab","md5":"0123456789abcdef0123456789abcdef","length":3000000000,"time":"2024-05-01 10:00:00"})");
     const std::vector<ResItemTemplate> finished{item, {"Lua/a.lua", "a.lua", "x", 1, ""}};
     EXPECT_EQ(ReadRecord<std::vector<ResItemTemplate>>(WriteRecord(finished)), finished);
     EXPECT_EQ(WriteRecord(std::vector<ResItemTemplate>{}), "[]");
@@ -54,7 +56,8 @@ TEST(VersionTemplate, ReadsWithDefaultsAndIgnoresUnknownKeys) {
 }
 
 TEST(ResListTemplate, RoundTripsAndTellsAnAbsentListFromAnEmptyOne) {
-    ResListTemplate list{"1.0.2", "demo", "http://h/version.json", "2024", std::vector<ResItemTemplate>{{"a", "a", "m", 7, "t"}}};
+    ResListTemplate list{"1.0.2", "demo", "http://h/version.json", "2024",
+                         std::vector<ResItemTemplate>{{"a", "a", "m", 7, "t"}}};
     EXPECT_EQ(ReadRecord<ResListTemplate>(WriteRecord(list)), list);
 
     const auto absent = ReadRecord<ResListTemplate>(R"({"version":"1.0.0"})");
@@ -72,8 +75,12 @@ TEST(RecordJson, RefusesMalformedDocumentsWithAReason) {
         bool (*read)(const std::string& text, std::string* error);
         const char* text;
     };
-    const auto list = [](const std::string& t, std::string* e) { return ReadRecord<ResListTemplate>(t, e).has_value(); };
-    const auto record = [](const std::string& t, std::string* e) { return ReadRecord<VersionTemplate>(t, e).has_value(); };
+    const auto list = [](const std::string& t, std::string* e) {
+        return ReadRecord<ResListTemplate>(t, e).has_value();
+    };
+    const auto record = [](const std::string& t, std::string* e) {
+        return ReadRecord<VersionTemplate>(t, e).has_value();
+    };
     const auto finished = [](const std::string& t, std::string* e) {
         return ReadRecord<std::vector<ResItemTemplate>>(t, e).has_value();
     };
@@ -148,13 +155,8 @@ TEST(TotalLength, RefusesNegativeLengthsAndSumsPast64Bits) {
         bool ok;
         std::int64_t total;
     } cases[] = {
-        {{}, true, 0},
-        {{3000000000, 5}, true, 3000000005},
-        {{kMax}, true, kMax},
-        {{kMax - 1, 1}, true, kMax},
-        {{kMax, 1}, false, 0},
-        {{kMax, kMax, kMax}, false, 0},
-        {{4, -1}, false, 0},
+        {{}, true, 0},         {{3000000000, 5}, true, 3000000005}, {{kMax}, true, kMax}, {{kMax - 1, 1}, true, kMax},
+        {{kMax, 1}, false, 0}, {{kMax, kMax, kMax}, false, 0},      {{4, -1}, false, 0},
     };
     for (const auto& c : cases) {
         std::vector<ResItemTemplate> items;

@@ -27,9 +27,12 @@ using Files = std::map<std::string, std::string>;
 
 // The old version in Res; the new one differs in a changed file, an unchanged one, a new file in a
 // new folder, and a file it no longer has.
-const Files kOld = {{"res_list_all.txt", "list 1.0.0"}, {"ab/a.ab", "a old"}, {"ab/b.ab", "b same"}, {"gone.txt", "gone"}};
-const Files kNew = {{"res_list_all.txt", "list 1.0.1"}, {"ab/a.ab", "a new"}, {"ab/b.ab", "b same"}, {"new/c.txt", "c new"}};
-const std::vector<std::string> kStaged = {"res_list_all.txt", "ab/a.ab", "new/c.txt"};  // the list first: it must go last
+const Files kOld = {
+    {"res_list_all.txt", "list 1.0.0"}, {"ab/a.ab", "a old"}, {"ab/b.ab", "b same"}, {"gone.txt", "gone"}};
+const Files kNew = {
+    {"res_list_all.txt", "list 1.0.1"}, {"ab/a.ab", "a new"}, {"ab/b.ab", "b same"}, {"new/c.txt", "c new"}};
+const std::vector<std::string> kStaged = {"res_list_all.txt", "ab/a.ab",
+                                          "new/c.txt"};  // the list first: it must go last
 const std::vector<std::string> kStale = {"gone.txt"};
 
 // Every file below `root` and its bytes.
@@ -37,7 +40,8 @@ Files Tree(const fs::path& root) {
     Files files;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file()) files[fs::relative(it->path(), root).generic_string()] = testsupport::ReadFile(it->path());
+        if (it->is_regular_file())
+            files[fs::relative(it->path(), root).generic_string()] = testsupport::ReadFile(it->path());
     return files;
 }
 

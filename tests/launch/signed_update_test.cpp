@@ -22,7 +22,6 @@ using S = LAUNCH_STYLE;
 
 namespace {
 
-
 const engine::SigningKeyPair& Keys() {
     static const engine::SigningKeyPair pair = [] {
         engine::SigningKeyPair p;
@@ -35,9 +34,9 @@ const engine::SigningKeyPair& Keys() {
 struct SignedEnv : launchtest::LaunchEnv {
     explicit SignedEnv(const std::string& publicKey = Keys().publicBase64) {
         engine::BuiltinResources::Register(
-            "Config/packageConfig", R"({"versionCode":"1.0.0","channel":"test","addressEchoPage":")" +
-                                        server_.Url("/ip") + R"(","localAddressProbe":"127.0.0.1","updatePublicKey":")" +
-                                        publicKey + R"("})");
+            "Config/packageConfig",
+            R"({"versionCode":"1.0.0","channel":"test","addressEchoPage":")" + server_.Url("/ip") +
+                R"(","localAddressProbe":"127.0.0.1","updatePublicKey":")" + publicKey + R"("})");
         ResConfig::Reset();
         WritePackagedList(ListOf("1.0.0", RecordUrl(), launchtest::kReleaseOne));
         WriteWritableFile("old.txt", "old");
@@ -140,7 +139,7 @@ TEST_F(SignedUpdateTest, RetryChecksAgainAndTheSameReleaseIsNotOlder) {
     PublishSigned(4);
     fs::remove(dir_.Path() / "server/1.0.1/res_list_all.txt.sig");
     ASSERT_EQ(Launch(), (std::vector<S>{S::WAIT, S::RETRY}));
-    PublishSigned(4);  // the signature is there now
+    PublishSigned(4);                          // the signature is there now
     LaunchManager::Instance()->StartUpdate();  // what the RETRY button calls
     ASSERT_TRUE(Pump([this] { return Shown().back() == S::UPDATE; }));
     LaunchManager::Instance()->StartUpdate();

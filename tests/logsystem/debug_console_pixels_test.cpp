@@ -21,8 +21,8 @@
 namespace {
 
 using testsupport::Near;
-using testsupport::Pixel;
 using testsupport::Picture;
+using testsupport::Pixel;
 
 // A 360 x 640 window shows the 720 x 1280 design screen at half size, without bars.
 constexpr int kWidth = 360, kHeight = 640;

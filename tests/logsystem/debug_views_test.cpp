@@ -83,8 +83,8 @@ TEST_F(DebugViewsTest, TheSwipeOpensTheConsoleOnlyPastItsThresholds) {
         bool opens;
     };
     const Case cases[] = {
-        {0, -299, false}, {0, -300, true}, {30, -300, true}, {-30, -500, true},
-        {31, -300, false}, {-31, -300, false}, {0, 300, false}, {0, 0, false},
+        {0, -299, false},  {0, -300, true},    {30, -300, true}, {-30, -500, true},
+        {31, -300, false}, {-31, -300, false}, {0, 300, false},  {0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
@@ -298,7 +298,7 @@ TEST_F(DebugViewsTest, ThePhoneViewerSortsTheLogAndDrawsItsToolbar) {
         float x, width;
     };
     const float w = ScreenW();
-    const Expected toolbar[] = {{"网络:关", 0, 0.10f}, {"清理", 0.10f, 0.14f}, {"堆栈关", 0.24f, 0.14f},
+    const Expected toolbar[] = {{"网络:关", 0, 0.10f},    {"清理", 0.10f, 0.14f},     {"堆栈关", 0.24f, 0.14f},
                                 {"log:关", 0.38f, 0.16f}, {"error:开", 0.54f, 0.13f}, {"warning:关", 0.67f, 0.13f},
                                 {">>Close", 0.80f, 0.15f}};
     for (const Expected& e : toolbar) {

@@ -196,7 +196,8 @@ TEST_F(FileLogTest, SecretsAreMaskedInTheFileAndInTheEngineLog) {
     engine::Log::Error("net key 0123456789abcdef0123456789abcdef");
     const auto lines = Lines(0);
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"(\[LOG_NORMAL\]\[.*\]key=\*\*\*, again \*\*\* abc)"))) << lines[2];
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"(\[LOG_NORMAL\]\[.*\]key=\*\*\*, again \*\*\* abc)")))
+        << lines[2];
     EXPECT_EQ(lines[3], "net key ******");
     EXPECT_EQ(log_.Messages().back().text, "net key ******");
 }
@@ -207,7 +208,8 @@ TEST_F(FileLogTest, LinesFromOtherThreadsThroughTheListenerAreWrittenWhole) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t] {
-            for (int i = 0; i < kLines; ++i) engine::Log::Info("worker " + std::to_string(t) + " line " + std::to_string(i));
+            for (int i = 0; i < kLines; ++i)
+                engine::Log::Info("worker " + std::to_string(t) + " line " + std::to_string(i));
         });
     }
     for (int i = 0; i < kLines; ++i) LogDebug::Print("main line " + std::to_string(i));

@@ -63,7 +63,8 @@ protected:
         LogTest::SetUp();
         host_ = engine::SceneObject::Create("host")->AddComponent<Host>();
         for (const char* path : {"/upload", "/logs"}) {
-            server_.Handle(path, [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+            server_.Handle(
+                path, [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
         }
     }
     // Runs one upload of the log folder to `url` to its end.
@@ -147,8 +148,8 @@ TEST_F(LogUpload, AFailingServerOrAFailedZipCompletesOnceAndLogsTheFailure) {
 
     // A folder that is not there: the zip fails, nothing is posted.
     done_ = false;
-    host_->StartRoutine(PutLogToSvr::PutFileLog((temp_.Path() / "nowhere" / "Log" / "log_0").string(), "u", server_.Url("/upload"),
-                                                [this] {
+    host_->StartRoutine(PutLogToSvr::PutFileLog((temp_.Path() / "nowhere" / "Log" / "log_0").string(), "u",
+                                                server_.Url("/upload"), [this] {
                                                     ++completions_;
                                                     done_ = true;
                                                 }));

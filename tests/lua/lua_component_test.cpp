@@ -132,7 +132,8 @@ TEST_F(LuaComponentTest, AnimationEventsReachTheTableAsTheEventItself) {
         R"({"length": 1, "events": [{"time": 0.5, "function": "OnAnimationEvent", "argument": "open", "int": 7, "float": 1.5},
                                      {"time": 0.6, "function": "OnSpawn"}]})",
         issues);
-    auto controller = engine::AnimatorController::Read(R"({"layers": [{"states": [{"name": "Swing", "clip": {"asset": "swing.anim"}}]}]})", issues);
+    auto controller = engine::AnimatorController::Read(
+        R"({"layers": [{"states": [{"name": "Swing", "clip": {"asset": "swing.anim"}}]}]})", issues);
     ASSERT_TRUE(clip && controller && issues.empty());
     controller->SetClip("swing.anim", clip);
     SceneObject* go = SceneObject::Create("Gate");
@@ -164,8 +165,10 @@ TEST_F(LuaComponentTest, AMessageReachesEveryScriptComponentInOrder) {
     EXPECT_EQ(go->GetComponents<LuaComponent>().size(), 2u);
     // Animation events come from the state machine, to the components that are left, in order.
     std::vector<engine::ContentIssue> issues;
-    auto clip = engine::AnimationData::Read(R"({"length": 1, "events": [{"time": 0.5, "function": "OnAnimationEvent", "argument": "hop"}]})", issues);
-    auto controller = engine::AnimatorController::Read(R"({"layers": [{"states": [{"name": "Hop", "clip": {"asset": "hop.anim"}}]}]})", issues);
+    auto clip = engine::AnimationData::Read(
+        R"({"length": 1, "events": [{"time": 0.5, "function": "OnAnimationEvent", "argument": "hop"}]})", issues);
+    auto controller = engine::AnimatorController::Read(
+        R"({"layers": [{"states": [{"name": "Hop", "clip": {"asset": "hop.anim"}}]}]})", issues);
     ASSERT_TRUE(clip && controller && issues.empty());
     controller->SetClip("hop.anim", clip);
     auto* machine = go->AddComponent<engine::AnimStateMachine>();

@@ -48,7 +48,8 @@ TEST_F(LuaHost, StartsInOrderAndRunsMainAfterThePhysicsStep) {
     EventDispatcher* d = EventDispatcher::Instance();
     for (const char* name : {"DownLoadText", "GameIntoLogin"}) {
         d->AddListener(name, EventDispatcherDelegate([&events, name](const std::any& payload) {
-                           events.push_back(std::string(name) + (payload.has_value() ? "=" + std::any_cast<std::string>(payload) : ""));
+                           events.push_back(std::string(name) +
+                                            (payload.has_value() ? "=" + std::any_cast<std::string>(payload) : ""));
                        }));
     }
     int mainReturned = 0;
@@ -88,7 +89,7 @@ TEST_F(LuaHost, TheNetworkFormCachesOnlyWhatResolved) {
     EXPECT_EQ(mgr.FuncDic.count("Net.ReceiveMsg"), 1u);
     Lua("Net.ReceiveMsg = function() calls[#calls + 1] = 'replaced' end");
     mgr.CallLuaNetFun("Net", "ReceiveMsg", 8, engine::lua::ByteReader({2, 0, 0, 0}));  // the kept function
-    mgr.CallLuaFunc("Net", "ReceiveMsg", 0);                                          // resolved afresh
+    mgr.CallLuaFunc("Net", "ReceiveMsg", 0);                                           // resolved afresh
     EXPECT_EQ(Calls(), "msg 7:9|msg 8:2|replaced");
 }
 
@@ -140,7 +141,9 @@ TEST_F(LuaHost, AMissingEventDispatcherIsLoggedAndTheStartUpGoesOn) {
     EXPECT_TRUE(mgr.Started());
     EXPECT_EQ(Lua("return tostring(mainAt ~= nil)"), "true");
     for (const char* name : {"DownLoadText", "GameIntoLogin"})
-        EXPECT_EQ(log_.Count(LogType::Error, std::string("there is no EventDispatcher, \"") + name + "\" was not dispatched"), 1)
+        EXPECT_EQ(
+            log_.Count(LogType::Error, std::string("there is no EventDispatcher, \"") + name + "\" was not dispatched"),
+            1)
             << name;
 }
 
@@ -181,24 +184,38 @@ TEST_P(LuaHostKeys, ReachGameMgr) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, LuaHostKeys,
-    ::testing::Values(
-        KeyCase{"EscapeCallsExitClickOncePerPress",
-                {{KeyStep::Press, KeyCode::Escape}, {KeyStep::Frames, KeyCode::None, 4},  // held
-                 {KeyStep::Release, KeyCode::Escape}, {KeyStep::Frames, KeyCode::None, 1},
-                 {KeyStep::Press, KeyCode::Escape}, {KeyStep::Frames, KeyCode::None, 1}},
-                "ExitClick|OnKeyDown Escape|ExitClick|OnKeyDown Escape"},
-        KeyCase{"EachKeyPressOfAFrameReachesOnKeyDown",
-                {{KeyStep::Press, KeyCode::A}, {KeyStep::Press, KeyCode::F5}, {KeyStep::Frames, KeyCode::None, 1},
-                 {KeyStep::Release, KeyCode::A}, {KeyStep::Release, KeyCode::F5}, {KeyStep::Frames, KeyCode::None, 2}},
-                "OnKeyDown A|OnKeyDown F5"},
-        // A text field has the keyboard: neither its keys nor Escape reach the game; once it
-        // lets go, the next keys do.
-        KeyCase{"KeysTypedIntoAFieldStayAwayFromGameMgr",
-                {{KeyStep::Capture}, {KeyStep::Press, KeyCode::A}, {KeyStep::Press, KeyCode::Escape},
-                 {KeyStep::Frames, KeyCode::None, 1}, {KeyStep::Release, KeyCode::A}, {KeyStep::Release, KeyCode::Escape},
-                 {KeyStep::Uncapture}, {KeyStep::Press, KeyCode::B}, {KeyStep::Frames, KeyCode::None, 1},
-                 {KeyStep::Release, KeyCode::B}, {KeyStep::Press, KeyCode::C}, {KeyStep::Frames, KeyCode::None, 1}},
-                "OnKeyDown B|OnKeyDown C"}),
+    ::testing::Values(KeyCase{"EscapeCallsExitClickOncePerPress",
+                              {{KeyStep::Press, KeyCode::Escape},
+                               {KeyStep::Frames, KeyCode::None, 4},  // held
+                               {KeyStep::Release, KeyCode::Escape},
+                               {KeyStep::Frames, KeyCode::None, 1},
+                               {KeyStep::Press, KeyCode::Escape},
+                               {KeyStep::Frames, KeyCode::None, 1}},
+                              "ExitClick|OnKeyDown Escape|ExitClick|OnKeyDown Escape"},
+                      KeyCase{"EachKeyPressOfAFrameReachesOnKeyDown",
+                              {{KeyStep::Press, KeyCode::A},
+                               {KeyStep::Press, KeyCode::F5},
+                               {KeyStep::Frames, KeyCode::None, 1},
+                               {KeyStep::Release, KeyCode::A},
+                               {KeyStep::Release, KeyCode::F5},
+                               {KeyStep::Frames, KeyCode::None, 2}},
+                              "OnKeyDown A|OnKeyDown F5"},
+                      // A text field has the keyboard: neither its keys nor Escape reach the game; once it
+                      // lets go, the next keys do.
+                      KeyCase{"KeysTypedIntoAFieldStayAwayFromGameMgr",
+                              {{KeyStep::Capture},
+                               {KeyStep::Press, KeyCode::A},
+                               {KeyStep::Press, KeyCode::Escape},
+                               {KeyStep::Frames, KeyCode::None, 1},
+                               {KeyStep::Release, KeyCode::A},
+                               {KeyStep::Release, KeyCode::Escape},
+                               {KeyStep::Uncapture},
+                               {KeyStep::Press, KeyCode::B},
+                               {KeyStep::Frames, KeyCode::None, 1},
+                               {KeyStep::Release, KeyCode::B},
+                               {KeyStep::Press, KeyCode::C},
+                               {KeyStep::Frames, KeyCode::None, 1}},
+                              "OnKeyDown B|OnKeyDown C"}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LuaHost, FocusPauseAndQuitReachGameMgr) {
@@ -213,8 +230,10 @@ TEST_F(LuaHost, FocusPauseAndQuitReachGameMgr) {
 }
 
 TEST_F(LuaHost, SceneLoadsCallOnLevelWasLoadedAndItsErrorsAreLogged) {
-    Eng().RegisterScene("Start", [](engine::Scene&) {}, 0);
-    Eng().RegisterScene("GameScene", [](engine::Scene&) {}, 1);
+    Eng().RegisterScene(
+        "Start", [](engine::Scene&) {}, 0);
+    Eng().RegisterScene(
+        "GameScene", [](engine::Scene&) {}, 1);
     StartHost();
     Lua("levels = {}; function OnLevelWasLoaded(i) levels[#levels + 1] = i; if i == 0 then error('bad level') end end");
     Eng().LoadSceneAsync("GameScene");
@@ -282,7 +301,7 @@ struct MainCase {
     const char* mainOverride;  // "" keeps the default main script
     const char* gameScript;    // null keeps the fixture's
     const char* logged;
-    const char* reported;      // found in the one line StartFailed carries
+    const char* reported;  // found in the one line StartFailed carries
 };
 
 class LuaHostMainFails : public LuaHost, public ::testing::WithParamInterface<MainCase> {};

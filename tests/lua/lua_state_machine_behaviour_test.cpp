@@ -41,12 +41,14 @@ protected:
     engine::AnimStateMachine* Door(const std::string& behaviours) {
         std::vector<engine::ContentIssue> issues;
         auto clip = engine::AnimationData::Read(R"({"length": 1, "loop": true})", issues);
-        auto c = engine::AnimatorController::Read(R"({"parameters": [{"name": "Close", "type": "Trigger"}, {"name": "Open", "type": "Trigger"}],
-          "layers": [{"states": [{"name": "Opening", "clip": {"asset": "door.anim"}, "behaviours": )" + behaviours + R"(},
+        auto c = engine::AnimatorController::Read(
+            R"({"parameters": [{"name": "Close", "type": "Trigger"}, {"name": "Open", "type": "Trigger"}],
+          "layers": [{"states": [{"name": "Opening", "clip": {"asset": "door.anim"}, "behaviours": )" +
+                behaviours + R"(},
                                  {"name": "Closed", "behaviours": [{"type": "LuaStateMachineBehaviour", "script": "Anim/EnterOnly"}]}],
             "transitions": [{"from": "Opening", "to": "Closed", "conditions": [{"parameter": "Close", "mode": "If"}]},
                             {"from": "Closed", "to": "Opening", "conditions": [{"parameter": "Open", "mode": "If"}]}]}]})",
-                                                  issues);
+            issues);
         EXPECT_TRUE(issues.empty()) << (issues.empty() ? "" : issues.front().message);
         if (!c) return nullptr;
         c->SetClip("door.anim", clip);
@@ -90,8 +92,10 @@ TEST_F(StateBehaviourHost, AnEmptyScriptCallsNothingAndBrokenDescriptionsAreRefu
     } cases[] = {
         {R"({"type": "LuaStateMachineBehaviour", "script": 4})", "\"script\" expects a script name"},
         {R"({"type": "LuaStateMachineBehaviour", "injections": {}})", "\"injections\" expects"},
-        {R"({"type": "LuaStateMachineBehaviour", "injections": [{"name": "x", "float": 1}]})", "injection 0: the value is"},
-        {R"({"type": "LuaStateMachineBehaviour", "injections": [{"name": "x", "curve": [[0, "a"]]}]})", "a curve key holds numbers"},
+        {R"({"type": "LuaStateMachineBehaviour", "injections": [{"name": "x", "float": 1}]})",
+         "injection 0: the value is"},
+        {R"({"type": "LuaStateMachineBehaviour", "injections": [{"name": "x", "curve": [[0, "a"]]}]})",
+         "a curve key holds numbers"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -78,14 +78,14 @@ TEST_F(ScriptReloadTest, ABrokenScriptIsReportedWithFileAndLineAndTheGameGoesOn)
     const struct {
         const char* name;
         const char* text;
-        const char* reported;   // in the error line
+        const char* reported;  // in the error line
         const char* consequence;
-        const char* version;    // Counter.Version() afterwards
+        const char* version;  // Counter.Version() afterwards
     } cases[] = {
-        {"does not compile", "Counter = {}\nfunction Counter.Version(\n", "Lua/UI/Counter.lua:3:", "keeps its old code", "one"},
-        {"fails while it runs",
-         "function Counter.Version() return 'half' end\nerror('no counter today')\n", "Lua/UI/Counter.lua:2: no counter today",
-         "ran its new code up to this error", "half"},
+        {"does not compile", "Counter = {}\nfunction Counter.Version(\n", "Lua/UI/Counter.lua:3:", "keeps its old code",
+         "one"},
+        {"fails while it runs", "function Counter.Version() return 'half' end\nerror('no counter today')\n",
+         "Lua/UI/Counter.lua:2: no counter today", "ran its new code up to this error", "half"},
         {"compiled bytecode", "\x1bLJ\x02", "compiled bytecode", "keeps its old code", "half"},
     };
     for (const auto& c : cases) {
@@ -135,8 +135,9 @@ TEST_F(ScriptReloadTest, TheMainScriptRunsAgainScriptsNeverLoadedWaitAndNewOnesC
     // A script the update adds comes with a new manifest.
     Installed("Lua/UI/Fresh.lua", "Fresh = 'fresh'\n");
     testsupport::BundleTree updated(dir_.Path() / "data" / "Res");
-    updated.Bundle("lua_list.ab", {{"lua_manifest.txt",
-                                    "Lua/FrameWork/Game.lua\nLua/UI/Counter.lua\nLua/UI/Later.lua\nLua/UI/Fresh.lua\n"}});
+    updated.Bundle(
+        "lua_list.ab",
+        {{"lua_manifest.txt", "Lua/FrameWork/Game.lua\nLua/UI/Counter.lua\nLua/UI/Later.lua\nLua/UI/Fresh.lua\n"}});
     FileTool::ForgetAbsolutePaths();
     EXPECT_EQ(Lua("return tostring(pcall(require, 'Fresh'))"), "false");  // not in the manifest the game has
     const ScriptReloadResult added = ScriptReload::Apply(host, {"Lua/UI/Fresh.lua"}, true);

@@ -20,8 +20,9 @@ struct Cut {
     FrameCutter cutter;
 
     explicit Cut(std::int32_t cap = FrameCutter::DefaultFrameCap)
-        : cutter(closed, cap, [this](Bytes frame) { frames.push_back(std::move(frame)); },
-                 [this](std::int32_t length) { refused.push_back(length); }) {}
+        : cutter(
+              closed, cap, [this](Bytes frame) { frames.push_back(std::move(frame)); },
+              [this](std::int32_t length) { refused.push_back(length); }) {}
 
     void Feed(const Bytes& stream, const std::vector<int>& chunks) {
         int at = 0;
@@ -69,15 +70,15 @@ TEST_P(FrameCutterChunking, DeliversEveryFrameWholeAndInOrder) {
 
 std::vector<int> Repeat(int size, int times) { return std::vector<int>(static_cast<std::size_t>(times), size); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Chunks, FrameCutterChunking,
-    ::testing::Values(Chunking{"AllAtOnce", {}}, Chunking{"SocketReads", Repeat(1024, 10)},
-                      Chunking{"OneByteEach", Repeat(1, 4000)},
-                      // 1 byte of the first prefix, then its other 3 with the body and more
-                      Chunking{"PrefixSplitOneThenThree", {1, 3 + 4, 1}},
-                      Chunking{"PrefixSplitTwoTwo", {2, 2, 3}}, Chunking{"OddSizes", Repeat(7, 600)},
-                      Chunking{"EndsOnPrefixBoundaries", {8, 4, 14, 4, 1104}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Chunks, FrameCutterChunking,
+                         ::testing::Values(Chunking{"AllAtOnce", {}}, Chunking{"SocketReads", Repeat(1024, 10)},
+                                           Chunking{"OneByteEach", Repeat(1, 4000)},
+                                           // 1 byte of the first prefix, then its other 3 with the body and more
+                                           Chunking{"PrefixSplitOneThenThree", {1, 3 + 4, 1}},
+                                           Chunking{"PrefixSplitTwoTwo", {2, 2, 3}},
+                                           Chunking{"OddSizes", Repeat(7, 600)},
+                                           Chunking{"EndsOnPrefixBoundaries", {8, 4, 14, 4, 1104}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameCutter, EverySplitPointOfTwoFramesGivesTheSameTwoFrames) {
     const Bytes a = ServerFrame(7, Body(3, 9)), b = ServerFrame(8, Body(20, 5));
@@ -103,7 +104,8 @@ TEST_P(FrameCutterBadLength, IsRefusedUnallocatedAndClosesTheStream) {
     const Bytes stream = nettest::Concat({ServerFrame(1, Body(4, 0)),
                                           {static_cast<std::uint8_t>(l >> 24), static_cast<std::uint8_t>(l >> 16),
                                            static_cast<std::uint8_t>(l >> 8), static_cast<std::uint8_t>(l)},
-                                          ServerFrame(2), ServerFrame(3)});
+                                          ServerFrame(2),
+                                          ServerFrame(3)});
     cut.Feed(stream, {});
     ASSERT_EQ(cut.frames.size(), 1u) << "the frame before is delivered, nothing after";
     EXPECT_EQ(cut.refused, std::vector<std::int32_t>{GetParam().length});
@@ -113,9 +115,10 @@ TEST_P(FrameCutterBadLength, IsRefusedUnallocatedAndClosesTheStream) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, FrameCutterBadLength,
-                         ::testing::Values(BadLength{"Zero", 0}, BadLength{"PrefixOnly", 4}, BadLength{"NoRoomForId", 7},
-                                           BadLength{"Negative", -1}, BadLength{"Min", INT_MIN},
-                                           BadLength{"OneOverCap", 4097}, BadLength{"Max", INT_MAX}),
+                         ::testing::Values(BadLength{"Zero", 0}, BadLength{"PrefixOnly", 4},
+                                           BadLength{"NoRoomForId", 7}, BadLength{"Negative", -1},
+                                           BadLength{"Min", INT_MIN}, BadLength{"OneOverCap", 4097},
+                                           BadLength{"Max", INT_MAX}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameCutter, TheSmallestAndTheLargestAllowedFramesPass) {
@@ -143,7 +146,13 @@ TEST(FrameCutter, AFrameHandlerThatClosesStopsTheFramesAfterIt) {
     EXPECT_EQ(cutter.State(), TransportState::closed) << "the close is not undone by the cutter";
 
     std::atomic<bool> closed2{false};
-    FrameCutter pieces(closed2, 1 << 20, [&](Bytes) { closed2 = true; ++delivered; }, nullptr);
+    FrameCutter pieces(
+        closed2, 1 << 20,
+        [&](Bytes) {
+            closed2 = true;
+            ++delivered;
+        },
+        nullptr);
     for (int at = 0; at < static_cast<int>(stream.size()); ++at) pieces.processBytes(stream.data(), at, at + 1);
     EXPECT_EQ(delivered, 2);
 }

@@ -43,7 +43,8 @@ TEST_F(GameServerTest, HeartbeatsAreAnsweredAndBodiesOfEverySizeEchoBackUnscramb
     NetMgr* mgr = Connect();
     mgr->StartHeart();
     ASSERT_TRUE(Received(NetMgr::HeartbeatId));
-    const std::vector<std::string> bodies = {"", "hello", "exactly sixteen!", "seventeen bytes!!", std::string(3000, 'q')};
+    const std::vector<std::string> bodies = {"", "hello", "exactly sixteen!", "seventeen bytes!!",
+                                             std::string(3000, 'q')};
     for (std::size_t i = 0; i < bodies.size(); ++i) mgr->SendMsg(static_cast<std::int32_t>(40 + i), Of(bodies[i]));
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         const auto id = static_cast<std::int32_t>(40 + i);
@@ -121,13 +122,13 @@ TEST_P(GameServerMisbehaviour, IsReportedOnceAsNetOutTime) {
     EXPECT_EQ(Count("Net.NetOutTime"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, GameServerMisbehaviour,
-    ::testing::Values(Misbehaviour{"Close", "close", "Net connection closed by the server"},
-                      Misbehaviour{"Reset", "reset", "SocketException"},
-                      Misbehaviour{"PrefixOnlyFrame", "frame 4", "Net frame length 4 "},
-                      Misbehaviour{"OversizedFrame", "frame 2147483647", "Net frame length 2147483647 "},
-                      Misbehaviour{"Silent", "silent", "Net connect out time"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Commands, GameServerMisbehaviour,
+                         ::testing::Values(Misbehaviour{"Close", "close", "Net connection closed by the server"},
+                                           Misbehaviour{"Reset", "reset", "SocketException"},
+                                           Misbehaviour{"PrefixOnlyFrame", "frame 4", "Net frame length 4 "},
+                                           Misbehaviour{"OversizedFrame", "frame 2147483647",
+                                                        "Net frame length 2147483647 "},
+                                           Misbehaviour{"Silent", "silent", "Net connect out time"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,7 +8,8 @@ namespace {
 class MsgUtilTest : public ::testing::Test {
 protected:
     funcDelegate Recorder(const std::string& name) {
-        return funcDelegate([this, name](const std::any& bc) { heard_.push_back(name + ":" + std::any_cast<std::string>(bc)); });
+        return funcDelegate(
+            [this, name](const std::any& bc) { heard_.push_back(name + ":" + std::any_cast<std::string>(bc)); });
     }
     std::vector<std::string> heard_;
 };
@@ -64,9 +65,9 @@ TEST_F(MsgUtilTest, RemovingTheLastListenerRemovesTheType) {
 TEST_F(MsgUtilTest, AListenerMayRemoveListenersWhileItIsCalled) {
     funcDelegate second = Recorder("second");
     MsgUtil::addEventListener("9", funcDelegate([&](const std::any&) {
-        heard_.push_back("first");
-        MsgUtil::removeEventListener("9");
-    }));
+                                  heard_.push_back("first");
+                                  MsgUtil::removeEventListener("9");
+                              }));
     MsgUtil::addEventListener("9", second);
     MsgUtil::dispatch("9", std::string("m"));
     EXPECT_EQ(heard_, (std::vector<std::string>{"first", "second:m"})) << "this dispatch runs to its end";

@@ -21,9 +21,9 @@ namespace {
 class NetLuaTest : public testsupport::LuaHostTest {
 protected:
     void SetUp() override {
-        engine::BuiltinResources::Register("Config/packageConfig", std::string(R"({"luaKey": ")") + kKey +
-                                                                       R"(", "netOutKey": ")" + nettest::kOutKey +
-                                                                       R"(", "netMixKey": ")" + nettest::kMixKey + R"("})");
+        engine::BuiltinResources::Register(
+            "Config/packageConfig", std::string(R"({"luaKey": ")") + kKey + R"(", "netOutKey": ")" + nettest::kOutKey +
+                                        R"(", "netMixKey": ")" + nettest::kMixKey + R"("})");
         ResConfig::Reset();
         Script("Lua/FrameWork/Net.lua", R"(
             Net = {}
@@ -99,7 +99,8 @@ TEST_F(NetLuaTest, ScriptListenersTakeTheirIdsAndAreKnownByTheirFunction) {
     )");
     EXPECT_EQ(Lua("return tostring(k1 == k2) .. ' ' .. tostring(k1 ~= k3)"), "true true");
     // nil is no listener: nothing is added, and its key is no listener's.
-    EXPECT_EQ(Lua("return MsgUtil.addEventListener('8', nil) .. ' ' .. tostring(MsgUtil.IsAddListener('8'))"), "-1 false");
+    EXPECT_EQ(Lua("return MsgUtil.addEventListener('8', nil) .. ' ' .. tostring(MsgUtil.IsAddListener('8'))"),
+              "-1 false");
     Connect();
     peer_.Write(nettest::Concat({ServerFrame(7, {'x', 'y'}), ServerFrame(8, {'z'})}));
     ASSERT_TRUE(PumpUntil([&] { return Got() == "heard:xy|8:z"; })) << Got();
@@ -131,8 +132,8 @@ TEST_F(NetLuaTest, AReaderKeptForALaterMessageStillReadsItsOwnBytes) {
 
 TEST_F(NetLuaTest, ABodyLeftOutOrNilIsSentEmpty) {
     Connect();
-    for (const auto& [call, id] : std::vector<std::pair<std::string, int>>{
-             {"NetMgr.Instance:SendMsg(43)", 43}, {"NetMgr.Instance:SendMsg(44, nil)", 44}}) {
+    for (const auto& [call, id] : std::vector<std::pair<std::string, int>>{{"NetMgr.Instance:SendMsg(43)", 43},
+                                                                           {"NetMgr.Instance:SendMsg(44, nil)", 44}}) {
         Lua(call);
         const Bytes frame = peer_.ReadRequest();
         ASSERT_EQ(frame.size(), 11u) << call;

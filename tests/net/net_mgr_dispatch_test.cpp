@@ -139,14 +139,14 @@ TEST_P(NetMgrFault, IsReportedAsNetOutTimeOnceWithAClearText) {
     EXPECT_EQ(Count("Net.ReceiveMsg"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, NetMgrFault,
-    ::testing::Values(Fault{"PeerClosed", [](RawPeer& p) { p.Close(); }, "Net connection closed by the server"},
-                      Fault{"PeerReset", [](RawPeer& p) { p.Reset(); }, "SocketException"},
-                      Fault{"LengthFour", [](RawPeer& p) { Prefix(p, 4); }, "Net frame length 4 "},
-                      Fault{"LengthOverTheConfiguredCap", [](RawPeer& p) { Prefix(p, 1025); },
-                            "Net frame length 1025 "}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, NetMgrFault,
+                         ::testing::Values(Fault{"PeerClosed", [](RawPeer& p) { p.Close(); },
+                                                 "Net connection closed by the server"},
+                                           Fault{"PeerReset", [](RawPeer& p) { p.Reset(); }, "SocketException"},
+                                           Fault{"LengthFour", [](RawPeer& p) { Prefix(p, 4); }, "Net frame length 4 "},
+                                           Fault{"LengthOverTheConfiguredCap", [](RawPeer& p) { Prefix(p, 1025); },
+                                                 "Net frame length 1025 "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NetMgrDispatchTest, ARefusedConnectIsReportedDuringInitAndLaterSendsSayNothing) {
     int port;

@@ -5,8 +5,8 @@
 
 #include "engine/paths/builtin_resources.h"
 #include "net/net_mgr.h"
-#include "resload/res_config.h"
 #include "net_test_support.h"
+#include "resload/res_config.h"
 
 using nettest::Bytes;
 using nettest::RawPeer;
@@ -96,8 +96,7 @@ TEST_F(NetMgrFrameTest, TheSameBodyIsScrambledAfreshWithEachSalt) {
     for (const Bytes& f : frames) salts.insert(SaltOf(f));
     EXPECT_GE(salts.size(), 2u) << "salts are drawn, not fixed";
     for (const Bytes& a : frames)
-        for (const Bytes& b : frames)
-            EXPECT_EQ(SaltOf(a) == SaltOf(b), BodyOf(a) == BodyOf(b));
+        for (const Bytes& b : frames) EXPECT_EQ(SaltOf(a) == SaltOf(b), BodyOf(a) == BodyOf(b));
 }
 
 TEST_F(NetMgrFrameTest, ABodyIsRefusedWhenTheOutKeySettingIsMissingButHeartbeatsStillGo) {
@@ -114,7 +113,8 @@ TEST_F(NetMgrFrameTest, ABodyIsRefusedWhenTheOutKeySettingIsMissingButHeartbeats
 
 Bytes Hex(const std::string& hex) {
     Bytes out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return out;
 }
 

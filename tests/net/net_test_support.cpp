@@ -59,8 +59,8 @@ std::int32_t Big32(const std::uint8_t* p) {
 }
 
 void RegisterConfig(const std::string& extraJsonMembers) {
-    std::string json = std::string("{\"versionCode\": 1, \"netOutKey\": \"") + kOutKey + "\", \"netMixKey\": \"" +
-                       kMixKey + "\"";
+    std::string json =
+        std::string("{\"versionCode\": 1, \"netOutKey\": \"") + kOutKey + "\", \"netMixKey\": \"" + kMixKey + "\"";
     if (!extraJsonMembers.empty()) json += ", " + extraJsonMembers;
     json += "}";
     engine::BuiltinResources::Register("Config/packageConfig", json);

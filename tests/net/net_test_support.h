@@ -101,8 +101,8 @@ private:
 struct ScriptCall {
     std::string function;  // "Net.ReceiveMsg", "Net.NetOutTime", ...
     std::int32_t id = 0;
-    std::string text;      // the argument of the saved form
-    Bytes body;            // what the reader held after the id
+    std::string text;  // the argument of the saved form
+    Bytes body;        // what the reader held after the id
     int frame = 0;
 };
 

@@ -170,10 +170,13 @@ TEST_F(TransporterTest, ClosingFromTheProcessorDropsTheRestOfTheReadAndReadsNoMo
     RawPeer peer;
     std::unique_ptr<Transporter> t;
     std::atomic<int> delivered{0};
-    t = std::make_unique<Transporter>("127.0.0.1", peer.Port(), [&](Bytes) {
-        ++delivered;
-        t->close();
-    }, rec_.Errors());
+    t = std::make_unique<Transporter>(
+        "127.0.0.1", peer.Port(),
+        [&](Bytes) {
+            ++delivered;
+            t->close();
+        },
+        rec_.Errors());
     rec_.Watch(*t);
     t->start();
     ASSERT_TRUE(peer.Accept());

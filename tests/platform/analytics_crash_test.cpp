@@ -34,7 +34,7 @@ protected:
 };
 
 const std::vector<std::string> kInitLines = {"[info] Bugly Start()", "[info] Init the bugly sdk",
-                                              "[warning] Init bugly sdk done"};
+                                             "[warning] Init bugly sdk done"};
 
 TEST_F(CrashReportingStart, InitStartsTheClientInOrderAndRepeatsWhenCalledAgain) {
     BuglyIniter* initer = BuglyIniter::Instance();

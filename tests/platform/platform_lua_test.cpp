@@ -33,12 +33,12 @@ TEST(PlatformFromLua, NoAnalyticsCallRaisesWhateverItsArguments) {
     ThinkingAnalyticsMgr::ResetForNewEngine();
     engine::lua::LuaState lua;
     lua.BindAll();
-    for (const char* call : {"ta:Track()", "ta:Track(1, 2, 3, 4, 5)", "ta:Track('e', nil, function() end)",
-                             "ta:Login(nil)", "ta:Login({})", "ta:UserSetTime('t', 'soon')", "ta:UserAdd('coins', 'x')",
-                             "ta:UserSetByArray('keys', 7)", "ta:TrackList('e', 'id', 'not a list')",
-                             "ta:EnableAutoTrack('all')", "ta:EnableAutoTrack()", "ta:SetSuperProperties()",
-                             "ta.Track('no receiver')", "ta:Logout(1, 2)", "ta:TrackUp(true)", "ta:Init(1, 'x')",
-                             "ThinkingAnalyticsMgr.Instance.InitSuperProperties(5)"}) {
+    for (const char* call :
+         {"ta:Track()", "ta:Track(1, 2, 3, 4, 5)", "ta:Track('e', nil, function() end)", "ta:Login(nil)",
+          "ta:Login({})", "ta:UserSetTime('t', 'soon')", "ta:UserAdd('coins', 'x')", "ta:UserSetByArray('keys', 7)",
+          "ta:TrackList('e', 'id', 'not a list')", "ta:EnableAutoTrack('all')", "ta:EnableAutoTrack()",
+          "ta:SetSuperProperties()", "ta.Track('no receiver')", "ta:Logout(1, 2)", "ta:TrackUp(true)",
+          "ta:Init(1, 'x')", "ThinkingAnalyticsMgr.Instance.InitSuperProperties(5)"}) {
         EXPECT_NO_THROW(lua.DoString(std::string("local ta = ThinkingAnalyticsMgr.Instance; ") + call)) << call;
     }
     EXPECT_TRUE(ThinkingAnalyticsMgr::Instance()->isInit);

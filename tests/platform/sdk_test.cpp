@@ -82,8 +82,9 @@ TEST_F(SdkTest, GatedCallsWaitForTheSdkAndUngatedOnesAlwaysReachTheNativeLayer) 
     EXPECT_FALSE(engine::SceneObject::Find("SDKInterface"));
 
     Lua("SdkMgr.SDKInit()");
-    EXPECT_EQ(Lua("return tostring(SdkMgr.IsInit) .. ' ' .. SdkMgr.CUR_PLATFORM .. ' ' .. tostring(SdkMgr.IsPackageAll)"),
-              "true demo true");
+    EXPECT_EQ(
+        Lua("return tostring(SdkMgr.IsInit) .. ' ' .. SdkMgr.CUR_PLATFORM .. ' ' .. tostring(SdkMgr.IsPackageAll)"),
+        "true demo true");
     ASSERT_TRUE(engine::SceneObject::Find("SDKInterface"));
     EXPECT_EQ(Lua("return SdkMgr.GetInterfaceObj().name"), "SDKInterface");
 
@@ -155,8 +156,8 @@ TEST_F(SdkTest, NativeAnswersAndTheirFailures) {
     struct Version {
         std::optional<std::string> text;
         const char* result;
-    } versions[] = {{"   ", "0"}, {" 123 ", "123"}, {std::nullopt, "0"}, {"", "0"}, {"-7", "-7"},
-                    {"12a", "error"}, {"99999999999", "error"}};
+    } versions[] = {{"   ", "0"}, {" 123 ", "123"}, {std::nullopt, "0"},     {"", "0"},
+                    {"-7", "-7"}, {"12a", "error"}, {"99999999999", "error"}};
     for (const Version& v : versions) {
         native->Answer("GetAppBuildVersion", v.text);
         EXPECT_EQ(Lua("local ok, n = pcall(SdkMgr.GetAppBuildVersion); return ok and tostring(n) or 'error'"), v.result)
@@ -167,7 +168,8 @@ TEST_F(SdkTest, NativeAnswersAndTheirFailures) {
 
     // A failing native call reaches the script as an error, with the native layer's reason.
     native->Fail("ShowCenter", "no such method");
-    EXPECT_EQ(Lua("local ok, err = pcall(SdkMgr.ShowCenter); return tostring(ok) .. ' ' .. tostring(err:find('no such method') ~= nil)"),
+    EXPECT_EQ(Lua("local ok, err = pcall(SdkMgr.ShowCenter); return tostring(ok) .. ' ' .. tostring(err:find('no such "
+                  "method') ~= nil)"),
               "false true");
     // No activity at all is a failure too, never a crash.
     engine::NativeBridge::SetCurrentActivity(nullptr);
@@ -179,8 +181,8 @@ TEST_F(SdkTest, OperationsWithoutANativeCall) {
     struct Case {
         const char* value;
         bool isInt;
-    } ints[] = {{"0", false}, {"abc", false}, {"", false}, {"-5", true}, {"42", true}, {" 7 ", true},
-                {"2147483648", false}, {"3.5", false}, {"-0", false}};
+    } ints[] = {{"0", false},  {"abc", false},        {"", false},    {"-5", true}, {"42", true},
+                {" 7 ", true}, {"2147483648", false}, {"3.5", false}, {"-0", false}};
     for (const Case& c : ints) EXPECT_EQ(SdkMgr::CheckInt(c.value), c.isInt) << '"' << c.value << '"';
     EXPECT_EQ(Lua("return SdkMgr.convertToMd5('abc')"), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(Lua("return SdkMgr.convertToMd5('兔子')"), engine::Md5Hex("兔子"));
@@ -227,7 +229,8 @@ TEST_F(SdkTest, TheDesktopLayerAnswersInitSdkAfterItsDelay) {
             "Login": { "replies": [ { "message": { "functionName": "OnLoginSuccess", "platform": "${arg}" } } ] },
             "getPackageName": { "result": "com.torvane.${arg}desk" }
         }
-    })", "test"));
+    })",
+                                                                               "test"));
     Lua("SdkMgr.SDKInit()");
     Eng().RunFrames(20);  // a third of a second
     EXPECT_EQ(Heard(), "");

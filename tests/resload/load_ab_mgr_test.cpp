@@ -212,7 +212,8 @@ TEST_F(LoadABMgrTest, PathsWithoutAFolderBeforeInitAndOfMissingAssetsAreLoggedFa
     log_.Clear();
     EXPECT_FALSE(Mgr().LoadAssetFormABSync(typeid(int), "UI/t"));
     EXPECT_EQ(log_.Count(LogType::Error, "is not an asset type"), 1);
-    EXPECT_TRUE(std::dynamic_pointer_cast<engine::TextAsset>(Mgr().LoadAssetFormABSync(typeid(engine::TextAsset), "UI/t", "ignored")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<engine::TextAsset>(
+        Mgr().LoadAssetFormABSync(typeid(engine::TextAsset), "UI/t", "ignored")));
 }
 
 TEST_F(LoadABMgrTest, ALeadingSlashNamesTheSameBundleFileOpenedOnce) {

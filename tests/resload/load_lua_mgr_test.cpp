@@ -109,9 +109,8 @@ TEST_F(LuaFiles, HeadsAreTriedInOrderAndLinesAreTakenAsTheyAre) {
     EXPECT_EQ(mgr.luaList.size(), 3u);  // empty lines skipped
     EXPECT_TRUE(mgr.ExistsLua("Lua/UI/Spaced.lua "));
     EXPECT_EQ(mgr.FindLuaFila("Spaced"), "") << "lines are not trimmed";
-    EXPECT_EQ(mgr.luaHeadPath,
-              (std::vector<std::string>{(dir_.Path() / "app").string() + "/Res/Lua", "Lua/FrameWork", "Lua/UI",
-                                        ResConfig::LUA_PATH_BINDING}));
+    EXPECT_EQ(mgr.luaHeadPath, (std::vector<std::string>{(dir_.Path() / "app").string() + "/Res/Lua", "Lua/FrameWork",
+                                                         "Lua/UI", ResConfig::LUA_PATH_BINDING}));
 }
 
 TEST_F(LuaFiles, ReadingPrefersTheDownloadedCopyUnscramblesAndLogsWhatIsMissing) {
@@ -159,16 +158,17 @@ TEST_F(LuaFiles, WithoutAConfiguredKeyNoScriptIsHandedOver) {
 }
 
 TEST_F(LuaFiles, AKeyOfTheWrongLengthIsRefusedAtStartUpInOneLine) {
-    for (const auto& [key, fault] : std::vector<std::pair<std::string, std::string>>{
-             {"Carrot-Key-00016", "must be 15 ASCII characters, not 16"},
-             {"Carrot-Key-014", "must be 15 ASCII characters, not 14"},
-             {"Carrot-Key-\u00e912", "must be 15 ASCII characters"}}) {
+    for (const auto& [key, fault] :
+         std::vector<std::pair<std::string, std::string>>{{"Carrot-Key-00016", "must be 15 ASCII characters, not 16"},
+                                                          {"Carrot-Key-014", "must be 15 ASCII characters, not 14"},
+                                                          {"Carrot-Key-\u00e912", "must be 15 ASCII characters"}}) {
         SCOPED_TRACE(key);
         LoadLuaMgr::ResetInstance();
         ResConfig::Reset();
         Script("Lua/UI/Game.lua", "return 1");
         engine::BuiltinResources::Register("Config/packageConfig", R"({"luaKey": ")" + key + R"("})");
-        const std::string line = "the script key (package configuration \"luaKey\") " + fault + ": scripts cannot be unscrambled";
+        const std::string line =
+            "the script key (package configuration \"luaKey\") " + fault + ": scripts cannot be unscrambled";
         LoadLuaMgr& mgr = Start("Lua/UI/Game.lua\n");
         EXPECT_EQ(log_.Count(LogType::Error, line), 1) << "said at start-up";
         EXPECT_FALSE(mgr.ReadLuaFile("Game")) << "no garbage is handed over";
@@ -211,8 +211,9 @@ TEST_P(LuaFilesManifest, ProblemsAreLogged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Manifest, LuaFilesManifest,
-    ::testing::Values(ManifestCase{"Missing", {{"x.txt", "x"}}, "other.ab", "加载文件失败: lua_list/lua_manifest.txt"},
-                      ManifestCase{"Empty", {{"lua_manifest.txt", ""}}, "lua_list.ab", "加载文件为空: lua_list/lua_manifest.txt"}),
+    ::testing::Values(
+        ManifestCase{"Missing", {{"x.txt", "x"}}, "other.ab", "加载文件失败: lua_list/lua_manifest.txt"},
+        ManifestCase{"Empty", {{"lua_manifest.txt", ""}}, "lua_list.ab", "加载文件为空: lua_list/lua_manifest.txt"}),
     [](const ::testing::TestParamInfo<ManifestCase>& info) { return std::string(info.param.name); });
 
 TEST(LuaScrambling, DecodeSwapsPairsThenXorsForEveryLength) {

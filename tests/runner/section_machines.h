@@ -40,10 +40,13 @@ inline bool InState(const engine::AnimStateMachine* m, const char* state) {
 inline std::shared_ptr<engine::AnimatorController> Controller(const std::vector<std::string>& triggers,
                                                               const std::vector<std::string>& bools = {}) {
     std::string params;
-    for (const std::string& t : triggers) params += (params.empty() ? "" : ",") + std::string(R"({"name": ")") + t + R"(", "type": "Trigger"})";
-    for (const std::string& b : bools) params += (params.empty() ? "" : ",") + std::string(R"({"name": ")") + b + R"(", "type": "Bool"})";
-    const std::string text = R"({"parameters": [)" + params +
-                             R"(], "layers": [{"name": "Base Layer", "defaultState": "Idle", "states": [{"name": "Idle"}]}]})";
+    for (const std::string& t : triggers)
+        params += (params.empty() ? "" : ",") + std::string(R"({"name": ")") + t + R"(", "type": "Trigger"})";
+    for (const std::string& b : bools)
+        params += (params.empty() ? "" : ",") + std::string(R"({"name": ")") + b + R"(", "type": "Bool"})";
+    const std::string text =
+        R"({"parameters": [)" + params +
+        R"(], "layers": [{"name": "Base Layer", "defaultState": "Idle", "states": [{"name": "Idle"}]}]})";
     std::vector<engine::ContentIssue> issues;
     auto c = engine::AnimatorController::Read(text, issues);
     EXPECT_TRUE(issues.empty()) << (issues.empty() ? "" : issues.front().message);

@@ -46,8 +46,9 @@ protected:
         camera_->fieldOfView = 60;
         camera_->backgroundColor = {1, 0, 0, 1};
         SceneObject* square = SceneObject::Create("square");
-        square->AddComponent<engine::SpriteRenderer>()->sprite = engine::Sprite::Covering(std::make_shared<engine::Texture2D>(
-            200, 200, std::vector<engine::Color32>(200 * 200, engine::Color32{0, 255, 0, 255})));
+        square->AddComponent<engine::SpriteRenderer>()->sprite =
+            engine::Sprite::Covering(std::make_shared<engine::Texture2D>(
+                200, 200, std::vector<engine::Color32>(200 * 200, engine::Color32{0, 255, 0, 255})));
         SceneObject* holder = SceneObject::Create("MainSceneMgr");
         holder->SetActive(false);
         mgr_ = holder->AddComponent<MainSceneMgr>();

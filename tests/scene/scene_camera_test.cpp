@@ -141,31 +141,30 @@ TEST_F(SceneCameraTest, ScriptsSetTheSceneCameraUpFocusAndFollow) {
             << member << " is read-only";
     }
     // The multi-touch switch of the input.
-    EXPECT_EQ(Lua("Input.multiTouchEnabled = false; return tostring(Input.multiTouchEnabled) .. ' ' .. Input.touchCount"),
-              "false 0");
+    EXPECT_EQ(
+        Lua("Input.multiTouchEnabled = false; return tostring(Input.multiTouchEnabled) .. ' ' .. Input.touchCount"),
+        "false 0");
     EXPECT_FALSE(Input::MultiTouchEnabled());
 }
 
 TEST_F(SceneCameraTest, SceneDragsGlideToATargetClampedToTheBox) {
     struct Case {
-        Vector2 drag;   // pixels; k = 100 / 1000 screen pixels
+        Vector2 drag;  // pixels; k = 100 / 1000 screen pixels
         Vector3 arrive;
     } cases[] = {
-        {{30, 0}, {-3, 10, 0}},      // right: toward -x
-        {{-20, 0}, {2, 10, 0}},
-        {{0, 20}, {0, 10, -2}},      // up: toward -z
-        {{200, 0}, {-5, 10, 0}},     // clamped to xMin
-        {{-200, 0}, {5, 10, 0}},     // clamped to xMax
-        {{-100, -100}, {5, 10, 3}},  // both clamped
+        {{30, 0}, {-3, 10, 0}},                              // right: toward -x
+        {{-20, 0}, {2, 10, 0}},     {{0, 20}, {0, 10, -2}},  // up: toward -z
+        {{200, 0}, {-5, 10, 0}},                             // clamped to xMin
+        {{-200, 0}, {5, 10, 0}},                             // clamped to xMax
+        {{-100, -100}, {5, 10, 3}},                          // both clamped
     };
-    SceneMgr* mgr = Place<SceneMgr>([](SceneMgr& m) {
-        m.xMin = -5, m.xMax = 5, m.yMin = -3, m.yMax = 3;
-    });
+    SceneMgr* mgr = Place<SceneMgr>([](SceneMgr& m) { m.xMin = -5, m.xMax = 5, m.yMin = -3, m.yMax = 3; });
     for (const Case& c : cases) {
         camera_->GetTransform()->SetPosition({0, 10, 0});
         Drag(c.drag);
         Eng().RunFrames(120);
-        EXPECT_TRUE(Near(CameraAt(), c.arrive, 0.011f)) << Shown(CameraAt()) << " for drag " << c.drag.x << "," << c.drag.y;
+        EXPECT_TRUE(Near(CameraAt(), c.arrive, 0.011f))
+            << Shown(CameraAt()) << " for drag " << c.drag.x << "," << c.drag.y;
         EXPECT_EQ(mgr->CurPos, Vector3(0, 0, 0)) << "arrived";
     }
 }

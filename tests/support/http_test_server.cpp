@@ -207,17 +207,18 @@ void HttpTestServer::ApplyBodyFault(const HttpFault& fault, httplib::Response& r
     const std::size_t cut = std::min(body->size(), truncate ? *fault.truncateAfter : *fault.stallAfter);
     const auto stallFor = fault.stallFor;
     auto stalled = std::make_shared<bool>(false);
-    res.set_content_provider(
-        body->size(), type,
-        [this, body, cut, truncate, stallFor, stalled](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-            if (offset < cut) return sink.write(body->data() + offset, std::min(cut - offset, length));
-            if (truncate) return false;  // the announced length is never reached
-            if (!*stalled) {
-                *stalled = true;
-                if (!Wait(stallFor)) return false;
-            }
-            return sink.write(body->data() + offset, length);
-        });
+    res.set_content_provider(body->size(), type,
+                             [this, body, cut, truncate, stallFor, stalled](std::size_t offset, std::size_t length,
+                                                                            httplib::DataSink& sink) {
+                                 if (offset < cut)
+                                     return sink.write(body->data() + offset, std::min(cut - offset, length));
+                                 if (truncate) return false;  // the announced length is never reached
+                                 if (!*stalled) {
+                                     *stalled = true;
+                                     if (!Wait(stallFor)) return false;
+                                 }
+                                 return sink.write(body->data() + offset, length);
+                             });
 }
 
 void HttpTestServer::DropConnection(const httplib::Request& req) const {

@@ -25,20 +25,20 @@ struct RecordedRequest {
     std::string path;  // without the query
     httplib::Headers headers;
     httplib::Params params;
-    std::string body;                      // empty for multipart bodies, see files
-    httplib::MultipartFormDataMap files;   // the parsed parts of a multipart/form-data body
+    std::string body;                     // empty for multipart bodies, see files
+    httplib::MultipartFormDataMap files;  // the parsed parts of a multipart/form-data body
 
     std::string Header(const std::string& name) const;  // "" when absent
 };
 
 // Applied in this order: delay, drop, status, then stall or truncation of whatever body results.
 struct HttpFault {
-    std::chrono::milliseconds delay{0};        // wait before answering
-    bool dropConnection = false;               // close the connection without an answer
-    int status = 0;                            // answer with this status and a short text body
-    std::optional<std::size_t> stallAfter;     // send this many body bytes, then stall...
+    std::chrono::milliseconds delay{0};                         // wait before answering
+    bool dropConnection = false;                                // close the connection without an answer
+    int status = 0;                                             // answer with this status and a short text body
+    std::optional<std::size_t> stallAfter;                      // send this many body bytes, then stall...
     std::chrono::milliseconds stallFor{std::chrono::hours(1)};  // ...this long, then send the rest
-    std::optional<std::size_t> truncateAfter;  // announce the full length, send this many, close
+    std::optional<std::size_t> truncateAfter;                   // announce the full length, send this many, close
 
     static HttpFault Status(int code);
     static HttpFault Delay(std::chrono::milliseconds wait);

@@ -44,7 +44,8 @@ public:
             pid_ = Start();
             if (!WaitListening()) Stop();
         }
-        if (pid_ <= 0) throw std::runtime_error("NginxServer: nginx did not start; see " + (prefix_ / "error.log").string());
+        if (pid_ <= 0)
+            throw std::runtime_error("NginxServer: nginx did not start; see " + (prefix_ / "error.log").string());
     }
 
     ~NginxServer() {
@@ -113,25 +114,47 @@ private:
         if (geteuid() == 0) conf << "user root;\n";
         conf << "daemon off;\n"
                 "worker_processes 1;\n"
-                "pid " << p << "/nginx.pid;\n"
-                "error_log " << p << "/error.log warn;\n"
+                "pid "
+             << p
+             << "/nginx.pid;\n"
+                "error_log "
+             << p
+             << "/error.log warn;\n"
                 "events { worker_connections 256; }\n"
                 "http {\n"
                 "  default_type application/octet-stream;\n"
                 "  log_format paths '$status $body_bytes_sent $request_uri';\n"
-                "  access_log " << p << "/access.log paths;\n"
+                "  access_log "
+             << p
+             << "/access.log paths;\n"
                 "  sendfile on;\n"
                 "  tcp_nopush on;\n"
                 "  keepalive_requests 100000;\n"
-                "  client_body_temp_path " << p << "/client_body;\n"
-                "  proxy_temp_path " << p << "/proxy;\n"
-                "  fastcgi_temp_path " << p << "/fastcgi;\n"
-                "  uwsgi_temp_path " << p << "/uwsgi;\n"
-                "  scgi_temp_path " << p << "/scgi;\n"
+                "  client_body_temp_path "
+             << p
+             << "/client_body;\n"
+                "  proxy_temp_path "
+             << p
+             << "/proxy;\n"
+                "  fastcgi_temp_path "
+             << p
+             << "/fastcgi;\n"
+                "  uwsgi_temp_path "
+             << p
+             << "/uwsgi;\n"
+                "  scgi_temp_path "
+             << p
+             << "/scgi;\n"
                 "  server {\n"
-                "    listen 127.0.0.1:" << port_ << ";\n"
-                "    root " << std::filesystem::absolute(root_).string() << ";\n"
-                "    " << extra << "\n"
+                "    listen 127.0.0.1:"
+             << port_
+             << ";\n"
+                "    root "
+             << std::filesystem::absolute(root_).string()
+             << ";\n"
+                "    "
+             << extra
+             << "\n"
                 "    location / { }\n"
                 "  }\n"
                 "}\n";

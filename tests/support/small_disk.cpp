@@ -33,7 +33,8 @@ bool SmallDisk::EnterPrivateMounts(std::string* why) {
     // writing to the real disk.
     std::error_code ec;
     int threads = 0;
-    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec)) ++threads;
+    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
+        ++threads;
     if (threads != 1) {
         if (why) *why = "the process already runs " + std::to_string(threads) + " threads";
         return false;

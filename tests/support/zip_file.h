@@ -3,15 +3,15 @@
 
 #include <filesystem>
 
-#include "support/temp_dir.h"  // ReadFile
 #include <string>
 #include <utility>
 #include <vector>
+#include "support/temp_dir.h"  // ReadFile
 
 namespace testsupport {
 
 struct ZipEntry {
-    std::string name;   // written as given, unsafe names included
+    std::string name;  // written as given, unsafe names included
     std::string bytes;
     bool store = false;  // uncompressed, so a test can find and damage the bytes in the file
 };

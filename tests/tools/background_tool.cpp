@@ -50,7 +50,8 @@ bool BackgroundTool::Running() const {
     return true;
 }
 
-std::size_t BackgroundTool::WaitFor(const std::string& text, std::chrono::milliseconds timeout, std::size_t from) const {
+std::size_t BackgroundTool::WaitFor(const std::string& text, std::chrono::milliseconds timeout,
+                                    std::size_t from) const {
     const auto until = std::chrono::steady_clock::now() + timeout;
     while (true) {
         // Standard output and error are searched one after the other; `from` counts in their sum.

@@ -15,8 +15,8 @@ namespace testtools {
 class BackgroundTool {
 public:
     // Starts `program` with `args`; its output goes to <logDir>/<name>.out and .err.
-    BackgroundTool(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& logDir,
-                   const std::string& name);
+    BackgroundTool(const std::string& program, const std::vector<std::string>& args,
+                   const std::filesystem::path& logDir, const std::string& name);
     ~BackgroundTool();
     BackgroundTool(const BackgroundTool&) = delete;
     BackgroundTool& operator=(const BackgroundTool&) = delete;

@@ -36,8 +36,9 @@ protected:
     }
 
     testtools::ToolRun Build() {
-        return RunTool(Binary("tools/pack/torvane-pack"), {"build", Content().string(), Out().string(), "--version", "1.2.0",
-                                                           "--url", "http://127.0.0.1:1/version.json", "--channel", "demo"});
+        return RunTool(Binary("tools/pack/torvane-pack"),
+                       {"build", Content().string(), Out().string(), "--version", "1.2.0", "--url",
+                        "http://127.0.0.1:1/version.json", "--channel", "demo"});
     }
     fs::path Content() const { return dir_.Path() / "content"; }
     fs::path Out() const { return dir_.Path() / "out"; }
@@ -90,9 +91,9 @@ TEST_F(BuildCommandTest, AContentFolderPacksIntoBundlesTheClientLoadsByAssetPath
     EXPECT_NE(run.out.find("[1/6] art.ab (2 files)"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("[6/6] ui.ab (2 files)"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("step scripts"), std::string::npos) << "the script step packed Lua/";
-    for (const char* f : {"Res/ab/ab", "Res/ab/art.ab", "Res/ab/common.ab", "Res/ab/gameinfo.ab", "Res/ab/scenes.ab",
-                          "Res/ab/ui.ab", "Res/res_list_all.txt", "Resources/Config/packageConfig.json",
-                          "Resources/UI/bg_denglu.png"})
+    for (const char* f :
+         {"Res/ab/ab", "Res/ab/art.ab", "Res/ab/common.ab", "Res/ab/gameinfo.ab", "Res/ab/scenes.ab", "Res/ab/ui.ab",
+          "Res/res_list_all.txt", "Resources/Config/packageConfig.json", "Resources/UI/bg_denglu.png"})
         EXPECT_TRUE(fs::is_regular_file(Out() / f)) << f;
     const std::string list = testsupport::ReadFile(Out() / "Res/res_list_all.txt");
     EXPECT_NE(list.find("1.2.0"), std::string::npos);
@@ -153,7 +154,8 @@ TEST_F(BuildCommandTest, TheSameContentGivesTheSameBytesAndARebuildReplacesTheTr
     EXPECT_EQ(FileTool::FileMD5((Out() / "Res/ab/ui.ab").string()), ui) << "no change, no new download";
     EXPECT_EQ(FileTool::FileMD5((Out() / "Res/ab/art.ab").string()), art);
     EXPECT_FALSE(fs::exists(Out() / "Res/ab/common.ab")) << "a folder gone is a bundle gone";
-    for (const auto& e : fs::directory_iterator(Out())) EXPECT_TRUE(e.path().filename() == "Res" || e.path().filename() == "Resources") << e.path();
+    for (const auto& e : fs::directory_iterator(Out()))
+        EXPECT_TRUE(e.path().filename() == "Res" || e.path().filename() == "Resources") << e.path();
 }
 
 TEST_F(BuildCommandTest, BadInputIsRefusedWithTheFileAndLineAndNothingIsWritten) {
@@ -163,16 +165,21 @@ TEST_F(BuildCommandTest, BadInputIsRefusedWithTheFileAndLineAndNothingIsWritten)
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"a template that does not parse", [&] { Put("UI/Bad.prefab", "{\"name\": \"Bad\",\n \"children\": [\n  {\"name\": }]}"); },
+        {"a template that does not parse",
+         [&] { Put("UI/Bad.prefab", "{\"name\": \"Bad\",\n \"children\": [\n  {\"name\": }]}"); },
          "UI/Bad.prefab:3: not valid JSON"},
-        {"an unknown component", [&] { Put("UI/Bad.prefab", "{\"name\": \"Bad\",\n \"components\": [{\"type\": \"Nope\"}]}"); },
+        {"an unknown component",
+         [&] { Put("UI/Bad.prefab", "{\"name\": \"Bad\",\n \"components\": [{\"type\": \"Nope\"}]}"); },
          "UI/Bad.prefab:2: the object 'Bad': unknown component type \"Nope\""},
         {"a sprite of a missing picture", [&] { Put("Art/lost.sprite", "{\n \"texture\": \"Art/none.png\"\n}"); },
          "Art/lost.sprite:2: the Texture2D \"Art/none.png\" it refers to is not in the content"},
         {"a material of a missing texture",
-         [&] { Put("UI/dim.mat", "{\"shader\": \"S\",\n \"properties\": {\n  \"_T\": {\"asset\": \"Nowhere/t.png\"}}}"); },
+         [&] {
+             Put("UI/dim.mat", "{\"shader\": \"S\",\n \"properties\": {\n  \"_T\": {\"asset\": \"Nowhere/t.png\"}}}");
+         },
          "UI/dim.mat:3: the Texture2D \"Nowhere/t.png\""},
-        {"a sprite leaving its picture", [&] { Put("Art/wide.sprite", "{\"texture\": \"atlas.png\",\n \"rect\": [0, 0, 9, 9]}"); },
+        {"a sprite leaving its picture",
+         [&] { Put("Art/wide.sprite", "{\"texture\": \"atlas.png\",\n \"rect\": [0, 0, 9, 9]}"); },
          "Art/wide.sprite:2: the rectangle leaves the 4x4 texture"},
         {"a dependency on a missing folder", [&] { Put("UI/.depends", "Common\n\nFonts/Big\n"); },
          "UI/.depends:3: no content folder \"Fonts/Big\""},
@@ -181,7 +188,8 @@ TEST_F(BuildCommandTest, BadInputIsRefusedWithTheFileAndLineAndNothingIsWritten)
         {"two folders that are one bundle", [&] { Put("ui/other.txt", "x"); }, "would both be the bundle ui.ab"},
         {"a broken package configuration", [&] { Put("Resources/Config/packageConfig.json", "{\n\"a\": }"); },
          "Resources/Config/packageConfig.json:2: not valid JSON"},
-        {"a layer the client cannot have", [&] { Put("Resources/Config/ProjectSettings.json", "{\"layers\": {\n \"32\": \"Far\"}}"); },
+        {"a layer the client cannot have",
+         [&] { Put("Resources/Config/ProjectSettings.json", "{\"layers\": {\n \"32\": \"Far\"}}"); },
          "Resources/Config/ProjectSettings.json:2: a layer number is 0 to 31"},
     };
     for (const Case& c : cases) {
@@ -200,8 +208,8 @@ TEST_F(BuildCommandTest, BadInputIsRefusedWithTheFileAndLineAndNothingIsWritten)
 
 TEST_F(BuildCommandTest, RefusedArgumentsAndOutputsLeaveWhatIsThereAlone) {
     SmallGame();
-    auto run = RunTool(Binary("tools/pack/torvane-pack"),
-                       {"build", (dir_.Path() / "nowhere").string(), Out().string(), "--version", "1.0.0", "--url", "u"});
+    auto run = RunTool(Binary("tools/pack/torvane-pack"), {"build", (dir_.Path() / "nowhere").string(), Out().string(),
+                                                           "--version", "1.0.0", "--url", "u"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("no such content folder"), std::string::npos) << run.err;
 
@@ -226,8 +234,8 @@ TEST_F(BuildCommandTest, RefusedArgumentsAndOutputsLeaveWhatIsThereAlone) {
     EXPECT_EQ(testsupport::ReadFile(Out() / "Res/res_list_all.txt"), list);
     EXPECT_TRUE(fs::exists(Out() / "Res/ab/ui.ab"));
 
-    run = RunTool(Binary("tools/pack/torvane-pack"),
-                  {"build", Content().string(), (Content() / "UI" / "out").string(), "--version", "1.0.0", "--url", "u"});
+    run = RunTool(Binary("tools/pack/torvane-pack"), {"build", Content().string(), (Content() / "UI" / "out").string(),
+                                                      "--version", "1.0.0", "--url", "u"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("cannot lie inside the content folder"), std::string::npos) << run.err;
 }

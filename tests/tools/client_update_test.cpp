@@ -7,9 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <chrono>
 #include <cstdint>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -34,7 +34,9 @@ using testtools::RunTool;
 namespace {
 
 // Whether the file holds exactly `bytes` (without printing bytes into a failure message).
-bool Holds(const fs::path& file, const std::string& bytes) { return fs::exists(file) && testsupport::ReadFile(file) == bytes; }
+bool Holds(const fs::path& file, const std::string& bytes) {
+    return fs::exists(file) && testsupport::ReadFile(file) == bytes;
+}
 
 std::string Bytes(std::size_t size, int seed) {
     std::string s(size, '\0');
@@ -47,8 +49,7 @@ class ClientWorld {
 public:
     using Files = std::map<std::string, std::string>;
 
-    explicit ClientWorld(const std::string& nginxExtra = "")
-        : nginx_(dir_.Path() / "server", nginxExtra) {}
+    explicit ClientWorld(const std::string& nginxExtra = "") : nginx_(dir_.Path() / "server", nginxExtra) {}
 
     std::string Base() const { return nginx_.BaseUrl(); }
     fs::path DataRes() const { return dir_.Path() / "data/Res"; }
@@ -60,20 +61,30 @@ public:
         const std::string record = Base() + "version.json";
         Pack({"reslist", (dir_.Path() / "packaged/Res").string(), "--version", "1.0.0", "--url", record});
         Pack({"reslist", (dir_.Path() / "v2/Res").string(), "--version", "1.1.0", "--url", record});
-        std::vector<std::string> release{"release", (dir_.Path() / "v2/Res").string(), (dir_.Path() / "server").string(),
-                                         "--base-url", Base(), "--update-type", std::to_string(updateType)};
+        std::vector<std::string> release{
+            "release",       (dir_.Path() / "v2/Res").string(), (dir_.Path() / "server").string(), "--base-url", Base(),
+            "--update-type", std::to_string(updateType)};
         if (!page.empty()) release.insert(release.end(), {"--page", page});
         Pack(release);
         dir_.Write("app/Resources/Config/packageConfig.json",
                    R"({"versionCode":"1.0.0","channel":"test","buglyAppId":"0123456789",)"
-                   R"("addressEchoPage":")" + Base() + R"(ip.txt","localAddressProbe":"127.0.0.1"})");
+                   R"("addressEchoPage":")" +
+                       Base() + R"(ip.txt","localAddressProbe":"127.0.0.1"})");
         dir_.Write("server/ip.txt", "127.0.0.1");
     }
 
     std::vector<std::string> ClientArgs() const {
-        return {Binary("src/app/torvane"), "--packaged", (dir_.Path() / "packaged").string(), "--data",
-                (dir_.Path() / "data").string(), "--app-data", (dir_.Path() / "app").string(), "--headless", "--yes",
-                "--exit-on", "GameScene"};
+        return {Binary("src/app/torvane"),
+                "--packaged",
+                (dir_.Path() / "packaged").string(),
+                "--data",
+                (dir_.Path() / "data").string(),
+                "--app-data",
+                (dir_.Path() / "app").string(),
+                "--headless",
+                "--yes",
+                "--exit-on",
+                "GameScene"};
     }
 
     // Runs the client to its end (a minute at most).
@@ -86,8 +97,8 @@ public:
     // The finished list the client has on record now.
     std::vector<ResItemTemplate> StoredFinished() const {
         engine::PrefStore prefs((dir_.Path() / "data/prefs.sqlite").string());
-        return ReadRecord<std::vector<ResItemTemplate>>(prefs.GetString(DownLoadManager::DOWN_FINISH_KEY)).value_or(
-            std::vector<ResItemTemplate>{});
+        return ReadRecord<std::vector<ResItemTemplate>>(prefs.GetString(DownLoadManager::DOWN_FINISH_KEY))
+            .value_or(std::vector<ResItemTemplate>{});
     }
 
     // How often each path below /1.1.0/ was asked for, from the `from`-th request on.
@@ -137,11 +148,13 @@ private:
 };
 
 const ClientWorld::Files kV1 = {
-    {"Lua/Main.lua", "print('1.0.0')"}, {"Lua/UI/Title.lua", "title"}, {"ab/title.ab", Bytes(40000, 1)},
+    {"Lua/Main.lua", "print('1.0.0')"},
+    {"Lua/UI/Title.lua", "title"},
+    {"ab/title.ab", Bytes(40000, 1)},
     {"ab/same.ab", Bytes(50000, 2)},
 };
 const ClientWorld::Files kV2 = {
-    {"Lua/Main.lua", "print('1.1.0')"}, {"Lua/UI/Shop.lua", "shop"}, {"ab/title.ab", Bytes(40000, 3)},
+    {"Lua/Main.lua", "print('1.1.0')"}, {"Lua/UI/Shop.lua", "shop"},       {"ab/title.ab", Bytes(40000, 3)},
     {"ab/same.ab", Bytes(50000, 2)},    {"ab/music.ab", Bytes(700000, 4)},
 };
 
@@ -167,8 +180,11 @@ TEST_F(ClientUpdateTest, UpdatesThroughNginxAndTheNextStartHasNothingToDo) {
     ASSERT_TRUE(list);
     EXPECT_EQ(list->version, "1.1.0");
     const auto requests = world.FileRequests();
-    EXPECT_EQ(requests, (std::map<std::string, int>{{"Lua/Main.lua", 1}, {"Lua/UI/Shop.lua", 1}, {"ab/title.ab", 1},
-                                                     {"ab/music.ab", 1}, {"res_list_all.txt", 2}}));
+    EXPECT_EQ(requests, (std::map<std::string, int>{{"Lua/Main.lua", 1},
+                                                    {"Lua/UI/Shop.lua", 1},
+                                                    {"ab/title.ab", 1},
+                                                    {"ab/music.ab", 1},
+                                                    {"res_list_all.txt", 2}}));
 
     const std::size_t before = world.RequestCount();
     const auto again = world.RunClient();
@@ -259,7 +275,8 @@ TEST_F(ClientUpdateTest, AClientKilledMidUpdateGoesOnFromWhatItHadOnTheNextStart
         if (kV1.count(path) && kV1.at(path) == bytes) continue;
         EXPECT_TRUE(Holds(world.DataRes() / path, bytes)) << path;
     }
-    EXPECT_EQ(ReadRecord<ResListTemplate>(testsupport::ReadFile(world.DataRes() / "res_list_all.txt"))->version, "1.1.0");
+    EXPECT_EQ(ReadRecord<ResListTemplate>(testsupport::ReadFile(world.DataRes() / "res_list_all.txt"))->version,
+              "1.1.0");
     const auto again = world.FileRequests(before);
     for (const ResItemTemplate& item : finished) EXPECT_EQ(again.count(item.path), 0u) << item.path << " fetched again";
     EXPECT_GE(again.size(), 2u);  // the rest, and the list

@@ -35,8 +35,8 @@ constexpr char kNotice[] = "今天萝卜加倍，快去跑吧！";
 class GameServer {
 public:
     GameServer() {
-        std::vector<std::string> args = {Binary("tools/gameserver/torvane-gameserver"), "--port", "0", "--out-key",
-                                         kOutKey, "--notice", kNotice};
+        std::vector<std::string> args = {
+            Binary("tools/gameserver/torvane-gameserver"), "--port", "0", "--out-key", kOutKey, "--notice", kNotice};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -189,12 +189,12 @@ protected:
         Put("content/Lua/FrameWork/DriveRunner.lua", kRunnerDriver);
         if (!nativeSdk_.empty()) Put("content/Resources/Config/nativeSdk.json", nativeSdk_);
         Put("content/Resources/Config/packageConfig.json",
-                   std::string(R"({"versionCode": "1.0.0", "channel": "desktop", "luaKey": "Demo-Key-000015", )") +
-                       R"("netOutKey": ")" + kOutKey + R"(", "netMixKey": "torvane-mix-key!", "demoGameServer": ")" +
-                       gameServer + R"("})");
+            std::string(R"({"versionCode": "1.0.0", "channel": "desktop", "luaKey": "Demo-Key-000015", )") +
+                R"("netOutKey": ")" + kOutKey + R"(", "netMixKey": "torvane-mix-key!", "demoGameServer": ")" +
+                gameServer + R"("})");
         const auto run = RunTool(Binary("tools/pack/torvane-pack"),
-                                 {"build", content.string(), (root_ / "out").string(), "--version", "1.0.0",
-                                  "--url", "http://127.0.0.1:1/version.json", "--channel", "desktop"});
+                                 {"build", content.string(), (root_ / "out").string(), "--version", "1.0.0", "--url",
+                                  "http://127.0.0.1:1/version.json", "--channel", "desktop"});
         ASSERT_EQ(run.status, 0) << run.err << run.out;
     }
     void Put(const std::string& relative, const std::string& text) {
@@ -260,7 +260,8 @@ TEST_F(DemoGameTest, LoginThenMenuThenSettingsKeptAcrossARestart) {
     // The SDK's login token goes to the game server; the scripts never print it.
     std::istringstream lines(first.out);
     for (std::string line; std::getline(lines, line);)
-        if (line.find("[LOG_NORMAL]") != std::string::npos) EXPECT_EQ(line.find("desktop-token"), std::string::npos) << line;
+        if (line.find("[LOG_NORMAL]") != std::string::npos)
+            EXPECT_EQ(line.find("desktop-token"), std::string::npos) << line;
 
     // The runner left progress behind (its own keys); the next start shows it and the music
     // stays off from the first line on.
@@ -296,8 +297,9 @@ TEST_F(DemoGameTest, WithoutAGameServerTheLoginScreenGoesOnOffline) {
         Pack(address);
         const auto run = Play("DriveLook");
         ASSERT_EQ(run.status, 0) << run.out << run.err;
-        ExpectInOrder(run.out, {"Login.SdkInterface.OnLoginSuccess", address.empty() ? "Login.LoginPanel:    离线模式"
-                                                                                        : "Login.LoginPanel:    无法连接服务器，离线模式",
+        ExpectInOrder(run.out, {"Login.SdkInterface.OnLoginSuccess",
+                                address.empty() ? "Login.LoginPanel:    离线模式"
+                                                : "Login.LoginPanel:    无法连接服务器，离线模式",
                                 "MainMenu.MenuPanel: shown", "Driver: settings    音乐：开    音效：开    1    1"});
         ExpectNoScriptErrors(run.out);
     }
@@ -362,8 +364,8 @@ TEST_F(DemoGameTest, ARefusedSdkLoginOffersAnotherTry) {
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     ExpectInOrder(run.out, {"Login.SdkInterface.OnLoginFailed", "Login.LoginPanel:    登录失败，请点击重试",
                             "Driver: offered    重新登录    true", "Login.LoginPanel:    正在登录…",
-                            "Login: SDK started on channel", "Driver: press    true", "Login.SdkInterface.OnLoginFailed",
-                            "Driver: offered again; menu    false"});
+                            "Login: SDK started on channel", "Driver: press    true",
+                            "Login.SdkInterface.OnLoginFailed", "Driver: offered again; menu    false"});
     EXPECT_EQ(run.out.find("Net: connected"), std::string::npos) << "no server before a login";
     ExpectNoScriptErrors(run.out);
 }

@@ -96,8 +96,8 @@ TEST_F(DemoScreensTest, LoginScreenThenMainMenuThenSettingsWithTheMouse) {
     // No game server: the login screen goes on offline once the SDK has answered.
     dir_.Write("content/Resources/Config/packageConfig.json", R"({"luaKey": "Demo-Key-000015"})");
     const auto run = testtools::RunTool(testtools::Binary("tools/pack/torvane-pack"),
-                                        {"build", content.string(), (dir_.Path() / "out").string(), "--version", "1.0.0",
-                                         "--url", "http://127.0.0.1:1/version.json", "--channel", "desktop"});
+                                        {"build", content.string(), (dir_.Path() / "out").string(), "--version",
+                                         "1.0.0", "--url", "http://127.0.0.1:1/version.json", "--channel", "desktop"});
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     engine::Paths::SetPackagedFolder((dir_.Path() / "out").string());
     engine::Paths::SetAppDataFolder((dir_.Path() / "out").string());

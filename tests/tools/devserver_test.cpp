@@ -67,7 +67,8 @@ TEST(DevServer, ServesTheFolderOnTheAnnouncedPortAndStopsOnSigterm) {
     outside.Write("secret.txt", "secret");
 
     // The same answers with and without a rate limit.
-    for (const std::vector<std::string>& extra : {std::vector<std::string>{}, std::vector<std::string>{"--rate", "64"}}) {
+    for (const std::vector<std::string>& extra :
+         {std::vector<std::string>{}, std::vector<std::string>{"--rate", "64"}}) {
         const std::string mode = extra.empty() ? "plain" : "limited";
         Server server(dir.Str(), extra);
         ASSERT_FALSE(server.base.empty()) << mode;

@@ -37,17 +37,19 @@ public:
         dir_.Write("content/Lua/UI/Title.lua", "Title = { text = 'one' }\nreturn Title\n");
         dir_.Write("content/Title/title.txt", "hello");
         fs::create_directories(dir_.Path() / "server");
-        const auto keygen = testtools::RunTool(Binary("tools/pack/torvane-pack"), {"keygen", (dir_.Path() / "key").string()});
+        const auto keygen =
+            testtools::RunTool(Binary("tools/pack/torvane-pack"), {"keygen", (dir_.Path() / "key").string()});
         EXPECT_EQ(keygen.status, 0) << keygen.err;
     }
 
     // Starts the server; false when it did not come up.
     bool Start(const std::vector<std::string>& more = {}) {
-        std::vector<std::string> args{Server().string(), "--port", "0", "--quiet", "--watch", Content().string(), "--sign-key",
-                                      (dir_.Path() / "key").string()};
+        std::vector<std::string> args{
+            Server().string(), "--port",           "0",          "--quiet",
+            "--watch",         Content().string(), "--sign-key", (dir_.Path() / "key").string()};
         args.insert(args.end(), more.begin(), more.end());
-        server_ = std::make_unique<BackgroundTool>(Binary("tools/devserver/torvane-devserver"), args, dir_.Path() / "logs",
-                                                   "devserver");
+        server_ = std::make_unique<BackgroundTool>(Binary("tools/devserver/torvane-devserver"), args,
+                                                   dir_.Path() / "logs", "devserver");
         port_ = server_->FirstLineNumber(20s);
         seen_ = server_->WaitFor("watching ", 20s);
         return port_ > 0 && seen_ != std::string::npos;
@@ -56,7 +58,8 @@ public:
     // Waits for the next progress line holding `text`; false (with the log) when none came.
     ::testing::AssertionResult Next(const std::string& text) {
         const std::size_t at = server_->WaitFor(text, 30s, seen_);
-        if (at == std::string::npos) return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << server_->Err();
+        if (at == std::string::npos)
+            return ::testing::AssertionFailure() << "no \"" << text << "\" in:\n" << server_->Err();
         seen_ = at;
         return ::testing::AssertionSuccess();
     }
@@ -75,7 +78,8 @@ public:
         if (!engine::PublicKey::Parse(testsupport::ReadFile(dir_.Path() / "key.pub"), key)) return 0;
         std::int64_t release = 0;
         std::string why;
-        if (!VerifyRelease(key, Read(version + "/res_list_all.txt"), Read(version + "/res_list_all.txt.sig"), release, &why))
+        if (!VerifyRelease(key, Read(version + "/res_list_all.txt"), Read(version + "/res_list_all.txt.sig"), release,
+                           &why))
             return 0;
         return release;
     }
@@ -243,15 +247,23 @@ TEST(DevServerWatch, RefusesWhatItCannotWatch) {
         std::vector<std::string> args;
         const char* says;
     } cases[] = {
-        {"no content folder", {(dir.Path() / "server").string(), "--watch", (dir.Path() / "missing").string()}, "--watch"},
-        {"served inside the content", {(dir.Path() / "content/Lua").string(), "--port", "0", "--watch", (dir.Path() / "content").string()},
+        {"no content folder",
+         {(dir.Path() / "server").string(), "--watch", (dir.Path() / "missing").string()},
+         "--watch"},
+        {"served inside the content",
+         {(dir.Path() / "content/Lua").string(), "--port", "0", "--watch", (dir.Path() / "content").string()},
          "lies inside the watched content"},
-        {"a bad version", {(dir.Path() / "server").string(), "--port", "0", "--watch", (dir.Path() / "content").string(), "--version", "one"},
+        {"a bad version",
+         {(dir.Path() / "server").string(), "--port", "0", "--watch", (dir.Path() / "content").string(), "--version",
+          "one"},
          "is not dot-separated whole numbers"},
-        {"a key that is none", {(dir.Path() / "server").string(), "--port", "0", "--watch", (dir.Path() / "content").string(), "--sign-key",
-                                dir.Write("key", "not a key").string()},
+        {"a key that is none",
+         {(dir.Path() / "server").string(), "--port", "0", "--watch", (dir.Path() / "content").string(), "--sign-key",
+          dir.Write("key", "not a key").string()},
          "the signing key is not usable"},
-        {"a signing key without --watch", {(dir.Path() / "server").string(), "--sign-key", (dir.Path() / "key").string()}, "--watch"},
+        {"a signing key without --watch",
+         {(dir.Path() / "server").string(), "--sign-key", (dir.Path() / "key").string()},
+         "--watch"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

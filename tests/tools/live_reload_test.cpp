@@ -45,8 +45,8 @@ std::string GreeterScript(const std::string& word, const std::string& extra = ""
            "    local t = LoadABMgr.Instance:LoadTextAssetSync('Title/title.txt')\n"
            "    return t and t.text or 'none'\n"
            "end\n"
-           "function Greeter.Say() print('greeter says: " + word + ", title ' .. Greeter.Title()) end\n" + extra +
-           "return Greeter\n";
+           "function Greeter.Say() print('greeter says: " +
+           word + ", title ' .. Greeter.Title()) end\n" + extra + "return Greeter\n";
 }
 
 class LiveReloadTest : public ::testing::Test {
@@ -54,13 +54,15 @@ protected:
     // The content, the dev server (signing its releases with the key the client trusts, or not
     // at all) and the package built from the content.
     void StartWorld(bool sign = true) {
-        const auto keygen = testtools::RunTool(Binary("tools/pack/torvane-pack"), {"keygen", (dir_.Path() / "key").string()});
+        const auto keygen =
+            testtools::RunTool(Binary("tools/pack/torvane-pack"), {"keygen", (dir_.Path() / "key").string()});
         ASSERT_EQ(keygen.status, 0) << keygen.err;
         std::smatch m;
         ASSERT_TRUE(std::regex_search(keygen.out, m, std::regex("updatePublicKey: (\\S+)")));
         Write("Resources/Config/packageConfig.json",
               R"({"luaKey":"Live-Reload-K15","buglyAppId":"0123456789","localAddressProbe":"127.0.0.1",)"
-              R"("updatePublicKey":")" + m[1].str() + R"("})");
+              R"("updatePublicKey":")" +
+                  m[1].str() + R"("})");
         Write("Lua/FrameWork/Game.lua", kGreetingGame);
         Write("Lua/UI/Greeter.lua", GreeterScript("one"));
         Write("Title/title.txt", "hello");
@@ -68,27 +70,28 @@ protected:
         std::vector<std::string> args{(dir_.Path() / "server").string(), "--port", "0", "--quiet", "--watch",
                                       (dir_.Path() / "content").string()};
         if (sign) args.insert(args.end(), {"--sign-key", (dir_.Path() / "key").string()});
-        server_ = std::make_unique<BackgroundTool>(Binary("tools/devserver/torvane-devserver"), args, dir_.Path() / "logs",
-                                                   "devserver");
+        server_ = std::make_unique<BackgroundTool>(Binary("tools/devserver/torvane-devserver"), args,
+                                                   dir_.Path() / "logs", "devserver");
         fs::create_directories(dir_.Path() / "server");
         const int port = server_->FirstLineNumber(20s);
         ASSERT_GT(port, 0) << server_->Err();
         ASSERT_NE(server_->WaitFor("watching ", 20s), std::string::npos) << server_->Err();
         base_ = "http://127.0.0.1:" + std::to_string(port) + "/";
 
-        const auto build = testtools::RunTool(Binary("tools/pack/torvane-pack"),
-                                              {"build", (dir_.Path() / "content").string(), (dir_.Path() / "packaged").string(),
-                                               "--version", "1.0.0", "--url", base_ + "version.json"});
+        const auto build =
+            testtools::RunTool(Binary("tools/pack/torvane-pack"),
+                               {"build", (dir_.Path() / "content").string(), (dir_.Path() / "packaged").string(),
+                                "--version", "1.0.0", "--url", base_ + "version.json"});
         ASSERT_EQ(build.status, 0) << build.out << build.err;
     }
 
     void Write(const std::string& path, const std::string& text) { dir_.Write("content/" + path, text); }
 
     std::unique_ptr<BackgroundTool> Client(const std::string& name, bool dev) {
-        std::vector<std::string> args{"--packaged", (dir_.Path() / "packaged").string(),  "--data",
-                                      (dir_.Path() / ("data-" + name)).string(), "--app-data",
-                                      (dir_.Path() / "packaged").string(),       "--headless",
-                                      "--skip-intro",                            "--log-stdout"};
+        std::vector<std::string> args{
+            "--packaged",  (dir_.Path() / "packaged").string(), "--data",     (dir_.Path() / ("data-" + name)).string(),
+            "--app-data",  (dir_.Path() / "packaged").string(), "--headless", "--skip-intro",
+            "--log-stdout"};
         if (dev) args.push_back("--dev");
         return std::make_unique<BackgroundTool>(Binary("src/app/torvane"), args, dir_.Path() / "logs", name);
     }

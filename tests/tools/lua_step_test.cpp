@@ -69,7 +69,7 @@ TEST_F(ScriptStep, ScriptsAreScrambledListedAndReadableByTheClient) {
     LoadLuaMgr& scripts = *LoadLuaMgr::Instance();
     scripts.Init();
     EXPECT_EQ(scripts.luaList, (std::unordered_set<std::string>{"Lua/FrameWork/Game.lua", "Lua/Stray.lua",
-                                                                 "Lua/UI/Login/SdkInterface.lua"}));
+                                                                "Lua/UI/Login/SdkInterface.lua"}));
     const auto game = scripts.ReadLuaFile("Game");
     ASSERT_TRUE(game);
     EXPECT_EQ(std::string(game->begin(), game->end()), kGame);
@@ -90,10 +90,10 @@ TEST_F(ScriptStep, ScriptsWithoutAKeyAreRefused) {
 }
 
 TEST_F(ScriptStep, AKeyThatIsNotFifteenAsciiCharactersIsRefusedInOneLine) {
-    for (const auto& [key, fault] : std::vector<std::pair<std::string, std::string>>{
-             {"torvane-demo-key", "must be 15 ASCII characters, not 16"},
-             {"short", "must be 15 ASCII characters, not 5"},
-             {"Key-\u00e9-00000015", "must be 15 ASCII characters"}}) {
+    for (const auto& [key, fault] :
+         std::vector<std::pair<std::string, std::string>>{{"torvane-demo-key", "must be 15 ASCII characters, not 16"},
+                                                          {"short", "must be 15 ASCII characters, not 5"},
+                                                          {"Key-\u00e9-00000015", "must be 15 ASCII characters"}}) {
         SCOPED_TRACE(key);
         Put("Lua/UI/Game.lua", kGame);
         Put("Resources/Config/packageConfig.json", R"({"luaKey": ")" + key + R"("})");

@@ -21,7 +21,9 @@ namespace {
 
 class PackTest : public ::testing::Test {
 protected:
-    testtools::ToolRun Pack(const std::vector<std::string>& args) { return RunTool(Binary("tools/pack/torvane-pack"), args); }
+    testtools::ToolRun Pack(const std::vector<std::string>& args) {
+        return RunTool(Binary("tools/pack/torvane-pack"), args);
+    }
 
     // A small Res tree, with an old list that must not list itself.
     fs::path Tree(const std::string& name) {
@@ -37,7 +39,8 @@ protected:
 
 TEST_F(PackTest, ReslistListsEveryFileSortedWithMd5AndLength) {
     const fs::path res = Tree("v1");
-    const auto run = Pack({"reslist", res.string(), "--version", "1.0.3", "--url", "http://h/version.json", "--channel", "demo"});
+    const auto run =
+        Pack({"reslist", res.string(), "--version", "1.0.3", "--url", "http://h/version.json", "--channel", "demo"});
     ASSERT_EQ(run.status, 0) << run.err;
 
     std::string error;
@@ -169,7 +172,8 @@ TEST_F(PackTest, KeygenAndSignedReleasesWithGrowingReleaseNumbers) {
     }
     // A number that does not grow is refused, and the folder is left alone.
     const std::string sig = testsupport::ReadFile(out / "1.0.1/res_list_all.txt.sig");
-    run = Pack({"release", v2.string(), out.string(), "--base-url", "http://h/", "--sign-key", key, "--release-number", "2"});
+    run = Pack(
+        {"release", v2.string(), out.string(), "--base-url", "http://h/", "--sign-key", key, "--release-number", "2"});
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.err.find("not above"), std::string::npos) << run.err;
     EXPECT_EQ(testsupport::ReadFile(out / "1.0.1/res_list_all.txt.sig"), sig);

@@ -12,15 +12,15 @@
 #include "engine/asset/audio_clip.h"
 #include "engine/audio/audio_controller.h"
 #include "engine/audio/silent_audio.h"
+#include "engine/core/process_reset.h"
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
 #include "engine/native/desktop_activity.h"
 #include "engine/native/native_bridge.h"
-#include "engine/render/camera.h"
-#include "engine/render/screen.h"
-#include "engine/core/process_reset.h"
 #include "engine/paths/builtin_resources.h"
 #include "engine/paths/paths.h"
+#include "engine/render/camera.h"
+#include "engine/render/screen.h"
 #include "engine/ui/button.h"
 #include "lua/lua_mgr.h"
 #include "resload/file_tool.h"
@@ -54,8 +54,8 @@ TEST_F(PackedScripts, TheDemoScriptsRunFromAPackedTree) {
     fs::copy(fs::path(source) / "content" / "UI", content / "UI", fs::copy_options::recursive);
     dir_.Write("content/Resources/Config/packageConfig.json", R"({"luaKey": "Demo-Key-000015"})");
     const auto run = testtools::RunTool(testtools::Binary("tools/pack/torvane-pack"),
-                                        {"build", content.string(), (dir_.Path() / "out").string(), "--version", "1.0.0",
-                                         "--url", "http://127.0.0.1:1/version.json"});
+                                        {"build", content.string(), (dir_.Path() / "out").string(), "--version",
+                                         "1.0.0", "--url", "http://127.0.0.1:1/version.json"});
     ASSERT_EQ(run.status, 0) << run.err << run.out;
 
     engine::Paths::SetPackagedFolder((dir_.Path() / "out").string());
@@ -71,7 +71,8 @@ TEST_F(PackedScripts, TheDemoScriptsRunFromAPackedTree) {
     EXPECT_EQ(log_.Count(engine::LogType::Log, "Login: playing as a guest"), 1);
     EXPECT_EQ(log_.Count(engine::LogType::Log, "Login.LoginPanel:    离线模式"), 1);
     EXPECT_FALSE(engine::SceneObject::Find("LoginScreen/Enter")) << "the login screen is gone";
-    EXPECT_EQ(log_.Count(engine::LogType::Log, "MainMenu.MenuPanel: shown with    开始跑酷, 技能与进度, 组件展示, 设置"), 1);
+    EXPECT_EQ(
+        log_.Count(engine::LogType::Log, "MainMenu.MenuPanel: shown with    开始跑酷, 技能与进度, 组件展示, 设置"), 1);
     engine::SceneObject* runner = engine::SceneObject::Find("MainMenu/Runner");
     ASSERT_TRUE(runner && runner->GetComponent<engine::Button>());
     EXPECT_FALSE(runner->GetComponent<engine::Button>()->Press()) << "no runner scene in this content";
@@ -99,8 +100,8 @@ TEST_F(PackedScripts, TheDemoScriptsRunFromAPackedTree) {
     host.CallLuaFuncSaved("Login.SdkInterface", "OnLoginSuccess", std::string(R"({"uid":7})"));
     host.CallLuaFuncSaved("MainMenu.IntoMain", "OpenSystem", std::string("Shop"));
     host.CallLuaNetFun("Net", "ReceiveMsg", 42, engine::lua::ByteReader({1, 2, 3}));
-    for (const char* line : {"GameMgr.ExitClick", "MainMenu.IntoMain.OpenSystem    Shop", "Login.SdkInterface.OnLoginSuccess    7",
-                             "Net.ReceiveMsg    42    3 bytes"}) {
+    for (const char* line : {"GameMgr.ExitClick", "MainMenu.IntoMain.OpenSystem    Shop",
+                             "Login.SdkInterface.OnLoginSuccess    7", "Net.ReceiveMsg    42    3 bytes"}) {
         EXPECT_EQ(log_.Count(engine::LogType::Log, line), 1) << line;
     }
     Eng().RunFrames(125);  // the greeting two seconds in
@@ -123,8 +124,8 @@ TEST_F(PackedScripts, TheDemoMainSceneDragsPinchesPlaysAndLogsIn) {
         fs::copy(fs::path(source) / "content" / folder, content / folder, fs::copy_options::recursive);
     dir_.Write("content/Resources/Config/packageConfig.json", R"({"luaKey": "Demo-Key-000015"})");
     const auto run = testtools::RunTool(testtools::Binary("tools/pack/torvane-pack"),
-                                        {"build", content.string(), (dir_.Path() / "out").string(), "--version", "1.0.0",
-                                         "--url", "http://127.0.0.1:1/version.json", "--channel", "desktop"});
+                                        {"build", content.string(), (dir_.Path() / "out").string(), "--version",
+                                         "1.0.0", "--url", "http://127.0.0.1:1/version.json", "--channel", "desktop"});
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     engine::Paths::SetPackagedFolder((dir_.Path() / "out").string());
     engine::Paths::SetAppDataFolder((dir_.Path() / "out").string());
@@ -175,7 +176,8 @@ TEST_F(PackedScripts, TheDemoMainSceneDragsPinchesPlaysAndLogsIn) {
     EXPECT_GE(lens->fieldOfView, 30);
 
     // A tap on the arena, wherever the camera now shows it.
-    const engine::Vector3 at = lens->WorldToScreenPoint(engine::SceneObject::Find("MainScene/Arena")->GetTransform()->Position());
+    const engine::Vector3 at =
+        lens->WorldToScreenPoint(engine::SceneObject::Find("MainScene/Arena")->GetTransform()->Position());
     engine::Input::PressPointer({at.x, at.y});
     Eng().Frame();
     engine::Input::ReleasePointer();
@@ -197,18 +199,18 @@ TEST_F(PackedScripts, TheClientEndsNonZeroWhenTheScriptsCannotStart) {
     dir_.Write("content/Lua/FrameWork/Broken.lua", "function Main()\n  error('no game today')\nend");
     dir_.Write("content/Resources/Config/packageConfig.json", R"({"luaKey": "Demo-Key-000015"})");
     const fs::path out = dir_.Path() / "out";
-    const auto pack = testtools::RunTool(testtools::Binary("tools/pack/torvane-pack"),
-                                         {"build", content.string(), out.string(), "--version", "1.0.0", "--url",
-                                          "http://127.0.0.1:1/version.json"});
+    const auto pack = testtools::RunTool(
+        testtools::Binary("tools/pack/torvane-pack"),
+        {"build", content.string(), out.string(), "--version", "1.0.0", "--url", "http://127.0.0.1:1/version.json"});
     ASSERT_EQ(pack.status, 0) << pack.err << pack.out;
 
     for (const auto& [main, line] : std::vector<std::pair<std::string, std::string>>{
              {"Nowhere", ": cannot find the script 'Nowhere'\n"},
              {"Broken", "/Res/Lua/FrameWork/Broken.lua:2: no game today\n"}}) {
         const auto run = testtools::RunTool(
-            "timeout", {"60", testtools::Binary("src/app/torvane"), "--packaged", out.string(), "--app-data", out.string(),
-                        "--data", (dir_.Path() / ("data-" + main)).string(), "--headless", "--fps", "0", "--main", main,
-                        "--exit-on", "main"});
+            "timeout", {"60", testtools::Binary("src/app/torvane"), "--packaged", out.string(), "--app-data",
+                        out.string(), "--data", (dir_.Path() / ("data-" + main)).string(), "--headless", "--fps", "0",
+                        "--main", main, "--exit-on", "main"});
         EXPECT_EQ(run.status, 1) << main << "\n" << run.err;
         // One line of its own, saying why.
         const std::string head = "torvane: the scripts did not start: ";

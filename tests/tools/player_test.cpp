@@ -51,8 +51,9 @@ private:
 class PlayerTest : public ::testing::Test {
 protected:
     std::vector<std::string> Client(std::initializer_list<std::string> extra) const {
-        std::vector<std::string> args{"60", Binary("src/app/torvane"), "--data", (dir_.Path() / "data").string(),
-                                      "--app-data", (dir_.Path() / "app").string(), "--fps", "0"};
+        std::vector<std::string> args{
+            "60",         Binary("src/app/torvane"),      "--data", (dir_.Path() / "data").string(),
+            "--app-data", (dir_.Path() / "app").string(), "--fps",  "0"};
         args.insert(args.end(), extra);
         return args;
     }
@@ -64,8 +65,9 @@ TEST_F(PlayerTest, WithADisplayTheLoadingScreenIsDrawnInAWindowAndWrittenAsAPng)
     ASSERT_TRUE(display.Ok()) << display.Error();
     display.Use();
     const fs::path shot = dir_.Path() / "loading.png";
-    const auto run = RunTool("timeout", Client({"--window", "600x600", "--max-frames", "20", "--screenshot", shot.string(),
-                                                "--log-stdout"}));
+    const auto run =
+        RunTool("timeout",
+                Client({"--window", "600x600", "--max-frames", "20", "--screenshot", shot.string(), "--log-stdout"}));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("window 600x600"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("scene: LaunchScene"), std::string::npos) << run.out;
@@ -86,7 +88,8 @@ TEST_F(PlayerTest, HeadlessOrWithoutADisplayTheRunHasNoWindowAndAScreenshotIsRef
     EXPECT_NE(headless.out.find("scene: LaunchScene"), std::string::npos);
     EXPECT_EQ(headless.out.find("window "), std::string::npos);
 
-    const auto refused = RunTool("timeout", Client({"--max-frames", "5", "--screenshot", (dir_.Path() / "x.png").string()}));
+    const auto refused =
+        RunTool("timeout", Client({"--max-frames", "5", "--screenshot", (dir_.Path() / "x.png").string()}));
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("--screenshot needs a window"), std::string::npos) << refused.err;
     EXPECT_FALSE(fs::exists(dir_.Path() / "x.png"));

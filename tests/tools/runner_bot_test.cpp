@@ -17,7 +17,8 @@ TEST(RunnerBotTest, TheSameSeedPrintsTheSameRunLine) {
     const std::string torvane = Binary("src/app/torvane");
     const auto first = RunTool(torvane, {"--headless", "--bot", "11", "--data", dir.Str()});
     ASSERT_EQ(first.status, 0) << first.err;
-    const std::regex line(R"(run: distance (\d+) radishes (\d+) frames (\d+) pieces (\d+) sections ((land|water|sky)(,(land|water|sky))*)\n)");
+    const std::regex line(
+        R"(run: distance (\d+) radishes (\d+) frames (\d+) pieces (\d+) sections ((land|water|sky)(,(land|water|sky))*)\n)");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(first.out, m, line)) << first.out;
     EXPECT_GT(std::stoi(m[3]), 60);

@@ -46,10 +46,10 @@ TEST(RunnerPlayerTest, TheLandSectionIsDrawnWithTheRabbitOnTheGround) {
     ASSERT_EQ(png->w, 640);
     ASSERT_EQ(png->h, 360);
     // Half the 1280 x 720 design: the rabbit stands at (-100, -200) over the ground's top at -250.
-    EXPECT_EQ(PixelAt(png, 270, 280), (LandRgb{250, 250, 250}));   // the rabbit
-    EXPECT_EQ(PixelAt(png, 450, 330), (LandRgb{120, 84, 48}));     // the ground below it
-    EXPECT_EQ(PixelAt(png, 560, 150), (LandRgb{170, 210, 240}));   // the scenery behind
-    EXPECT_EQ(PixelAt(png, 10, 280), (LandRgb{200, 30, 30}));      // the chaser at the left edge
+    EXPECT_EQ(PixelAt(png, 270, 280), (LandRgb{250, 250, 250}));  // the rabbit
+    EXPECT_EQ(PixelAt(png, 450, 330), (LandRgb{120, 84, 48}));    // the ground below it
+    EXPECT_EQ(PixelAt(png, 560, 150), (LandRgb{170, 210, 240}));  // the scenery behind
+    EXPECT_EQ(PixelAt(png, 10, 280), (LandRgb{200, 30, 30}));     // the chaser at the left edge
     SDL_FreeSurface(png);
 }
 
@@ -70,18 +70,20 @@ TEST(RunnerPlayerTest, TheWaterAndSkySectionsAreDrawnAfterTheirDoors) {
         const char* section;
         std::vector<Probe> probes;
     } cases[] = {
-        {"water", {{500, 100, {30, 90, 160}, "the sea"}, {270, 300, {250, 250, 250}, "the rabbit resting on the floor"},
-                   {450, 350, {220, 200, 140}, "the sand"}}},
+        {"water",
+         {{500, 100, {30, 90, 160}, "the sea"},
+          {270, 300, {250, 250, 250}, "the rabbit resting on the floor"},
+          {450, 350, {220, 200, 140}, "the sand"}}},
         {"sky", {{500, 150, {150, 190, 250}, "the sky"}, {450, 330, {250, 230, 160}, "the sky road"}}},
     };
     for (const Case& c : cases) {
         testsupport::TempDir dir;
         const fs::path shot = dir.Path() / "runner.png";
         const auto run = testtools::RunTool(
-            "timeout", {"60", testtools::Binary("src/app/torvane"), "--runner", "--runner-section", c.section,
-                        "--runner-art", (fs::path(source) / "content/Runner/Art").string(), "--window", "640x360",
-                        "--fps", "60", "--max-frames", "90", "--screenshot", shot.string(), "--data",
-                        (dir.Path() / "data").string()});
+            "timeout",
+            {"60", testtools::Binary("src/app/torvane"), "--runner", "--runner-section", c.section, "--runner-art",
+             (fs::path(source) / "content/Runner/Art").string(), "--window", "640x360", "--fps", "60", "--max-frames",
+             "90", "--screenshot", shot.string(), "--data", (dir.Path() / "data").string()});
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         SDL_Surface* loaded = IMG_Load(shot.c_str());
         ASSERT_NE(loaded, nullptr) << run.out;

@@ -10,14 +10,50 @@
 namespace {
 
 const char* const kComponents[] = {
-    "Underline", "NonBreakSpaceTextComponent", "UIPolygon", "UIRawImgPolygon", "PolygonImage", "ButtonTweenAndSound",
-    "ButtonCooldown", "ToggleExtend", "UIInputField", "ClickRect", "ReSetContentSizeFitter", "WindowAnimScript",
-    "HorizontalFOVLock", "UIRefRoot", "FontBase", "FontGreen", "FontOrange", "UI3DModel", "SliceAnimation",
-    "ScrollRectPlus", "ScrollerController", "CellView", "CustomGradient", "Gradient", "RawImageMoveUV", "RawImageUVGo",
-    "SetFlowTexMaterial", "RadialBlurEffect", "PostEffectBase", "ImageLoad", "VirticalText", "AutoGridLayout",
-    "SoldierCtrl", "TurnAnimMono", "SkeletonFigure", "GuideFly", "SwordFly",
+    "Underline",
+    "NonBreakSpaceTextComponent",
+    "UIPolygon",
+    "UIRawImgPolygon",
+    "PolygonImage",
+    "ButtonTweenAndSound",
+    "ButtonCooldown",
+    "ToggleExtend",
+    "UIInputField",
+    "ClickRect",
+    "ReSetContentSizeFitter",
+    "WindowAnimScript",
+    "HorizontalFOVLock",
+    "UIRefRoot",
+    "FontBase",
+    "FontGreen",
+    "FontOrange",
+    "UI3DModel",
+    "SliceAnimation",
+    "ScrollRectPlus",
+    "ScrollerController",
+    "CellView",
+    "CustomGradient",
+    "Gradient",
+    "RawImageMoveUV",
+    "RawImageUVGo",
+    "SetFlowTexMaterial",
+    "RadialBlurEffect",
+    "PostEffectBase",
+    "ImageLoad",
+    "VirticalText",
+    "AutoGridLayout",
+    "SoldierCtrl",
+    "TurnAnimMono",
+    "SkeletonFigure",
+    "GuideFly",
+    "SwordFly",
     // engine pieces they stand on
-    "ScrollRect", "RecyclingListView", "GridLayoutGroup", "ContentSizeFitter", "Toggle", "TweenPath",
+    "ScrollRect",
+    "RecyclingListView",
+    "GridLayoutGroup",
+    "ContentSizeFitter",
+    "Toggle",
+    "TweenPath",
 };
 
 class BindingsTest : public testsupport::LuaTest {};
@@ -26,11 +62,14 @@ TEST_F(BindingsTest, EveryComponentComesFromAScriptAndFromAPrefab) {
     engine::Canvas::SetScreenSize({400, 300});
     lua_.DoString("canvas = SceneObject.New('canvas') canvas:AddComponent('Canvas')");
     for (const char* name : kComponents) {
-        const std::string code = "local go = SceneObject.New('" + std::string(name) + "', canvas)\n"
-                                 "return go:AddComponent('" + name + "') ~= nil and go:GetComponent('" + name + "') ~= nil";
+        const std::string code = "local go = SceneObject.New('" + std::string(name) +
+                                 "', canvas)\n"
+                                 "return go:AddComponent('" +
+                                 name + "') ~= nil and go:GetComponent('" + name + "') ~= nil";
         EXPECT_EQ(ErrorOf(code), "") << name;
         std::vector<engine::ContentIssue> issues;
-        auto prefab = engine::Prefab::Read(R"({"name": "p", "components": [{"type": ")" + std::string(name) + R"("}]})", issues);
+        auto prefab =
+            engine::Prefab::Read(R"({"name": "p", "components": [{"type": ")" + std::string(name) + R"("}]})", issues);
         EXPECT_TRUE(prefab) << name << ": " << (issues.empty() ? "" : issues[0].message);
     }
 }

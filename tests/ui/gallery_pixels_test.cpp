@@ -39,7 +39,9 @@ struct Filler : engine::IListDataSource {
     std::shared_ptr<engine::Prefab> cell;
     int GetNumberOfCells(engine::RecyclingListView&) override { return 1000; }
     float GetCellViewSize(engine::RecyclingListView&, int) override { return 48; }
-    engine::ListCellView* GetCellView(engine::RecyclingListView& list, int, int) override { return list.GetCellView(cell); }
+    engine::ListCellView* GetCellView(engine::RecyclingListView& list, int, int) override {
+        return list.GetCellView(cell);
+    }
 };
 
 class GalleryPixelsTest : public testsupport::EngineTest {

@@ -40,8 +40,9 @@ TEST_F(ImageEffectsTest, FlowLightGetsTheSpritesPlaceInItsAtlasAndTheSettings) {
     const struct {
         const char* name;
         float want;
-    } floats[] = {{"_XOffset", 0.25f}, {"_YOffset", 0.4f}, {"_WidthRate", 0.5f}, {"_HeightRate", 0.4f},
-                  {"_MoveSpeed", 3},   {"_AmScale", 0.05f}, {"_Width", 1},       {"_ClipSoftX", 10}, {"_ClipSoftY", 10}};
+    } floats[] = {{"_XOffset", 0.25f},   {"_YOffset", 0.4f}, {"_WidthRate", 0.5f},
+                  {"_HeightRate", 0.4f}, {"_MoveSpeed", 3},  {"_AmScale", 0.05f},
+                  {"_Width", 1},         {"_ClipSoftX", 10}, {"_ClipSoftY", 10}};
     for (const auto& f : floats) EXPECT_FLOAT_EQ(m->GetFloat(f.name, -1), f.want) << f.name;
     EXPECT_EQ(m->GetVector("_Tiling"), (engine::Material::Vector4{1, 1, 0, 0}));
 
@@ -104,7 +105,8 @@ TEST_F(ImageEffectsTest, RadialBlurSoftensTheEdgesAndPassesThePictureWithoutASha
     // The centre counts up from the bottom: at (0.5, 0.9), over stripes across the picture, the
     // top middle stays sharp and the bottom middle is blurred.
     std::vector<Color32> rows(64 * 64);
-    for (int i = 0; i < 64 * 64; ++i) rows[static_cast<std::size_t>(i)] = (i / 64) % 2 ? Color32{255, 255, 255, 255} : Color32{0, 0, 0, 255};
+    for (int i = 0; i < 64 * 64; ++i)
+        rows[static_cast<std::size_t>(i)] = (i / 64) % 2 ? Color32{255, 255, 255, 255} : Color32{0, 0, 0, 255};
     const Texture2D across(64, 64, rows);
     blur->blurCenter = {0.5f, 0.9f};
     blur->DoBlur(across, out);

@@ -29,7 +29,8 @@ using testsupport::Pixel;
 struct KeyWatcher : engine::Component {
     int downs = 0;
     void Update() override {
-        if (engine::Input::GetKeyDown(engine::KeyCode::A) || engine::Input::GetKeyDown(engine::KeyCode::Backspace)) ++downs;
+        if (engine::Input::GetKeyDown(engine::KeyCode::A) || engine::Input::GetKeyDown(engine::KeyCode::Backspace))
+            ++downs;
     }
 };
 

@@ -55,7 +55,8 @@ TEST_F(PolygonTest, PolygonCornersFollowSidesFactorsRotationAndRingMode) {
             const auto& v = vh.Vertices();
             ExpectAt(v[static_cast<std::size_t>(4 * i + 1)], c.outer[static_cast<std::size_t>(i)], c.name);
             // p0 is the previous corner (the centre for the first quad), p2 = p3 = the centre.
-            ExpectAt(v[static_cast<std::size_t>(4 * i)], i == 0 ? Vector2{} : c.outer[static_cast<std::size_t>(i - 1)], c.name);
+            ExpectAt(v[static_cast<std::size_t>(4 * i)], i == 0 ? Vector2{} : c.outer[static_cast<std::size_t>(i - 1)],
+                     c.name);
             ExpectAt(v[static_cast<std::size_t>(4 * i + 2)], {}, c.name);
             ExpectAt(v[static_cast<std::size_t>(4 * i + 3)], {}, c.name);
             EXPECT_EQ(v[static_cast<std::size_t>(4 * i)].color, (engine::Color32{255, 0, 0, 255})) << c.name;
@@ -148,8 +149,12 @@ TEST_F(PolygonTest, SpritePolygonReplacesTheRectangleOnlyWhereItShould) {
         std::function<void()> setUp;
     };
     const Left unchanged[] = {
-        {"a plain two-triangle mesh", [&] { image->SetSprite(MeshSprite({0, 1, 2, 0, 2, 3})); }},
-        {"a sliced image", [&] {
+        {"a plain two-triangle mesh",
+         [&] {
+             image->SetSprite(MeshSprite({0, 1, 2, 0, 2, 3}));
+         }},
+        {"a sliced image",
+         [&] {
              image->SetSprite(MeshSprite({0, 1, 2, 0, 2, 3, 1, 2, 3}));
              image->type = engine::Image::Type::Sliced;
          }},

@@ -56,8 +56,8 @@ TEST_F(RadialBlurPixelsTest, TheEdgesBlurTowardsTheCentreWithTheEffectOnAndStayS
     auto* blur = cam->AddComponent<RadialBlurEffect>();
     SceneObject* square = SceneObject::Create("square");
     auto* r = square->AddComponent<engine::SpriteRenderer>();
-    r->sprite = engine::Sprite::Covering(std::make_shared<engine::Texture2D>(
-        480, 480, std::vector<Color32>(480u * 480u, Color32{255, 255, 255, 255})));
+    r->sprite = engine::Sprite::Covering(
+        std::make_shared<engine::Texture2D>(480, 480, std::vector<Color32>(480u * 480u, Color32{255, 255, 255, 255})));
 
     engine::PlayerOptions o;
     o.width = 720;

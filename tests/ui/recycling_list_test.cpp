@@ -7,15 +7,15 @@
 #include "engine/asset/prefab.h"
 #include "engine/luabind/lua_fixture.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/recycling_list_view.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/recycling_list_view.h"
 #include "engine/ui/scroll_rect.h"
 #include "ui/scroller_controller.h"
 
 namespace {
 
-using engine::RecyclingListView;
 using engine::RectTransform;
+using engine::RecyclingListView;
 using engine::SceneObject;
 
 class RecyclingListTest : public testsupport::LuaTest {
@@ -101,7 +101,8 @@ TEST_F(RecyclingListTest, SizesComeFromTheLuaListAndAMissingTableStillGivesCells
     controller->LoadData();
     EXPECT_EQ(list->CellOffset(3), 50 + 25.5f + 10);
     EXPECT_EQ(list->ActiveCellCount(), 4);
-    EXPECT_EQ(log_.Count(engine::LogType::Error, "ScrollController script,'component' or 'funcName' is a null value"), 4);
+    EXPECT_EQ(log_.Count(engine::LogType::Error, "ScrollController script,'component' or 'funcName' is a null value"),
+              4);
 
     // The same set-up from a script.
     lua_.DoString(R"(

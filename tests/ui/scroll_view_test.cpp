@@ -88,7 +88,11 @@ TEST_F(ScrollViewTest, CrossDragsOnTheRowScrollThePageAndAlongDragsStayWithTheRo
         // Screen y 150 is inside the row (page top 300, row 100..200 below it).
         {"vertical swipe on the row", {100, 150}, {{0, 20}, {0, 20}, {0, 20}}, {0, 60}, {0, 0}},
         {"horizontal swipe on the row", {300, 150}, {{-20, 0}, {-20, 0}, {-20, 0}}, {0, 0}, {-60, 0}},
-        {"a horizontal start that turns stays with the row", {300, 150}, {{-20, 0}, {0, 30}, {0, 30}}, {0, 0}, {-20, 0}},
+        {"a horizontal start that turns stays with the row",
+         {300, 150},
+         {{-20, 0}, {0, 30}, {0, 30}},
+         {0, 0},
+         {-20, 0}},
         {"a diagonal start (equal) stays with the row", {300, 150}, {{-15, 15}, {-15, 0}}, {0, 0}, {-30, 0}},
         {"a swipe on the page itself", {100, 250}, {{0, 20}, {0, 20}}, {0, 40}, {0, 0}},
     };
@@ -192,8 +196,8 @@ TEST_F(ScrollViewTest, ReSetScrollViewSendsEveryViewBelowTheParentToItsStartFrom
         float pageY, rowX;  // content positions after the call
     };
     const Case cases[] = {
-        {"GameObjectUtil.ReSetScrollView(canvas, 1)", 0, 0},     // both views: only the page scrolls vertically
-        {"GameObjectUtil.ReSetScrollView(canvas, 2)", 600, -800}, // the hidden row to its right end
+        {"GameObjectUtil.ReSetScrollView(canvas, 1)", 0, 0},       // both views: only the page scrolls vertically
+        {"GameObjectUtil.ReSetScrollView(canvas, 2)", 600, -800},  // the hidden row to its right end
         {"GameObjectUtil.ReSetScrollView(canvas, 3)", 600, 0},
         {"GameObjectUtil.ReSetScrollView(canvas, 0)", 600, 0},
         // The parent's own view is not among its descendants.

@@ -110,9 +110,7 @@ TEST_F(TextMeshTest, UnderlineAlonePassesGlyphsThroughAndAddsABandPerLine) {
     ASSERT_EQ(lines.size(), 2u);
     // Line 0's band covers "ab" (its line feed dropped), line 1's "cd"; the band line is a line
     // height below the top, the band centred on it (±1).
-    const struct {
-        int first, last, line;
-    } bands[2] = {{0, 1, 0}, {3, 4, 1}};
+    const struct { int first, last, line; } bands[2] = {{0, 1, 0}, {3, 4, 1}};
     const engine::GlyphInfo& star = text->GetFont()->Face(Gen().PixelSize()).Glyph(U'*');
     const Vector2 uv = (star.uvTopLeft + star.uvBottomRight) * 0.5f;
     for (int b = 0; b < 2; ++b) {
@@ -208,7 +206,8 @@ TEST_F(TextMeshTest, VerticalGradientsGoFromBottomToTopWhateverTheColoursWere) {
     o->AddComponent<UIUtil::CustomGradient>();
     image->BuildMesh(vh);
     for (const auto& v : vh.Vertices()) {
-        EXPECT_EQ(v.color, v.position.y == 50 ? (Color32{255, 255, 255, 255}) : (Color32{0, 0, 0, 255})) << v.position.y;
+        EXPECT_EQ(v.color, v.position.y == 50 ? (Color32{255, 255, 255, 255}) : (Color32{0, 0, 0, 255}))
+            << v.position.y;
     }
     // A text's glyphs: the highest point white, the lowest black, the rest in between.
     text->SetText("Ag");

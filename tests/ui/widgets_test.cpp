@@ -62,7 +62,8 @@ TEST_F(WidgetsTest, PressAnimationTakesSevenFramesAndAReleaseRetargetsIt) {
         frames.push_back(scale());
     }
     // 0, 1/6 .. 5/6 of the way over six frames, the target on the 7th, then held.
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(frames[static_cast<std::size_t>(i)], 1 + 0.1f * static_cast<float>(i) / 6, 1e-4f) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(frames[static_cast<std::size_t>(i)], 1 + 0.1f * static_cast<float>(i) / 6, 1e-4f) << i;
     EXPECT_FLOAT_EQ(frames[6], 1.1f);
     EXPECT_FLOAT_EQ(frames[7], 1.1f);
     EXPECT_FALSE(tween->internalTweenInProgress);
@@ -160,9 +161,9 @@ TEST_F(WidgetsTest, TheInputFieldRefusesEmojiUnitByUnit) {
     };
     const Case cases[] = {
         {"Rabbit 兔子", "Rabbit 兔子", false},
-        {"a\U0001F600b", "ab", true},   // a surrogate pair, both halves refused
-        {"\u2705", "", true},            // inside U+2702..U+27B0
-        {"\u27B1", "\u27B1", false},     // just past it
+        {"a\U0001F600b", "ab", true},  // a surrogate pair, both halves refused
+        {"\u2705", "", true},          // inside U+2702..U+27B0
+        {"\u27B1", "\u27B1", false},   // just past it
         {"\u2701", "\u2701", false},
     };
     for (const Case& c : cases) {

@@ -54,23 +54,23 @@ TEST_F(Dispatcher, RemovingDuringDispatchSkipsTheNextAndAddingCallsTheNewOne) {
     // Added during a dispatch: called in the same one.
     calls.clear();
     hub.AddListener("f", EventDispatcherDelegate([&](const std::any&) {
-        calls.push_back("F");
-        hub.AddListener("f", d);
-        hub.AddListener("brand new", b);  // a new name while "f" is being walked
-    }));
+                        calls.push_back("F");
+                        hub.AddListener("f", d);
+                        hub.AddListener("brand new", b);  // a new name while "f" is being walked
+                    }));
     hub.Dispatch("f");
     EXPECT_THAT(calls, ElementsAre("F", "D"));
 }
 
 TEST_F(Dispatcher, PayloadsArriveAndAnExceptionEndsTheDispatchAtTheCaller) {
     std::string got;
-    hub.AddListener("DownLoadText", EventDispatcherDelegate([&](const std::any& evt) {
-        got = std::any_cast<std::string>(evt);
-    }));
+    hub.AddListener("DownLoadText",
+                    EventDispatcherDelegate([&](const std::any& evt) { got = std::any_cast<std::string>(evt); }));
     hub.Dispatch("DownLoadText", std::string("---进入游戏---"));
     EXPECT_EQ(got, "---进入游戏---");
 
-    hub.AddListener("bad", EventDispatcherDelegate([](const std::any&) { throw std::runtime_error("listener failed"); }));
+    hub.AddListener("bad",
+                    EventDispatcherDelegate([](const std::any&) { throw std::runtime_error("listener failed"); }));
     hub.AddListener("bad", Note("after"));
     EXPECT_THROW(hub.Dispatch("bad"), std::runtime_error);
     EXPECT_TRUE(calls.empty());

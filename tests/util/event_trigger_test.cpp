@@ -96,7 +96,9 @@ TEST_F(EventTriggerTest, EachEventCallsItsSlots) {
     const std::vector<std::string> clicks = {"down", "up", "click", "clickNoDrag", "clickWithData"};
     const std::vector<Case> cases = {
         {"hover in and out", {move({20, 20}), move({180, 90})}, {"enter", "exit"}, {"enter", "exit"}},
-        {"a click without a drag calls all three click slots", {move({20, 20}), press({20, 20}), release}, clicks,
+        {"a click without a drag calls all three click slots",
+         {move({20, 20}), press({20, 20}), release},
+         clicks,
          {"down", "up", "click", "clickNoDrag", "clickWithData"}},
         {"a click at the end of a drag skips onClickNoDrag",
          {move({20, 20}), press({20, 20}), move({40, 40}), release},
@@ -147,8 +149,10 @@ TEST_F(EventTriggerTest, ExtensionToolSetsSlotsOnTheObjectOrItsChild) {
     int clicks = 0, iconDowns = 0;
     engine::BaseEventData* selected = nullptr;
     // The object's own name: the handler goes on the object itself.
-    EXPECT_EQ(ExtensionTool::SetClickEventListener(button, "button", [&](engine::PointerEventData*) { ++clicks; }), button);
-    EXPECT_EQ(ExtensionTool::SetDownEventListener(button, "icon", [&](engine::PointerEventData*) { ++iconDowns; }), icon);
+    EXPECT_EQ(ExtensionTool::SetClickEventListener(button, "button", [&](engine::PointerEventData*) { ++clicks; }),
+              button);
+    EXPECT_EQ(ExtensionTool::SetDownEventListener(button, "icon", [&](engine::PointerEventData*) { ++iconDowns; }),
+              icon);
     ExtensionTool::SetSelectEventListener(icon, [&](engine::BaseEventData* d) { selected = d; });
     EXPECT_EQ(icon->GetComponents<EventTrigger>().size(), 1u);
 

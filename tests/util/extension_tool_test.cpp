@@ -26,7 +26,10 @@ namespace {
 
 enum class Weather { Sun = 0, Rain = 1, Snow = 2 };
 const engine::Registrar kWeather([] {
-    engine::lua::Enum<Weather>("TestWeather").Value("Sun", Weather::Sun).Value("Rain", Weather::Rain).Value("Snow", Weather::Snow);
+    engine::lua::Enum<Weather>("TestWeather")
+        .Value("Sun", Weather::Sun)
+        .Value("Rain", Weather::Rain)
+        .Value("Snow", Weather::Snow);
 });
 
 const char* kErr = "<color=#00ff00ff>Error: ";
@@ -58,11 +61,24 @@ TEST_F(ExtensionToolTest, SetPrecisionToString) {
         const char* text;
     };
     const std::vector<Case> cases = {
-        {3.14159f, 0.001f, "3.142"},  {2, 0.01f, "2.00"},       {123.4f, 10, "120"},       {17.8f, 5, "15"},
-        {57, 25, "40"},               {-17.8f, 5, "-15"},       {1.049f, 0.01f, "1.05"},   {1.996f, 0.01f, "2.00"},
-        {-1.996f, 0.01f, "-2.00"},    {-0.996f, 0.01f, "-1.00"}, {5, 0.01f, "5.00"},       {3.14159f, 0.25f, "3.14"},
-        {3.14159f, 0.5f, "3.1"},      {1.5f, 0.00001f, "1.50000"}, {1.23f, 0.0001f, "1.2300"}, {0.0449f, 0.01f, "0.04"},
-        {9.9999f, 0.001f, "10.000"},  {1.2f, 1.9f, "1"},
+        {3.14159f, 0.001f, "3.142"},
+        {2, 0.01f, "2.00"},
+        {123.4f, 10, "120"},
+        {17.8f, 5, "15"},
+        {57, 25, "40"},
+        {-17.8f, 5, "-15"},
+        {1.049f, 0.01f, "1.05"},
+        {1.996f, 0.01f, "2.00"},
+        {-1.996f, 0.01f, "-2.00"},
+        {-0.996f, 0.01f, "-1.00"},
+        {5, 0.01f, "5.00"},
+        {3.14159f, 0.25f, "3.14"},
+        {3.14159f, 0.5f, "3.1"},
+        {1.5f, 0.00001f, "1.50000"},
+        {1.23f, 0.0001f, "1.2300"},
+        {0.0449f, 0.01f, "0.04"},
+        {9.9999f, 0.001f, "10.000"},
+        {1.2f, 1.9f, "1"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ExtensionTool::SetPrecisionToString(c.value, c.precision), c.text) << c.value << " @ " << c.precision;
@@ -173,8 +189,11 @@ TEST_F(ExtensionToolTest, DebugOpenSwitchesTheEngineLog) {
         bool enabled;
         LogType filter;
     };
-    const std::vector<Case> cases = {{0, false, LogType::Warning}, {1, true, LogType::Error}, {2, true, LogType::Warning},
-                                     {3, true, LogType::Log},      {7, true, LogType::Log}};
+    const std::vector<Case> cases = {{0, false, LogType::Warning},
+                                     {1, true, LogType::Error},
+                                     {2, true, LogType::Warning},
+                                     {3, true, LogType::Log},
+                                     {7, true, LogType::Log}};
     engine::Log::SetFilter(LogType::Warning);
     for (const Case& c : cases) {
         ExtensionTool::DebugOpen(c.openType);
@@ -236,8 +255,9 @@ TEST_F(ExtensionToolTest, ChildLookups) {
     ASSERT_NE(placeholder, nullptr);
     EXPECT_EQ(placeholder->Name(), "nullGameObject");
     EXPECT_EQ(placeholder->Parent(), a);
-    EXPECT_EQ(Errors(), std::vector<std::string>{
-                            "Cannot find the child named \"missing\" below parent \"a\". System built a \"nullGameObject\"."});
+    EXPECT_EQ(Errors(),
+              std::vector<std::string>{
+                  "Cannot find the child named \"missing\" below parent \"a\". System built a \"nullGameObject\"."});
 
     // GameObjectUtil's search takes the object itself and inactive descendants, depth-first.
     a->SetActive(false);
@@ -299,7 +319,8 @@ TEST_F(ExtensionToolTest, PublicFunctionLookupsAndTheirDebugLine) {
     EXPECT_EQ(PublicFunction::GetComponentByLocalPath<Marker>(mid, "nothing/here"), nullptr);
     EXPECT_EQ(PublicFunction::GetComponentByInt<Marker>(leaf, 0), nullptr);
     ASSERT_EQ(log_.Count(LogType::Log), 2);
-    EXPECT_EQ(log_.Messages()[0].text, "错误调用类名称:extension_tool_test.cpp传入参数mid (SceneObject)传入数据nothing/here");
+    EXPECT_EQ(log_.Messages()[0].text,
+              "错误调用类名称:extension_tool_test.cpp传入参数mid (SceneObject)传入数据nothing/here");
     EXPECT_EQ(log_.Messages()[1].text, "错误调用类名称:extension_tool_test.cpp传入参数leaf (SceneObject)传入数据0");
     EXPECT_THROW(PublicFunction::GetComponentByInt<Marker>(leaf, 3), std::out_of_range);
 }

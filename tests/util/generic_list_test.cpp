@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/engine_fixture.h"
 #include "engine/core/transform.h"
+#include "support/engine_fixture.h"
 #include "util/generic_list.h"
 
 namespace {
@@ -25,7 +25,8 @@ TEST_F(GenericListTest, EntriesReadTheValueTheyPointAtInTheListOfTheirKind) {
     EXPECT_EQ(std::any_cast<std::string>(list.GetItem(1)[1]), "b");
     EXPECT_FLOAT_EQ(std::any_cast<engine::AnimationCurve>(list.GetItem(2)[1]).Evaluate(0.5f), 1.f);
     EXPECT_EQ(std::any_cast<engine::SceneObject*>(list.GetItem(3)[1]), obj);
-    EXPECT_EQ(std::any_cast<engine::Component*>(list.GetItem(4)[1]), static_cast<engine::Component*>(obj->GetTransform()));
+    EXPECT_EQ(std::any_cast<engine::Component*>(list.GetItem(4)[1]),
+              static_cast<engine::Component*>(obj->GetTransform()));
     EXPECT_EQ(list.itemList[4].typeName(), "Comp");
     EXPECT_EQ(list.itemList[0].typeName(), "int");
     EXPECT_EQ(std::any_cast<const std::vector<std::int32_t>*>(list.GetLists()[0]), &list.intList);

@@ -11,8 +11,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint32_t kEvents =
-    IN_CLOSE_WRITE | IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ATTRIB;
+constexpr std::uint32_t kEvents = IN_CLOSE_WRITE | IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                  IN_DELETE_SELF | IN_MOVE_SELF | IN_ATTRIB;
 constexpr int kPollMs = 250;  // polling: how often the tree is looked at
 constexpr int kStopCheckMs = 100;
 
@@ -102,8 +102,7 @@ bool ContentWatch::WaitForChange(std::chrono::milliseconds quiet, const std::ato
     while (!stop) {
         if (!Drain(kStopCheckMs)) continue;
         firstNoticed_ = std::chrono::steady_clock::now();
-        while (!stop && Drain(quietMs)) {
-        }
+        while (!stop && Drain(quietMs)) {}
         return !stop;
     }
     return false;

@@ -21,6 +21,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <pthread.h>
 #include <atomic>
 #include <charconv>
 #include <csignal>
@@ -29,7 +30,6 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
-#include <pthread.h>
 #include <thread>
 
 #include "throttle.h"
@@ -77,18 +77,19 @@ void Report(const WatchReport& report, int told, double settleMs) {
         return;
     }
     for (const std::string& path : report.changed) std::cerr << kTool << "changed: " << path << "\n";
-    std::cerr << kTool << "release " << report.release << " (" << report.version << ") published: " << report.changed.size()
-              << (report.changed.size() == 1 ? " file" : " files") << " changed; settle " << Ms(settleMs) << ", pack "
-              << Ms(report.packMs) << ", sign "
-              << Ms(report.signMs) << ", publish " << Ms(report.publishMs) << "; " << told
-              << (told == 1 ? " client" : " clients") << " told" << std::endl;
+    std::cerr << kTool << "release " << report.release << " (" << report.version
+              << ") published: " << report.changed.size() << (report.changed.size() == 1 ? " file" : " files")
+              << " changed; settle " << Ms(settleMs) << ", pack " << Ms(report.packMs) << ", sign " << Ms(report.signMs)
+              << ", publish " << Ms(report.publishMs) << "; " << told << (told == 1 ? " client" : " clients") << " told"
+              << std::endl;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"torvane-devserver: serves a release folder over HTTP on 127.0.0.1; with --watch it publishes "
-                 "every change of a content folder as a new release"};
+    CLI::App app{
+        "torvane-devserver: serves a release folder over HTTP on 127.0.0.1; with --watch it publishes "
+        "every change of a content folder as a new release"};
     std::string dir;
     int port = 8080;
     bool quiet = false;
@@ -103,17 +104,20 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(std::size_t{0}, std::size_t{1} << 30));
     app.add_option("--watch", watchDir, "Content source folder to pack and publish on every change")
         ->check(CLI::ExistingDirectory);
-    auto* sign = app.add_option("--sign-key", signKey, "Ed25519 private key (torvane-pack keygen) to sign releases with")
-                     ->check(CLI::ExistingFile);
-    auto* base = app.add_option("--base-url", baseUrl, "Address at which DIR is served (default http://127.0.0.1:PORT/)");
+    auto* sign =
+        app.add_option("--sign-key", signKey, "Ed25519 private key (torvane-pack keygen) to sign releases with")
+            ->check(CLI::ExistingFile);
+    auto* base =
+        app.add_option("--base-url", baseUrl, "Address at which DIR is served (default http://127.0.0.1:PORT/)");
     auto* ver = app.add_option("--version", version,
                                "The content version clients have (default: the record's newest, else 1.0.0); each "
                                "change is published as the next one");
     auto* record = app.add_option("--record", recordName, "The version record's file name in DIR");
     auto* settle = app.add_option("--settle", settleMs, "Quiet milliseconds that end a change (an editor's save)")
                        ->check(CLI::Range(0, 10000));
-    auto* polling = app.add_flag("--poll", poll, "Look at the files four times a second instead of using inotify "
-                                                 "(for folders inotify does not see into, such as network mounts)");
+    auto* polling = app.add_flag("--poll", poll,
+                                 "Look at the files four times a second instead of using inotify "
+                                 "(for folders inotify does not see into, such as network mounts)");
     for (CLI::Option* option : {sign, base, ver, record, settle, polling}) option->needs("--watch");
     CLI11_PARSE(app, argc, argv);
 
@@ -155,7 +159,8 @@ int main(int argc, char** argv) {
         });
     }
 
-    const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
+    const int bound =
+        port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) return Fail("cannot listen on 127.0.0.1:" + std::to_string(port));
 
     std::atomic<bool> stopping{false};
@@ -173,7 +178,8 @@ int main(int argc, char** argv) {
         options.version = version;
         const auto inside = fs::path(root).lexically_relative(options.contentDir);
         if (!inside.empty() && *inside.begin() != "..")
-            return Fail("the served folder " + root + " lies inside the watched content " + options.contentDir.string());
+            return Fail("the served folder " + root + " lies inside the watched content " +
+                        options.contentDir.string());
         std::string error;
         if (!signKey.empty() && !engine::ReadWholeFile(signKey, options.signingKey, &error)) return Fail(error);
         build = std::make_unique<WatchBuild>(options);
@@ -187,9 +193,9 @@ int main(int argc, char** argv) {
         PrintFindings(first);
         if (!first.problems.empty())
             std::cerr << kTool << "the content has problems; the first change that packs is published\n";
-        std::cerr << kTool << "watching " << options.contentDir.string() << " (" << watch->Method() << "): "
-                  << build->BundleCount() << " bundles and " << build->ScriptCount() << " scripts packed in " << Ms(ms)
-                  << "; each change is published as the next version after " << build->Version()
+        std::cerr << kTool << "watching " << options.contentDir.string() << " (" << watch->Method()
+                  << "): " << build->BundleCount() << " bundles and " << build->ScriptCount() << " scripts packed in "
+                  << Ms(ms) << "; each change is published as the next version after " << build->Version()
                   << (options.signingKey.empty() ? ", unsigned" : ", signed") << "\n";
 
         server.Get(R"(/(?:.*/)?\.torvane-dev/release)", [&feed](const httplib::Request& req, httplib::Response& res) {
@@ -203,7 +209,8 @@ int main(int argc, char** argv) {
                 }
                 after = value;
             }
-            if (req.has_param("wait") && (!ParseWhole(req.get_param_value("wait"), wait) || wait < 0 || wait > kMaxWaitSeconds)) {
+            if (req.has_param("wait") &&
+                (!ParseWhole(req.get_param_value("wait"), wait) || wait < 0 || wait > kMaxWaitSeconds)) {
                 res.status = 400;
                 res.set_content("wait: seconds, 0 to " + std::to_string(kMaxWaitSeconds) + "\n", "text/plain");
                 return;
@@ -225,8 +232,9 @@ int main(int argc, char** argv) {
     if (build) {
         builder = std::thread([&] {
             while (watch->WaitForChange(std::chrono::milliseconds(settleMs), stopping)) {
-                const double settled = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                                                 watch->FirstNoticed()).count();
+                const double settled =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - watch->FirstNoticed())
+                        .count();
                 const WatchReport report = build->Rebuild();
                 const int waiting = feed.Waiting();
                 if (report.published) feed.Publish({report.release, report.version});

@@ -10,7 +10,8 @@ void ReleaseFeed::Publish(Release release) {
     changed_.notify_all();
 }
 
-std::optional<ReleaseFeed::Release> ReleaseFeed::Await(std::optional<std::int64_t> after, std::chrono::milliseconds wait) {
+std::optional<ReleaseFeed::Release> ReleaseFeed::Await(std::optional<std::int64_t> after,
+                                                       std::chrono::milliseconds wait) {
     std::unique_lock guard(lock_);
     ++waiting_;
     changed_.wait_for(guard, wait, [&] { return closed_ || !after || current_.number != *after; });

@@ -41,7 +41,7 @@ const std::string kScriptBundle = kScriptManifestFolder + ".ab";
 // Name, size and time of a file, as one line: a folder's bundle is packed again when any line
 // of its folder changes.
 std::string FileStamp(const std::string& name, const fs::path& file) {
-    struct stat st{};
+    struct stat st {};
     if (stat(file.c_str(), &st) != 0) return name + "\0missing\n";
     return name + '\0' + std::to_string(st.st_size) + '\0' + std::to_string(st.st_mtim.tv_sec) + '.' +
            std::to_string(st.st_mtim.tv_nsec) + '\0' + std::to_string(st.st_ino) + '\n';
@@ -193,8 +193,8 @@ bool WatchBuild::PackScripts(std::vector<std::string>& problems, bool& bundleSet
         std::string error;
         if (manifest.empty()) {
             fs::remove(resDir_ / "ab" / kScriptBundle, ec);
-        } else if (!WriteBundleFile(resDir_ / "ab" / kScriptBundle, {{kScriptManifestEntry, {}, ScriptManifestText(manifest)}},
-                                    error)) {
+        } else if (!WriteBundleFile(resDir_ / "ab" / kScriptBundle,
+                                    {{kScriptManifestEntry, {}, ScriptManifestText(manifest)}}, error)) {
             problems.push_back(error);
             return false;
         }
@@ -216,8 +216,9 @@ bool WatchBuild::WriteManifest(std::string& error) {
     if (!scripts_.empty()) names.insert(kScriptBundle);
     for (const std::string& name : names) {
         const auto deps = plan_.dependencies.find(name);
-        listed.push_back({name, deps == plan_.dependencies.end() ? std::vector<std::string>{}
-                                                                  : std::vector<std::string>(deps->second.begin(), deps->second.end())});
+        listed.push_back({name, deps == plan_.dependencies.end()
+                                    ? std::vector<std::string>{}
+                                    : std::vector<std::string>(deps->second.begin(), deps->second.end())});
     }
     const engine::AssetBundleManifest manifest(std::move(listed), plan_.scenes);
     return WriteBundleFile(resDir_ / "ab" / kManifestBundle, {{kManifestAsset, {}, manifest.Write()}}, error);
@@ -287,17 +288,17 @@ std::optional<ResListTemplate> WatchBuild::ListPacked(const std::string& version
             error = "the client would refuse " + path + ": " + why;
             return std::nullopt;
         }
-        struct stat st{};
+        struct stat st {};
         if (stat(it->path().c_str(), &st) != 0) continue;  // gone while the list was made
         // The MD5 of a file is worked out again only when the file was replaced.
-        Md5Entry entry{static_cast<std::uintmax_t>(st.st_size),
-                       static_cast<std::int64_t>(st.st_ino) * 1000000007LL + st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
-                       {}};
+        Md5Entry entry{
+            static_cast<std::uintmax_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_ino) * 1000000007LL + st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+            {}};
         const auto cached = md5s_.find(path);
         if (cached != md5s_.end() && cached->second.size == entry.size && cached->second.time == entry.time)
             entry.md5 = cached->second.md5;
-        else
-            entry.md5 = FileTool::FileMD5(it->path().string());
+        else entry.md5 = FileTool::FileMD5(it->path().string());
         if (entry.md5.empty()) {
             error = "cannot read " + it->path().string();
             return std::nullopt;
@@ -316,7 +317,8 @@ std::optional<ResListTemplate> WatchBuild::ListPacked(const std::string& version
         return std::nullopt;
     }
     md5s_ = std::move(md5s);
-    std::sort(items.begin(), items.end(), [](const ResItemTemplate& a, const ResItemTemplate& b) { return a.path < b.path; });
+    std::sort(items.begin(), items.end(),
+              [](const ResItemTemplate& a, const ResItemTemplate& b) { return a.path < b.path; });
     ResListTemplate list;
     list.version = version;
     list.channel = options_.channel;

@@ -32,9 +32,9 @@ struct WatchOptions {
     std::filesystem::path workDir;  // the packed copy lives in workDir/Res
     std::string baseUrl;            // where serverDir is served, ends with '/'
     std::string recordName = "version.json";
-    std::string version;            // the version clients have now; empty: the record's newest, else 1.0.0
+    std::string version;  // the version clients have now; empty: the record's newest, else 1.0.0
     std::string channel = "dev";
-    std::string signingKey;         // Ed25519 private key (PEM); empty: releases are not signed
+    std::string signingKey;  // Ed25519 private key (PEM); empty: releases are not signed
 };
 
 struct WatchReport {
@@ -88,12 +88,12 @@ private:
     std::set<std::string> ownVersions_;  // published by this server: later ones replace them in the record
 
     std::string scriptKey_;
-    std::map<std::string, std::size_t> scripts_;      // "UI/Title.lua" -> hash of its text
-    std::vector<std::string> scriptManifest_;        // "Lua/UI/Title.lua", ...
+    std::map<std::string, std::size_t> scripts_;       // "UI/Title.lua" -> hash of its text
+    std::vector<std::string> scriptManifest_;          // "Lua/UI/Title.lua", ...
     std::map<std::string, std::string> bundleStamps_;  // bundle -> its inputs' names, sizes and times
     ContentPlan plan_;
-    std::map<std::string, Md5Entry> md5s_;            // Res path -> MD5 while size and time hold
-    std::map<std::string, std::string> published_;    // Res path -> MD5 of the last release (or the first pack)
+    std::map<std::string, Md5Entry> md5s_;          // Res path -> MD5 while size and time hold
+    std::map<std::string, std::string> published_;  // Res path -> MD5 of the last release (or the first pack)
     bool first_ = true;
     std::vector<std::string> notes_;  // of the pack under way
 };

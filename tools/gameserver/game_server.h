@@ -32,10 +32,10 @@ struct GameServerOptions {
     bool silent = false;
     bool split = false;
     int merge = 0;
-    int closeAfter = 0;          // close a connection after this many messages; 0 = never
-    std::int64_t oversize = 0;   // answer the first message with a prefix of this length; 0 = no
+    int closeAfter = 0;         // close a connection after this many messages; 0 = never
+    std::int64_t oversize = 0;  // answer the first message with a prefix of this length; 0 = no
     std::int32_t frameCap = 16 * 1024 * 1024;
-    std::string notice;          // pushed after the first answer; empty = none
+    std::string notice;  // pushed after the first answer; empty = none
 };
 
 class GameServer {

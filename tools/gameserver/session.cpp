@@ -54,42 +54,42 @@ void Session::Start() {
 }
 
 void Session::ReadHeader() {
-    asio::async_read(socket_, asio::buffer(header_), [self = shared_from_this()](const std::error_code& error,
-                                                                                 std::size_t) {
-        if (self->ended_) return;
-        if (error) {
-            self->End(false, error == asio::error::eof ? "the client ended the stream" : error.message());
-            return;
-        }
-        const std::uint8_t flag = self->header_[0];
-        const std::int32_t length = Big32(self->header_ + 1);
-        if ((flag & 0xF0) != 0xE0) {
-            self->End(false, "bad flag byte " + std::to_string(flag));
-            return;
-        }
-        if (length < 8 || (length - 8) % 16 != 0 || length - 8 > self->options_.frameCap) {
-            self->End(false, "bad length field " + std::to_string(length));
-            return;
-        }
-        self->ReadRest(flag, length);
-    });
+    asio::async_read(
+        socket_, asio::buffer(header_), [self = shared_from_this()](const std::error_code& error, std::size_t) {
+            if (self->ended_) return;
+            if (error) {
+                self->End(false, error == asio::error::eof ? "the client ended the stream" : error.message());
+                return;
+            }
+            const std::uint8_t flag = self->header_[0];
+            const std::int32_t length = Big32(self->header_ + 1);
+            if ((flag & 0xF0) != 0xE0) {
+                self->End(false, "bad flag byte " + std::to_string(flag));
+                return;
+            }
+            if (length < 8 || (length - 8) % 16 != 0 || length - 8 > self->options_.frameCap) {
+                self->End(false, "bad length field " + std::to_string(length));
+                return;
+            }
+            self->ReadRest(flag, length);
+        });
 }
 
 void Session::ReadRest(std::uint8_t flag, std::int32_t length) {
     rest_.resize(static_cast<std::size_t>(length - 8) + 6);  // id, salt, body
-    asio::async_read(socket_, asio::buffer(rest_), [self = shared_from_this(), flag, length](
-                                                       const std::error_code& error, std::size_t) {
-        if (self->ended_) return;
-        if (error) {
-            self->End(false, "the stream ended inside a frame: " + error.message());
-            return;
-        }
-        const std::int32_t id = Big32(self->rest_.data());
-        const int salt = (self->rest_[4] << 8) | self->rest_[5];
-        std::vector<std::uint8_t> body(self->rest_.begin() + 6, self->rest_.end());
-        self->Handle(id, salt, flag, length, std::move(body));
-        if (!self->ended_) self->ReadHeader();
-    });
+    asio::async_read(socket_, asio::buffer(rest_),
+                     [self = shared_from_this(), flag, length](const std::error_code& error, std::size_t) {
+                         if (self->ended_) return;
+                         if (error) {
+                             self->End(false, "the stream ended inside a frame: " + error.message());
+                             return;
+                         }
+                         const std::int32_t id = Big32(self->rest_.data());
+                         const int salt = (self->rest_[4] << 8) | self->rest_[5];
+                         std::vector<std::uint8_t> body(self->rest_.begin() + 6, self->rest_.end());
+                         self->Handle(id, salt, flag, length, std::move(body));
+                         if (!self->ended_) self->ReadHeader();
+                     });
 }
 
 void Session::Handle(std::int32_t id, int salt, std::uint8_t flag, std::int32_t length,

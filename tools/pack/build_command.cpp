@@ -205,7 +205,8 @@ int RunBuild(const BuildArgs& args) {
     }
     for (const GeneratedBundle& g : context.bundles) {
         const std::string name = BundleNameOf(g.folder);
-        if (bundles.count(name)) return Fail(staging, "a step made the bundle " + name + ", which the content already has");
+        if (bundles.count(name))
+            return Fail(staging, "a step made the bundle " + name + ", which the content already has");
         auto& entries = bundles[name];
         for (const auto& [entry, bytes] : g.files) entries.push_back({entry, {}, bytes});
         plan.dependencies[name].insert(g.dependencies.begin(), g.dependencies.end());

@@ -1,6 +1,7 @@
 #include "build_step.h"
 
-BuildStep::BuildStep(std::string n, std::string f, Run r) : name(std::move(n)), folder(std::move(f)), run(std::move(r)) {
+BuildStep::BuildStep(std::string n, std::string f, Run r)
+    : name(std::move(n)), folder(std::move(f)), run(std::move(r)) {
     All().push_back(this);
 }
 

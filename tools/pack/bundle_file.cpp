@@ -28,7 +28,8 @@ bool WriteBundleFile(const fs::path& file, std::vector<BundleEntry> entries, std
         error = file.parent_path().string() + ": " + ec.message();
         return false;
     }
-    std::sort(entries.begin(), entries.end(), [](const BundleEntry& a, const BundleEntry& b) { return a.name < b.name; });
+    std::sort(entries.begin(), entries.end(),
+              [](const BundleEntry& a, const BundleEntry& b) { return a.name < b.name; });
     const fs::path temp = file.string() + ".temp";
     int code = 0;
     zip_t* z = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);

@@ -4,12 +4,12 @@
 #include "engine/asset/animation_data.h"
 #include "engine/asset/audio_clip.h"
 #include "engine/asset/entry_index.h"
-#include "engine/io/read_file.h"
 #include "engine/asset/material.h"
 #include "engine/asset/prefab.h"
 #include "engine/asset/scene_asset.h"
 #include "engine/asset/sprite.h"
 #include "engine/asset/texture_2d.h"
+#include "engine/io/read_file.h"
 
 #include <fstream>
 #include <memory>
@@ -39,10 +39,8 @@ public:
                 const std::string scene = engine::EntryStem(file.name);
                 const std::string path = folder.path + "/" + file.name;
                 auto [other, fresh] = sceneNames.emplace(scene, path);
-                if (!fresh)
-                    errors_.push_back(path + ": the scene name \"" + scene + "\" is taken by " + other->second);
-                else
-                    plan_.scenes.push_back({scene, path});
+                if (!fresh) errors_.push_back(path + ": the scene name \"" + scene + "\" is taken by " + other->second);
+                else plan_.scenes.push_back({scene, path});
             }
             if (folder.dependsFile) CheckDepends(folder);
         }
@@ -108,19 +106,23 @@ private:
         std::string error;
         switch (engine::NaturalKind(file.name)) {
             case AssetKind::Prefab:
-                if (auto p = engine::Prefab::Read(bytes, issues)) CheckRefs(folder, where, bytes, p->Tree().AssetRefs());
+                if (auto p = engine::Prefab::Read(bytes, issues))
+                    CheckRefs(folder, where, bytes, p->Tree().AssetRefs());
                 break;
             case AssetKind::SceneAsset:
-                if (auto s = engine::SceneAsset::Read(bytes, issues)) CheckRefs(folder, where, bytes, s->Tree().AssetRefs());
+                if (auto s = engine::SceneAsset::Read(bytes, issues))
+                    CheckRefs(folder, where, bytes, s->Tree().AssetRefs());
                 break;
             case AssetKind::Material:
                 if (auto m = engine::Material::Read(bytes, issues)) CheckRefs(folder, where, bytes, m->AssetRefs());
                 break;
             case AssetKind::AnimationData:
-                if (auto a = engine::AnimationData::Read(bytes, issues)) CheckRefs(folder, where, bytes, a->AssetRefs());
+                if (auto a = engine::AnimationData::Read(bytes, issues))
+                    CheckRefs(folder, where, bytes, a->AssetRefs());
                 break;
             case AssetKind::AnimatorController:
-                if (auto c = engine::AnimatorController::Read(bytes, issues)) CheckRefs(folder, where, bytes, c->AssetRefs());
+                if (auto c = engine::AnimatorController::Read(bytes, issues))
+                    CheckRefs(folder, where, bytes, c->AssetRefs());
                 break;
             case AssetKind::AnimatorOverrideController:
                 if (auto o = engine::AnimatorOverrideController::Read(bytes, issues))
@@ -142,8 +144,7 @@ private:
             case AssetKind::AudioClip:
                 if (!engine::AudioClip::Decode(file.name, bytes, error)) errors_.push_back(where + ": " + error);
                 break;
-            default:
-                break;
+            default: break;
         }
         for (const engine::ContentIssue& issue : issues) Problem(where, bytes, issue);
     }

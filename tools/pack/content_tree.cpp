@@ -40,7 +40,8 @@ bool ScanContent(const fs::path& root, ContentTree& tree, std::vector<std::strin
         const std::string relText = rel.generic_string();
         const std::string name = it->path().filename().string();
         const std::string top = rel.begin()->string();
-        if (it.depth() == 0 && it->is_directory() && (top == ContentTree::kScriptFolder || top == ContentTree::kBuiltinFolder)) {
+        if (it.depth() == 0 && it->is_directory() &&
+            (top == ContentTree::kScriptFolder || top == ContentTree::kBuiltinFolder)) {
             (top == ContentTree::kScriptFolder ? tree.hasScripts : tree.hasBuiltins) = true;
             it.disable_recursion_pending();
             continue;
@@ -67,7 +68,8 @@ bool ScanContent(const fs::path& root, ContentTree& tree, std::vector<std::strin
             continue;
         }
         if (name == "assetbundlemanifest") {
-            errors.push_back(relText + ": \"assetbundlemanifest\" is the name of the bundle manifest and cannot be content");
+            errors.push_back(relText +
+                             ": \"assetbundlemanifest\" is the name of the bundle manifest and cannot be content");
             continue;
         }
         folder.files.push_back({name, it->path()});
@@ -78,13 +80,14 @@ bool ScanContent(const fs::path& root, ContentTree& tree, std::vector<std::strin
         std::sort(folder.files.begin(), folder.files.end(),
                   [](const ContentFile& a, const ContentFile& b) { return a.name < b.name; });
         if (folder.files.empty()) {
-            if (folder.dependsFile) errors.push_back(path + "/.depends: the folder has no files, so no bundle to depend");
+            if (folder.dependsFile)
+                errors.push_back(path + "/.depends: the folder has no files, so no bundle to depend");
             continue;
         }
         auto [other, fresh] = byBundle.emplace(folder.bundle, path);
         if (!fresh) {
-            errors.push_back(path + ": the folders \"" + other->second + "\" and \"" + path + "\" would both be the bundle " +
-                             folder.bundle);
+            errors.push_back(path + ": the folders \"" + other->second + "\" and \"" + path +
+                             "\" would both be the bundle " + folder.bundle);
             continue;
         }
         tree.folders.push_back(std::move(folder));

@@ -19,8 +19,8 @@ struct ContentFile {
 };
 
 struct ContentFolder {
-    std::string path;    // '/'-separated below the content root, as written ("UI/Icons")
-    std::string bundle;  // "ui/icons.ab"
+    std::string path;                // '/'-separated below the content root, as written ("UI/Icons")
+    std::string bundle;              // "ui/icons.ab"
     std::vector<ContentFile> files;  // by name
     std::optional<std::filesystem::path> dependsFile;
 };

@@ -65,12 +65,12 @@ int RunKeygen(const std::string& out) {
     return 0;
 }
 
-const PackCommand kKeygen{
-    "keygen", "Make an Ed25519 key pair for signing releases (OUT private, OUT.pub public)",
-    [](CommandOptions& cmd) -> std::function<int()> {
-        auto out = std::make_shared<std::string>();
-        cmd.Text("OUT", *out, "The private key file; the public key goes to OUT.pub", Need::Required);
-        return [out] { return RunKeygen(*out); };
-    }};
+const PackCommand kKeygen{"keygen", "Make an Ed25519 key pair for signing releases (OUT private, OUT.pub public)",
+                          [](CommandOptions& cmd) -> std::function<int()> {
+                              auto out = std::make_shared<std::string>();
+                              cmd.Text("OUT", *out, "The private key file; the public key goes to OUT.pub",
+                                       Need::Required);
+                              return [out] { return RunKeygen(*out); };
+                          }};
 
 }  // namespace

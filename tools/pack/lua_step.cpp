@@ -38,7 +38,8 @@ bool WriteBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
 
 bool UnderAHead(const std::string& line) {
     for (const std::string& head : {ResConfig::LUA_PATH_FRAME, ResConfig::LUA_PATH_GAME, ResConfig::LUA_PATH_BINDING}) {
-        if (line.size() > head.size() && line.compare(0, head.size(), head) == 0 && line[head.size()] == '/') return true;
+        if (line.size() > head.size() && line.compare(0, head.size(), head) == 0 && line[head.size()] == '/')
+            return true;
     }
     return false;
 }
@@ -50,18 +51,21 @@ std::string ContentScriptKey(const fs::path& contentDir, std::string& error) {
     const std::string where = ContentTree::kBuiltinFolder + "/" + kConfigFile;
     std::string text;
     if (!engine::ReadWholeFile(file.string(), text)) {
-        error = where + " is missing: it must give \"" + LoadLuaMgr::kLuaKeySetting + "\", the key scripts are scrambled with";
+        error = where + " is missing: it must give \"" + LoadLuaMgr::kLuaKeySetting +
+                "\", the key scripts are scrambled with";
         return "";
     }
     const nlohmann::json config = nlohmann::json::parse(text, nullptr, false);
     const auto it = config.is_object() ? config.find(LoadLuaMgr::kLuaKeySetting) : config.end();
     if (!config.is_object() || it == config.end() || !it->is_string() || it->get<std::string>().empty()) {
-        error = where + " gives no \"" + LoadLuaMgr::kLuaKeySetting + "\" text: the scripts cannot be scrambled for the client";
+        error = where + " gives no \"" + LoadLuaMgr::kLuaKeySetting +
+                "\" text: the scripts cannot be scrambled for the client";
         return "";
     }
     const std::string key = it->get<std::string>();
     if (const std::string problem = LoadLuaMgr::ScriptKeyProblem(key); !problem.empty()) {
-        error = where + ": \"" + LoadLuaMgr::kLuaKeySetting + "\" " + problem + ": the client could not unscramble the scripts";
+        error = where + ": \"" + LoadLuaMgr::kLuaKeySetting + "\" " + problem +
+                ": the client could not unscramble the scripts";
         return "";
     }
     return key;
@@ -124,10 +128,11 @@ bool RunLuaStep(BuildContext& context, std::string& error) {
     if (key.empty()) return false;
     LuaPackResult result;
     if (!PackLuaScripts(luaDir, context.resDir, key, result, error)) return false;
-    context.bundles.push_back({kScriptManifestFolder, {{kScriptManifestEntry, ScriptManifestText(result.manifest)}}, {}});
+    context.bundles.push_back(
+        {kScriptManifestFolder, {{kScriptManifestEntry, ScriptManifestText(result.manifest)}}, {}});
     for (const std::string& note : result.notes) printf("note: %s\n", note.c_str());
-    printf("scripts: %zu scrambled into Res/Lua, manifest %s/%s\n", result.manifest.size(), kScriptManifestFolder.c_str(),
-           kScriptManifestEntry.c_str());
+    printf("scripts: %zu scrambled into Res/Lua, manifest %s/%s\n", result.manifest.size(),
+           kScriptManifestFolder.c_str(), kScriptManifestEntry.c_str());
     return true;
 }
 

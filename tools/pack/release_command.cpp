@@ -71,13 +71,9 @@ bool Newer(const std::string& a, const std::string& b) {
     }
 }
 
-bool IsPackageType(int type) {
-    return type == 2 || type == 3 || type == 12 || type == 13;
-}
+bool IsPackageType(int type) { return type == 2 || type == 3 || type == 12 || type == 13; }
 
-bool IsKnownType(int type) {
-    return type == 1 || type == 11 || IsPackageType(type);
-}
+bool IsKnownType(int type) { return type == 1 || type == 11 || IsPackageType(type); }
 
 int ReleaseFailed(const std::string& message) {
     std::cerr << "torvane-pack release: " << message << "\n";
@@ -86,7 +82,8 @@ int ReleaseFailed(const std::string& message) {
 
 int RunRelease(ReleaseArgs args) {
     if (!IsKnownType(args.updateType))
-        return ReleaseFailed("--update-type must be 1 or 11 (update), 2 or 12 (forced package), 3 or 13 (optional package)");
+        return ReleaseFailed(
+            "--update-type must be 1 or 11 (update), 2 or 12 (forced package), 3 or 13 (optional package)");
     if (IsPackageType(args.updateType) && args.page.empty())
         return ReleaseFailed("a package type needs --page, the page the client opens");
     if (args.baseUrl.empty()) return ReleaseFailed("--base-url is empty");
@@ -97,26 +94,31 @@ int RunRelease(ReleaseArgs args) {
     std::string text, error;
     std::string signingKey;
     if (!args.signKey.empty()) {
-        if (IsPackageType(args.updateType)) return ReleaseFailed("--sign-key signs a content list; a package type has none");
+        if (IsPackageType(args.updateType))
+            return ReleaseFailed("--sign-key signs a content list; a package type has none");
         if (!engine::ReadWholeFile(args.signKey, signingKey, &error)) return ReleaseFailed(error);
         std::string probe;
         if (!engine::Sign(signingKey, "probe", probe, &error)) return ReleaseFailed(args.signKey + ": " + error);
     }
     const std::int64_t highest = HighestRelease(outDir);
     if (args.releaseNumber != 0 && args.releaseNumber <= highest)
-        return ReleaseFailed("--release-number " + std::to_string(args.releaseNumber) + " is not above the highest release in " +
-                    outDir.string() + " (" + std::to_string(highest) + "): clients would refuse it");
+        return ReleaseFailed("--release-number " + std::to_string(args.releaseNumber) +
+                             " is not above the highest release in " + outDir.string() + " (" +
+                             std::to_string(highest) + "): clients would refuse it");
     const std::int64_t release = args.releaseNumber != 0 ? args.releaseNumber : highest + 1;
     if (!engine::ReadWholeFile((resDir / ResConfig::RES_LIST_FILE).string(), text))
-        return ReleaseFailed("no " + (resDir / ResConfig::RES_LIST_FILE).string() + ": run `torvane-pack reslist` on the tree first");
+        return ReleaseFailed("no " + (resDir / ResConfig::RES_LIST_FILE).string() +
+                             ": run `torvane-pack reslist` on the tree first");
     const auto old = ReadRecord<ResListTemplate>(text, &error);
     if (!old) return ReleaseFailed((resDir / ResConfig::RES_LIST_FILE).string() + " is not a resource list: " + error);
     if (!IsVersionText(old->version) || old->url.empty())
-        return ReleaseFailed((resDir / ResConfig::RES_LIST_FILE).string() +
-                    " is not a finished resource list (no version or no record address): run `torvane-pack reslist` first");
+        return ReleaseFailed(
+            (resDir / ResConfig::RES_LIST_FILE).string() +
+            " is not a finished resource list (no version or no record address): run `torvane-pack reslist` first");
 
     ResListTemplate list;
-    if (!BuildResList(resDir, ResListInfo{old->version, old->url, old->channel}, list, error)) return ReleaseFailed(error);
+    if (!BuildResList(resDir, ResListInfo{old->version, old->url, old->channel}, list, error))
+        return ReleaseFailed(error);
 
     // Where the record goes: the list's address below the base, when it is there.
     std::string recordName = "version.json";
@@ -130,7 +132,8 @@ int RunRelease(ReleaseArgs args) {
     VersionTemplate record;
     std::error_code ec;
     if (fs::exists(recordFile, ec)) {
-        if (!engine::ReadWholeFile(recordFile.string(), text)) return ReleaseFailed("cannot read " + recordFile.string());
+        if (!engine::ReadWholeFile(recordFile.string(), text))
+            return ReleaseFailed("cannot read " + recordFile.string());
         auto existing = ReadRecord<VersionTemplate>(text, &error);
         if (!existing) return ReleaseFailed(recordFile.string() + " is not a version record (left as it is): " + error);
         record = std::move(*existing);
@@ -170,8 +173,8 @@ int RunRelease(ReleaseArgs args) {
         record.maxVersion = list.version;
     if (!WriteFileAtomically(recordFile, WriteRecord(record), error)) return ReleaseFailed(error);
 
-    std::cout << "released " << list.version << " (" << list.Items().size() << " files, update type "
-              << args.updateType << ") into " << outDir.string() << "; record " << recordFile.string() << "\n";
+    std::cout << "released " << list.version << " (" << list.Items().size() << " files, update type " << args.updateType
+              << ") into " << outDir.string() << "; record " << recordFile.string() << "\n";
     return 0;
 }
 

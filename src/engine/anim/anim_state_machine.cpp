@@ -92,7 +92,8 @@ void AnimStateMachine::SetController(std::shared_ptr<AnimatorController> c) {
 void AnimStateMachine::SetOverrideController(std::shared_ptr<AnimatorOverrideController> o) {
     overrideController = o;
     controller = o ? o->Controller() : nullptr;
-    if (o && !controller) Log::Error("AnimStateMachine on '" + Owner()->Name() + "': the override set has no controller");
+    if (o && !controller)
+        Log::Error("AnimStateMachine on '" + Owner()->Name() + "': the override set has no controller");
     StartOver(controller);
 }
 
@@ -220,15 +221,16 @@ const AnimStateMachine::Param* AnimStateMachine::FindParam(std::string_view name
     for (std::size_t i = 0; i < params_.size(); ++i) {
         if (params_[i].hash != hash || running_->Parameters()[i].name != name) continue;
         if (params_[i].type == type) return &params_[i];
-        Log::Warning(std::string(op) + ": the parameter '" + std::string(name) + "' of '" + Owner()->Name() + "' is a " +
-                     TypeName(params_[i].type) + ", not a " + TypeName(type));
+        Log::Warning(std::string(op) + ": the parameter '" + std::string(name) + "' of '" + Owner()->Name() +
+                     "' is a " + TypeName(params_[i].type) + ", not a " + TypeName(type));
         return nullptr;
     }
     Log::Warning(std::string(op) + ": '" + Owner()->Name() + "' has no parameter '" + std::string(name) + "'");
     return nullptr;
 }
 
-AnimStateMachine::Param* AnimStateMachine::FindParam(std::string_view name, AnimatorParameterType type, const char* op) {
+AnimStateMachine::Param* AnimStateMachine::FindParam(std::string_view name, AnimatorParameterType type,
+                                                     const char* op) {
     return const_cast<Param*>(static_cast<const AnimStateMachine*>(this)->FindParam(name, type, op));
 }
 
@@ -270,7 +272,9 @@ float AnimStateMachine::GetFloat(std::string_view name) const {
     const Param* p = FindParam(name, AnimatorParameterType::Float, "GetFloat");
     return p ? p->f : 0;
 }
-bool AnimStateMachine::HasParameter(std::string_view name) const { return running_ && running_->FindParameter(name) >= 0; }
+bool AnimStateMachine::HasParameter(std::string_view name) const {
+    return running_ && running_->FindParameter(name) >= 0;
+}
 void AnimStateMachine::SetTrigger(int hash) {
     if (Param* p = FindParam(hash, AnimatorParameterType::Trigger, "SetTrigger")) p->b = true;
 }
@@ -325,7 +329,8 @@ void AnimStateMachine::Play(int stateHash, int layer, float normalizedTime) {
 AnimatorStateInfo AnimStateMachine::Info(int layer, const Playing& p) const {
     AnimatorStateInfo info;
     if (!running_ || p.state < 0) return info;
-    const AnimatorStateData& s = running_->Layers()[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(p.state)];
+    const AnimatorStateData& s =
+        running_->Layers()[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(p.state)];
     const Clip& clip = layers_[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(p.state)].clip;
     info.fullPathHash = s.fullPathHash;
     info.shortNameHash = s.nameHash;
@@ -367,14 +372,16 @@ int AnimStateMachine::GetLayerIndex(std::string_view name) const {
 }
 
 float AnimStateMachine::StateSpeed(int layer, int state) const {
-    const AnimatorStateData& s = running_->Layers()[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)];
+    const AnimatorStateData& s =
+        running_->Layers()[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)];
     float v = s.speed;
     if (s.speedParameter >= 0) v *= params_[static_cast<std::size_t>(s.speedParameter)].f;
     return v;
 }
 
 bool AnimStateMachine::HasBehaviours(int layer, int state) const {
-    return state >= 0 && !layers_[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)].behaviours.empty();
+    return state >= 0 &&
+           !layers_[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)].behaviours.empty();
 }
 
 template <typename Fn>
@@ -690,7 +697,9 @@ void AnimStateMachine::Fire(const std::vector<Fired>& fired) {
         const LayerRun& run = layers_[static_cast<std::size_t>(f.layer)];
         if (run.current.state == f.state) ev.animatorStateInfo = Info(f.layer, run.current);
         else if (run.inTransition && run.next.state == f.state) ev.animatorStateInfo = Info(f.layer, run.next);
-        else ev.animatorStateInfo = Info(f.layer, Playing{f.state, f.event->time, f.event->time, false});  // left already
+        else
+            ev.animatorStateInfo =
+                Info(f.layer, Playing{f.state, f.event->time, f.event->time, false});  // left already
         std::vector<Ref<Component>> receivers;
         for (const auto& c : Owner()->Components()) receivers.emplace_back(c.get());
         bool handled = false;

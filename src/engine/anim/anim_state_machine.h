@@ -108,7 +108,7 @@ private:
     };
     struct SpriteSink {
         const SpriteTrack* track;
-        int setter;           // into spriteSetters_
+        int setter;                                   // into spriteSetters_
         std::vector<std::shared_ptr<Sprite>> frames;  // per key
     };
     struct Clip {
@@ -183,7 +183,7 @@ private:
         int setter = -1;
         float rate = 0;  // the state's speed
         float length = 0;
-        float phase = 0;  // the time within the loop
+        float phase = 0;           // the time within the loop
         float time = 0, prev = 0;  // the state's time: run->current's, written back by Flush
         std::uint32_t keyCount = 0;
         std::uint32_t shown = ~0u;  // the key shown last

@@ -83,7 +83,9 @@ FloatSetter RegisteredFieldSetter(SceneObject& object, std::string_view prop) {
     return [ref, field, kind](float x) {
         Component* c = ref.Get();
         if (!c) return;
-        Json value = kind == "number" ? Json(x) : kind == "bool" ? Json(x > 0.5f) : Json(static_cast<long long>(std::lround(x)));
+        Json value = kind == "number" ? Json(x)
+                     : kind == "bool" ? Json(x > 0.5f)
+                                      : Json(static_cast<long long>(std::lround(x)));
         NoTree parser;
         auto slot = field->parse(value, parser);
         if (slot && !parser.failed) slot->Apply(*c, InstanceLinks{});
@@ -108,7 +110,9 @@ SpriteSetter AnimTargets::FindSprite(SceneObject& object) {
     return {};
 }
 
-void AnimTargets::AddFloat(std::string property, FloatBinder binder) { FloatBinders()[std::move(property)] = std::move(binder); }
+void AnimTargets::AddFloat(std::string property, FloatBinder binder) {
+    FloatBinders()[std::move(property)] = std::move(binder);
+}
 
 void AnimTargets::AddSpriteBinder(SpriteBinder binder) { SpriteBinders().push_back(std::move(binder)); }
 

@@ -18,7 +18,8 @@ AnimationCurve AnimationCurve::Constant(float t0, float t1, float value) {
 }
 
 void AnimationCurve::AddKey(Keyframe key) {
-    auto it = std::upper_bound(keys_.begin(), keys_.end(), key.time, [](float t, const Keyframe& k) { return t < k.time; });
+    auto it =
+        std::upper_bound(keys_.begin(), keys_.end(), key.time, [](float t, const Keyframe& k) { return t < k.time; });
     keys_.insert(it, key);
 }
 
@@ -41,7 +42,8 @@ bool AnimationCurve::operator==(const AnimationCurve& o) const {
     if (keys_.size() != o.keys_.size()) return false;
     for (std::size_t i = 0; i < keys_.size(); ++i) {
         const Keyframe &x = keys_[i], &y = o.keys_[i];
-        if (x.time != y.time || x.value != y.value || x.inTangent != y.inTangent || x.outTangent != y.outTangent) return false;
+        if (x.time != y.time || x.value != y.value || x.inTangent != y.inTangent || x.outTangent != y.outTangent)
+            return false;
     }
     return true;
 }

@@ -84,8 +84,7 @@ bool ModeFits(AnimatorConditionMode mode, AnimatorParameterType type) {
         case AnimatorConditionMode::Greater:
         case AnimatorConditionMode::Less:
             return type == AnimatorParameterType::Float || type == AnimatorParameterType::Int;
-        default:
-            return type == AnimatorParameterType::Int;
+        default: return type == AnimatorParameterType::Int;
     }
 }
 
@@ -228,8 +227,8 @@ std::shared_ptr<AnimatorController> AnimatorController::Read(std::string_view te
             std::string speedParam;
             if (r.Text(s, "speedParameter", sat, speedParam, false) && !speedParam.empty()) {
                 st.speedParameter = c->FindParameter(speedParam);
-                if (st.speedParameter < 0 || c->parameters_[static_cast<std::size_t>(st.speedParameter)].type !=
-                                                 AnimatorParameterType::Float)
+                if (st.speedParameter < 0 ||
+                    c->parameters_[static_cast<std::size_t>(st.speedParameter)].type != AnimatorParameterType::Float)
                     issues.push_back({sat + "/speedParameter", "no Float parameter is named \"" + speedParam + "\""});
             }
             if (auto bs = s.find("behaviours"); bs != s.end()) {
@@ -248,7 +247,8 @@ std::shared_ptr<AnimatorController> AnimatorController::Read(std::string_view te
                 }
             }
             for (auto k = s.begin(); k != s.end(); ++k) {
-                static const char* const known[] = {"name", "tag", "clip", "speed", "loop", "speedParameter", "behaviours"};
+                static const char* const known[] = {"name",           "tag",       "clip", "speed", "loop",
+                                                    "speedParameter", "behaviours"};
                 bool ok = false;
                 for (const char* n : known) ok = ok || k.key() == n;
                 if (!ok) issues.push_back({sat + "/" + JsonPointerToken(k.key()), "unknown key \"" + k.key() + "\""});
@@ -316,7 +316,8 @@ std::shared_ptr<AnimatorController> AnimatorController::Read(std::string_view te
                         AnimatorCondition cond;
                         if (!cj.is_object() || !r.Text(cj, "parameter", cat, param, true) ||
                             !r.Text(cj, "mode", cat, mode, true) || !r.Number(cj, "threshold", cat, cond.threshold)) {
-                            if (!cj.is_object()) issues.push_back({cat, "a condition is {\"parameter\": ..., \"mode\": ...}"});
+                            if (!cj.is_object())
+                                issues.push_back({cat, "a condition is {\"parameter\": ..., \"mode\": ...}"});
                             ok = false;
                             continue;
                         }
@@ -329,8 +330,10 @@ std::shared_ptr<AnimatorController> AnimatorController::Read(std::string_view te
                         bool known = false;
                         for (std::size_t m = 0; m < 6; ++m)
                             if (mode == kModes[m]) cond.mode = kModeValues[m], known = true;
-                        if (!known || !ModeFits(cond.mode, c->parameters_[static_cast<std::size_t>(cond.parameter)].type)) {
-                            issues.push_back({cat + "/mode", "the mode \"" + mode + "\" does not fit the parameter \"" + param + "\""});
+                        if (!known ||
+                            !ModeFits(cond.mode, c->parameters_[static_cast<std::size_t>(cond.parameter)].type)) {
+                            issues.push_back({cat + "/mode", "the mode \"" + mode + "\" does not fit the parameter \"" +
+                                                                 param + "\""});
                             ok = false;
                             continue;
                         }
@@ -348,7 +351,8 @@ std::shared_ptr<AnimatorController> AnimatorController::Read(std::string_view te
         readTransitions("transitions", false, layer.transitions);
         readTransitions("anyState", true, layer.anyState);
         for (std::size_t ti = 0; ti < layer.transitions.size(); ++ti)
-            layer.states[static_cast<std::size_t>(layer.transitions[ti].from)].transitions.push_back(static_cast<int>(ti));
+            layer.states[static_cast<std::size_t>(layer.transitions[ti].from)].transitions.push_back(
+                static_cast<int>(ti));
         c->layers_.push_back(std::move(layer));
     }
     if (issues.size() != before || c->layers_.empty()) {
@@ -386,7 +390,8 @@ std::shared_ptr<AnimatorOverrideController> AnimatorOverrideController::Read(std
                 continue;
             }
             entry.original = orig->get<std::string>();
-            if (!e["clip"].is_null() && !AssetField(e["clip"], at + "/clip", AssetKind::AnimationData, o->refs_, entry.ref, issues))
+            if (!e["clip"].is_null() &&
+                !AssetField(e["clip"], at + "/clip", AssetKind::AnimationData, o->refs_, entry.ref, issues))
                 continue;
             o->entries_.push_back(std::move(entry));
         }
@@ -395,7 +400,8 @@ std::shared_ptr<AnimatorOverrideController> AnimatorOverrideController::Read(std
     return o;
 }
 
-std::shared_ptr<AnimatorOverrideController> AnimatorOverrideController::Over(std::shared_ptr<AnimatorController> controller) {
+std::shared_ptr<AnimatorOverrideController> AnimatorOverrideController::Over(
+    std::shared_ptr<AnimatorController> controller) {
     auto o = std::make_shared<AnimatorOverrideController>();
     o->controller_ = std::move(controller);
     return o;

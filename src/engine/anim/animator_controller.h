@@ -77,7 +77,7 @@ struct AnimatorStateData {
     std::string fullPath;  // "Layer.State"
     std::string tag;
     int nameHash = 0, fullPathHash = 0, tagHash = 0;
-    int clipRef = -1;  // into AssetRefs()
+    int clipRef = -1;                     // into AssetRefs()
     std::shared_ptr<AnimationData> clip;  // a clip given in code
     float speed = 1;
     int speedParameter = -1;

@@ -79,7 +79,8 @@ const Registrar kRegistration([] {
         .Field("stringParameter", &AnimationEvent::stringParameter)
         .Field("intParameter", &AnimationEvent::intParameter)
         .Field("floatParameter", &AnimationEvent::floatParameter)
-        .Property("objectReferenceParameter", [](const AnimationEvent& e) { return static_cast<Object*>(e.objectReferenceParameter.get()); })
+        .Property("objectReferenceParameter",
+                  [](const AnimationEvent& e) { return static_cast<Object*>(e.objectReferenceParameter.get()); })
         .Property("animatorStateInfo", [](const AnimationEvent& e) { return e.animatorStateInfo; })
         .Field("layer", &AnimationEvent::layer);
 
@@ -123,10 +124,12 @@ const Registrar kRegistration([] {
         .Method("GetLayerName", &AnimStateMachine::GetLayerName)
         .Method("GetLayerIndex", &AnimStateMachine::GetLayerIndex)
         .Method("Rebind", &AnimStateMachine::Rebind)
-        .Property("runtimeAnimatorController", [](const AnimStateMachine& m) { return m.Controller().get(); },
-                  [](AnimStateMachine& m, AnimatorController* c) { m.SetController(Shared(c)); })
-        .Property("overrideController", [](const AnimStateMachine& m) { return m.overrideController.get(); },
-                  [](AnimStateMachine& m, AnimatorOverrideController* o) { m.SetOverrideController(Shared(o)); });
+        .Property(
+            "runtimeAnimatorController", [](const AnimStateMachine& m) { return m.Controller().get(); },
+            [](AnimStateMachine& m, AnimatorController* c) { m.SetController(Shared(c)); })
+        .Property(
+            "overrideController", [](const AnimStateMachine& m) { return m.overrideController.get(); },
+            [](AnimStateMachine& m, AnimatorOverrideController* o) { m.SetOverrideController(Shared(o)); });
 });
 
 }  // namespace

@@ -33,7 +33,8 @@ class StateBehaviourTypes {
 public:
     // Makes a behaviour from its description (the JSON object with "type" and its fields); a
     // problem goes into `error` with nullptr returned.
-    using Factory = std::function<std::unique_ptr<StateMachineBehaviour>(const nlohmann::json& fields, std::string& error)>;
+    using Factory =
+        std::function<std::unique_ptr<StateMachineBehaviour>(const nlohmann::json& fields, std::string& error)>;
     static void Register(std::string type, Factory factory);
     static const Factory* Find(std::string_view type);
 };

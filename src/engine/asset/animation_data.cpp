@@ -58,9 +58,10 @@ std::shared_ptr<AnimationData> AnimationData::Read(std::string_view text, std::v
                 const std::string ci = at + "/" + std::to_string(i);
                 CurveBinding b;
                 auto keys = c.is_object() ? c.find("keys") : c.end();
-                if (!c.is_object() || !Text(c, "path", b.path) || !Text(c, "property", b.property) || b.property.empty() ||
-                    keys == c.end() || !keys->is_array()) {
-                    issues.push_back({ci, "a curve is {\"path\": ..., \"property\": ..., \"keys\": [[time, value], ...]}"});
+                if (!c.is_object() || !Text(c, "path", b.path) || !Text(c, "property", b.property) ||
+                    b.property.empty() || keys == c.end() || !keys->is_array()) {
+                    issues.push_back(
+                        {ci, "a curve is {\"path\": ..., \"property\": ..., \"keys\": [[time, value], ...]}"});
                     continue;
                 }
                 std::vector<Keyframe> frames;
@@ -68,7 +69,8 @@ std::shared_ptr<AnimationData> AnimationData::Read(std::string_view text, std::v
                     const json& key = (*keys)[k];
                     if (!key.is_array() || key.size() < 2 || key.size() > 4 ||
                         !std::all_of(key.begin(), key.end(), [](const json& x) { return x.is_number(); })) {
-                        issues.push_back({ci + "/keys/" + std::to_string(k), "a key is [time, value] or [time, value, in, out]"});
+                        issues.push_back(
+                            {ci + "/keys/" + std::to_string(k), "a key is [time, value] or [time, value, in, out]"});
                         continue;
                     }
                     Keyframe f{key[0].get<float>(), key[1].get<float>(), key.size() > 2 ? key[2].get<float>() : 0,
@@ -86,7 +88,9 @@ std::shared_ptr<AnimationData> AnimationData::Read(std::string_view text, std::v
                 SpriteTrack track;
                 auto keys = t.is_object() ? t.find("keys") : t.end();
                 if (!t.is_object() || !Text(t, "path", track.path) || keys == t.end() || !keys->is_array()) {
-                    issues.push_back({ti, "a sprite track is {\"path\": ..., \"keys\": [{\"time\": t, \"sprite\": {\"asset\": ...}}]}"});
+                    issues.push_back(
+                        {ti,
+                         "a sprite track is {\"path\": ..., \"keys\": [{\"time\": t, \"sprite\": {\"asset\": ...}}]}"});
                     continue;
                 }
                 for (std::size_t k = 0; k < keys->size(); ++k) {
@@ -99,7 +103,8 @@ std::shared_ptr<AnimationData> AnimationData::Read(std::string_view text, std::v
                         issues.push_back({ki, "a sprite key is {\"time\": t, \"sprite\": {\"asset\": \"path\"}}"});
                         continue;
                     }
-                    a->refs_.push_back({(*sprite)["asset"].get<std::string>(), AssetKind::Sprite, ki + "/sprite/asset", nullptr});
+                    a->refs_.push_back(
+                        {(*sprite)["asset"].get<std::string>(), AssetKind::Sprite, ki + "/sprite/asset", nullptr});
                     sk.ref = static_cast<int>(a->refs_.size() - 1);
                     last = std::max(last, sk.time);
                     track.keys.push_back(sk);
@@ -119,7 +124,8 @@ std::shared_ptr<AnimationData> AnimationData::Read(std::string_view text, std::v
                     continue;
                 }
                 if (auto n = e.find("int"); n != e.end()) {
-                    if (!n->is_number_integer() || n->get<std::int64_t>() < INT32_MIN || n->get<std::int64_t>() > INT32_MAX) {
+                    if (!n->is_number_integer() || n->get<std::int64_t>() < INT32_MIN ||
+                        n->get<std::int64_t>() > INT32_MAX) {
                         issues.push_back({ei + "/int", "\"int\" expects a whole number"});
                         continue;
                     }
@@ -138,7 +144,8 @@ std::shared_ptr<AnimationData> AnimationData::Read(std::string_view text, std::v
                         issues.push_back({ei + "/object", "\"object\" expects {\"asset\": \"path\"} or null"});
                         continue;
                     }
-                    a->refs_.push_back({(*o)["asset"].get<std::string>(), AssetKind::Any, ei + "/object/asset", nullptr});
+                    a->refs_.push_back(
+                        {(*o)["asset"].get<std::string>(), AssetKind::Any, ei + "/object/asset", nullptr});
                     ev.objectRef = static_cast<int>(a->refs_.size() - 1);
                 }
                 last = std::max(last, ev.time);

@@ -207,8 +207,9 @@ std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view assetName, AssetK
         return nullptr;
     }
     asset->SetName(EntryStem(e.name));
-    const std::string_view folder = !folder_.empty() ? std::string_view(folder_)
-                                                     : std::string_view(name_).substr(0, name_.size() > 3 ? name_.size() - 3 : 0);
+    const std::string_view folder = !folder_.empty()
+                                        ? std::string_view(folder_)
+                                        : std::string_view(name_).substr(0, name_.size() > 3 ? name_.size() - 3 : 0);
     std::string path;
     path.reserve(folder.size() + 1 + e.name.size());
     path.append(folder).append(1, '/').append(e.name);
@@ -256,7 +257,8 @@ std::shared_ptr<Asset> AssetBundle::Decode(const Entry& e, AssetKind kind, std::
     // The rest are JSON documents; their problems are logged with the entry's line numbers.
     std::vector<ContentIssue> issues;
     auto report = [&] {
-        for (const ContentIssue& issue : issues) Log::Error("bundle " + name_ + ": " + FormatContentIssue(e.name, bytes, issue));
+        for (const ContentIssue& issue : issues)
+            Log::Error("bundle " + name_ + ": " + FormatContentIssue(e.name, bytes, issue));
         issues.clear();
     };
     std::shared_ptr<Asset> asset;
@@ -270,7 +272,8 @@ std::shared_ptr<Asset> AssetBundle::Decode(const Entry& e, AssetKind kind, std::
                 error = "its sprite file is not usable";
                 return nullptr;
             }
-            auto texture = std::dynamic_pointer_cast<Texture2D>(Resolve({d.texture, AssetKind::Texture2D, "/texture", nullptr}));
+            auto texture =
+                std::dynamic_pointer_cast<Texture2D>(Resolve({d.texture, AssetKind::Texture2D, "/texture", nullptr}));
             if (!texture) {
                 error = "its texture \"" + d.texture + "\" cannot be found";
                 return nullptr;
@@ -301,9 +304,7 @@ std::shared_ptr<Asset> AssetBundle::Decode(const Entry& e, AssetKind kind, std::
             asset = s;
             break;
         }
-        case AssetKind::BundleManifest:
-            asset = AssetBundleManifest::Read(bytes, issues);
-            break;
+        case AssetKind::BundleManifest: asset = AssetBundleManifest::Read(bytes, issues); break;
         case AssetKind::AnimatorController: {
             auto c = AnimatorController::Read(bytes, issues);
             if (c) refs = &c->AssetRefs();
@@ -316,8 +317,7 @@ std::shared_ptr<Asset> AssetBundle::Decode(const Entry& e, AssetKind kind, std::
             asset = o;
             break;
         }
-        default:
-            break;
+        default: break;
     }
     report();
     if (!asset) {

@@ -21,7 +21,8 @@ void AssetBundleManifest::Index() {
     }
 }
 
-std::shared_ptr<AssetBundleManifest> AssetBundleManifest::Read(std::string_view text, std::vector<ContentIssue>& issues) {
+std::shared_ptr<AssetBundleManifest> AssetBundleManifest::Read(std::string_view text,
+                                                               std::vector<ContentIssue>& issues) {
     nlohmann::json j;
     if (!ParseContentJson(text, j, issues)) return nullptr;
     auto bundles = j.is_object() ? j.find("bundles") : j.end();
@@ -61,7 +62,8 @@ std::shared_ptr<AssetBundleManifest> AssetBundleManifest::Read(std::string_view 
         else
             for (std::size_t i = 0; i < s->size(); ++i) {
                 const auto& e = (*s)[i];
-                if (e.is_object() && e.contains("name") && e["name"].is_string() && e.contains("path") && e["path"].is_string())
+                if (e.is_object() && e.contains("name") && e["name"].is_string() && e.contains("path") &&
+                    e["path"].is_string())
                     scenes.push_back({e["name"].get<std::string>(), e["path"].get<std::string>()});
                 else issues.push_back({"/scenes/" + std::to_string(i), "a scene is {\"name\": ..., \"path\": ...}"});
             }

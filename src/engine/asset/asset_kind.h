@@ -17,8 +17,20 @@ namespace engine {
 
 class Object;
 
-enum class AssetKind { Any, TextAsset, Texture2D, Sprite, AudioClip, Material, AnimationData, Prefab, SceneAsset, BundleManifest,
-                       AnimatorController, AnimatorOverrideController };
+enum class AssetKind {
+    Any,
+    TextAsset,
+    Texture2D,
+    Sprite,
+    AudioClip,
+    Material,
+    AnimationData,
+    Prefab,
+    SceneAsset,
+    BundleManifest,
+    AnimatorController,
+    AnimatorOverrideController
+};
 
 const char* AssetKindName(AssetKind kind);
 AssetKind NaturalKind(std::string_view entryName);

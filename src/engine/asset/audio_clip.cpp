@@ -86,7 +86,8 @@ bool ReadOgg(const std::string& b, int& rate, int& channels, std::string& error)
 
 bool ReadMp3(const std::string& b, std::string& error) {
     const bool id3 = b.size() >= 3 && b.compare(0, 3, "ID3") == 0;
-    const bool frame = b.size() >= 2 && static_cast<unsigned char>(b[0]) == 0xFF && (static_cast<unsigned char>(b[1]) & 0xE0) == 0xE0;
+    const bool frame =
+        b.size() >= 2 && static_cast<unsigned char>(b[0]) == 0xFF && (static_cast<unsigned char>(b[1]) & 0xE0) == 0xE0;
     if (!id3 && !frame) {
         error = "not an MP3 file";
         return false;

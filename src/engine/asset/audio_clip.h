@@ -24,7 +24,7 @@ public:
     const std::string& Bytes() const { return bytes_; }
     int Frequency() const { return frequency_; }  // 0 when the header does not say
     int Channels() const { return channels_; }
-    long Samples() const { return samples_; }     // per channel; 0 when unknown
+    long Samples() const { return samples_; }  // per channel; 0 when unknown
     float Length() const { return frequency_ > 0 ? static_cast<float>(samples_) / static_cast<float>(frequency_) : 0; }
 
 private:

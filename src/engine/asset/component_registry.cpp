@@ -33,7 +33,8 @@ const ComponentType* ComponentType::Base() const {
     return base == this ? nullptr : base;
 }
 
-ComponentType& ComponentRegistry::Add(std::string name, std::type_index type, std::function<Component*(SceneObject&)> add) {
+ComponentType& ComponentRegistry::Add(std::string name, std::type_index type,
+                                      std::function<Component*(SceneObject&)> add) {
     for (ComponentType& e : Entries()) {
         if (e.Name() != name) continue;
         if (e.Type() == type) return e;

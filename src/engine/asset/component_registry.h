@@ -113,7 +113,9 @@ ComponentType& ComponentType::Field(std::string name, V C::*member) {
         if (!Codec::Parse(j, p, slot->value)) return nullptr;
         return slot;
     };
-    info.write = [member](const Component& c, FieldWriter& w) { return Codec::Write(static_cast<const C&>(c).*member, w); };
+    info.write = [member](const Component& c, FieldWriter& w) {
+        return Codec::Write(static_cast<const C&>(c).*member, w);
+    };
     fields_.push_back(std::move(info));
     return *this;
 }

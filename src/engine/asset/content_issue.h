@@ -13,7 +13,7 @@ namespace engine {
 struct ContentIssue {
     std::string pointer;  // JSON pointer of the value at fault ("" for the whole file)
     std::string message;
-    int line = 0;         // when known without the text (syntax errors)
+    int line = 0;  // when known without the text (syntax errors)
 };
 
 // "file:line: message", the line looked up in `text` when the issue does not carry it.

@@ -26,8 +26,8 @@
 #include "engine/asset/asset_kind.h"
 #include "engine/asset/tree_links.h"
 #include "engine/core/color.h"
-#include "engine/core/rect.h"
 #include "engine/core/component.h"
+#include "engine/core/rect.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
@@ -372,8 +372,12 @@ template <typename C>
 struct FieldCodec<C*, std::enable_if_t<std::is_base_of_v<Component, C>>> {
     using Stored = ComponentLink;
     static std::string Name() { return "reference to " + TypeName<C>(); }
-    static bool Parse(const Json& j, FieldParser& p, ComponentLink& out) { return detail::ParseComponentRef<C>(j, p, out); }
-    static C* Resolve(ComponentLink link, const InstanceLinks& links) { return dynamic_cast<C*>(links.ComponentAt(link)); }
+    static bool Parse(const Json& j, FieldParser& p, ComponentLink& out) {
+        return detail::ParseComponentRef<C>(j, p, out);
+    }
+    static C* Resolve(ComponentLink link, const InstanceLinks& links) {
+        return dynamic_cast<C*>(links.ComponentAt(link));
+    }
     static OrderedJson Write(const C* c, FieldWriter& w) { return detail::WriteComponentRef(c, w); }
 };
 
@@ -381,7 +385,9 @@ template <typename C>
 struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
     using Stored = ComponentLink;
     static std::string Name() { return "reference to " + TypeName<C>(); }
-    static bool Parse(const Json& j, FieldParser& p, ComponentLink& out) { return detail::ParseComponentRef<C>(j, p, out); }
+    static bool Parse(const Json& j, FieldParser& p, ComponentLink& out) {
+        return detail::ParseComponentRef<C>(j, p, out);
+    }
     static Ref<C> Resolve(ComponentLink link, const InstanceLinks& links) {
         return dynamic_cast<C*>(links.ComponentAt(link));
     }

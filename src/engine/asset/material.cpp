@@ -36,16 +36,18 @@ std::shared_ptr<Material> Material::Read(std::string_view text, std::vector<Cont
             m->properties_[it.key()] = vec;
         } else if (v.is_object() && v.size() == 1 && v.contains("color") && v["color"].is_array() &&
                    (v["color"].size() == 3 || v["color"].size() == 4) &&
-                   std::all_of(v["color"].begin(), v["color"].end(), [](const nlohmann::json& x) { return x.is_number(); })) {
+                   std::all_of(v["color"].begin(), v["color"].end(),
+                               [](const nlohmann::json& x) { return x.is_number(); })) {
             const auto& c = v["color"];
-            m->properties_[it.key()] =
-                Color{c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c.size() == 4 ? c[3].get<float>() : 1.0f};
+            m->properties_[it.key()] = Color{c[0].get<float>(), c[1].get<float>(), c[2].get<float>(),
+                                             c.size() == 4 ? c[3].get<float>() : 1.0f};
         } else if (v.is_object() && v.size() == 1 && v.contains("asset") && v["asset"].is_string() &&
                    !v["asset"].get<std::string>().empty()) {
             m->refs_.push_back({v["asset"].get<std::string>(), AssetKind::Texture2D, at + "/asset", nullptr});
             m->properties_[it.key()] = TextureSlot{static_cast<int>(m->refs_.size() - 1)};
         } else {
-            issues.push_back({at, "a property is a number, [x, y, z, w], {\"color\": [r, g, b, a]} or {\"asset\": \"path\"}"});
+            issues.push_back(
+                {at, "a property is a number, [x, y, z, w], {\"color\": [r, g, b, a]} or {\"asset\": \"path\"}"});
         }
     }
     return m;

@@ -35,7 +35,8 @@ public:
         tree_.nodes_.emplace_back();
         tree_.nodes_[index].parent = parent;
         // The name first, whatever the key order: problems below name the object by its path.
-        if (auto name = j.find("name"); name != j.end() && name->is_string()) tree_.nodes_[index].name = name->get<std::string>();
+        if (auto name = j.find("name"); name != j.end() && name->is_string())
+            tree_.nodes_[index].name = name->get<std::string>();
         if (parent >= 0) {
             tree_.nodes_[parent].children.push_back(index);
         } else {
@@ -46,14 +47,17 @@ public:
             const Json& v = it.value();
             Node& n = tree_.nodes_[index];
             if (it.key() == "name") {
-                if (v.is_string()) n.name = v.get<std::string>(); else Problem(at, "\"name\" expects a text");
+                if (v.is_string()) n.name = v.get<std::string>();
+                else Problem(at, "\"name\" expects a text");
             } else if (it.key() == "tag") {
-                if (v.is_string()) n.tag = v.get<std::string>(); else Problem(at, "\"tag\" expects a text");
+                if (v.is_string()) n.tag = v.get<std::string>();
+                else Problem(at, "\"tag\" expects a text");
             } else if (it.key() == "layer") {
                 if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32) n.layer = v.get<int>();
                 else Problem(at, "\"layer\" expects a whole number from 0 to 31");
             } else if (it.key() == "active") {
-                if (v.is_boolean()) n.active = v.get<bool>(); else Problem(at, "\"active\" expects true or false");
+                if (v.is_boolean()) n.active = v.get<bool>();
+                else Problem(at, "\"active\" expects true or false");
             } else if (it.key() == "transform") {
                 ReadTransform(v, at, index);
             } else if (it.key() == "components") {
@@ -142,8 +146,8 @@ public:
                 return true;
             }
         }
-        Fail("the object '" + NodePath(node) + "' has no component " + (ordinal > 0 ? "#" + std::to_string(ordinal) + " " : "") +
-             "of type " + std::string(typeName));
+        Fail("the object '" + NodePath(node) + "' has no component " +
+             (ordinal > 0 ? "#" + std::to_string(ordinal) + " " : "") + "of type " + std::string(typeName));
         return false;
     }
 
@@ -227,7 +231,8 @@ private:
             }
             const ComponentType* entry = ComponentRegistry::Find(type->get<std::string>());
             if (!entry) {
-                Problem(at + "/type", ObjectText(index) + "unknown component type \"" + type->get<std::string>() + "\"");
+                Problem(at + "/type",
+                        ObjectText(index) + "unknown component type \"" + type->get<std::string>() + "\"");
                 continue;
             }
             if (!entry->CanCreate()) {
@@ -393,7 +398,8 @@ public:
         return true;
     }
 
-    bool ComponentPath(const Component* component, std::string& objectPath, std::string& typeName, int& ordinal) override {
+    bool ComponentPath(const Component* component, std::string& objectPath, std::string& typeName,
+                       int& ordinal) override {
         const SceneObject* owner = component->Owner();
         if (!owner || !ObjectPath(owner, objectPath)) return false;
         if (component == owner->GetTransform()) {

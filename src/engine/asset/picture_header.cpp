@@ -30,8 +30,8 @@ bool IsBmp(std::span<const std::uint8_t> b) { return b.size() >= 2 && b[0] == 'B
 bool IsTga(std::span<const std::uint8_t> b) {
     if (b.size() < 18) return false;
     const std::uint8_t mapType = b[1], imageType = b[2], depth = b[16];
-    const bool typeOk = imageType == 1 || imageType == 2 || imageType == 3 || imageType == 9 || imageType == 10 ||
-                        imageType == 11;
+    const bool typeOk =
+        imageType == 1 || imageType == 2 || imageType == 3 || imageType == 9 || imageType == 10 || imageType == 11;
     const bool depthOk = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
     return mapType <= 1 && typeOk && depthOk;
 }
@@ -131,8 +131,8 @@ bool PictureHeader::Read(std::span<const std::uint8_t> bytes, PictureHeader& out
     }
     if (!ok) return false;
     if (w <= 0 || h <= 0) {
-        error = std::string("the ") + PictureFormatName(out.format) + " header gives a size of " + std::to_string(w) + " x " +
-                std::to_string(h);
+        error = std::string("the ") + PictureFormatName(out.format) + " header gives a size of " + std::to_string(w) +
+                " x " + std::to_string(h);
         return false;
     }
     if (w > kMaxSide || h > kMaxSide || w * h > kMaxPixels) {

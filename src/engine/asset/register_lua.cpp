@@ -17,19 +17,16 @@ namespace {
 
 const Registrar kRegistration([] {
     using lua::Class;
-    Class<Asset>("Asset")
-        .Base<Object>()
-        .Property("name", &Asset::Name)
-        .Property("assetPath", &Asset::AssetPath);
-    Class<TextAsset>("TextAsset")
-        .Base<Asset>()
-        .Property("text", &TextAsset::Text)
-        .Property("bytes", &TextAsset::Text);
+    Class<Asset>("Asset").Base<Object>().Property("name", &Asset::Name).Property("assetPath", &Asset::AssetPath);
+    Class<TextAsset>("TextAsset").Base<Asset>().Property("text", &TextAsset::Text).Property("bytes", &TextAsset::Text);
     Class<Prefab>("Prefab")
         .Base<Asset>()
         .Method("Instantiate", [](const Prefab& p) { return p.Instantiate(); })
         .Method("Instantiate", [](const Prefab& p, SceneObject* parent) { return p.Instantiate(parent); });
-    Class<Texture2D>("Texture2D").Base<Asset>().Property("width", &Texture2D::Width).Property("height", &Texture2D::Height);
+    Class<Texture2D>("Texture2D")
+        .Base<Asset>()
+        .Property("width", &Texture2D::Width)
+        .Property("height", &Texture2D::Height);
     Class<Sprite>("Sprite").Base<Asset>();
     Class<AudioClip>("AudioClip").Base<Asset>();
     Class<Material>("Material").Base<Asset>();
@@ -37,7 +34,8 @@ const Registrar kRegistration([] {
     // Placing a template: Instantiate(prefab [, parent]).
     Class<Object>()
         .Function("Instantiate", [](const Prefab* p) { return p ? p->Instantiate() : nullptr; })
-        .Function("Instantiate", [](const Prefab* p, SceneObject* parent) { return p ? p->Instantiate(parent) : nullptr; });
+        .Function("Instantiate",
+                  [](const Prefab* p, SceneObject* parent) { return p ? p->Instantiate(parent) : nullptr; });
 });
 
 }  // namespace

@@ -33,7 +33,8 @@ bool ReadMesh(const nlohmann::json& m, SpriteMesh& mesh, std::vector<ContentIssu
     for (std::size_t i = 0; i < triangles->size(); ++i) {
         const auto& t = (*triangles)[i];
         if (!t.is_number_unsigned() || t.get<std::uint64_t>() > 65535) {
-            issues.push_back({"/mesh/triangles/" + std::to_string(i), "a triangle index is a whole number up to 65535"});
+            issues.push_back(
+                {"/mesh/triangles/" + std::to_string(i), "a triangle index is a whole number up to 65535"});
             return false;
         }
         mesh.triangles.push_back(static_cast<std::uint16_t>(t.get<std::uint64_t>()));
@@ -68,7 +69,8 @@ bool SpriteDescription::Read(std::string_view text, SpriteDescription& out, std:
             if (v.is_number() && v.get<float>() > 0) out.pixelsPerUnit = v.get<float>();
             else issues.push_back({at, "\"pixelsPerUnit\" expects a positive number"});
         } else if (it.key() == "border") {
-            if (Numbers(v, 4, n) && n[0] >= 0 && n[1] >= 0 && n[2] >= 0 && n[3] >= 0) out.border = {n[0], n[1], n[2], n[3]};
+            if (Numbers(v, 4, n) && n[0] >= 0 && n[1] >= 0 && n[2] >= 0 && n[3] >= 0)
+                out.border = {n[0], n[1], n[2], n[3]};
             else issues.push_back({at, "\"border\" expects [left, bottom, right, top], none negative"});
         } else if (it.key() == "mesh") {
             SpriteMesh mesh;
@@ -81,16 +83,18 @@ bool SpriteDescription::Read(std::string_view text, SpriteDescription& out, std:
     return issues.size() == before;
 }
 
-std::shared_ptr<Sprite> Sprite::Make(std::shared_ptr<Texture2D> texture, const SpriteDescription& d, std::string& error) {
+std::shared_ptr<Sprite> Sprite::Make(std::shared_ptr<Texture2D> texture, const SpriteDescription& d,
+                                     std::string& error) {
     if (!texture) {
         error = "the sprite has no texture";
         return nullptr;
     }
-    const Rect rect = d.rect.value_or(Rect{0, 0, static_cast<float>(texture->Width()), static_cast<float>(texture->Height())});
+    const Rect rect =
+        d.rect.value_or(Rect{0, 0, static_cast<float>(texture->Width()), static_cast<float>(texture->Height())});
     if (rect.x < 0 || rect.y < 0 || rect.XMax() > static_cast<float>(texture->Width()) ||
         rect.YMax() > static_cast<float>(texture->Height())) {
-        error = "the rectangle leaves the " + std::to_string(texture->Width()) + "x" + std::to_string(texture->Height()) +
-                " texture";
+        error = "the rectangle leaves the " + std::to_string(texture->Width()) + "x" +
+                std::to_string(texture->Height()) + " texture";
         return nullptr;
     }
     if (d.border.left + d.border.right > rect.width || d.border.bottom + d.border.top > rect.height) {

@@ -69,7 +69,8 @@ void AudioController::Update() {
         }
         return !Output().VoicePlaying(p.voice);
     });
-    const bool musicHeld = allPaused_ || musicPaused_ || (musicItem_ && musicItem_->Category() && musicItem_->Category()->Paused());
+    const bool musicHeld =
+        allPaused_ || musicPaused_ || (musicItem_ && musicItem_->Category() && musicItem_->Category()->Paused());
     bool musicGone = !music_.empty() && !musicHeld && !Output().MusicPlaying();  // ended, it did not loop
     for (const Playing& p : playing_)
         if (p.voice == 0 && p.attached && !p.parent) musicGone = true;

@@ -30,8 +30,8 @@ template <typename T, typename From>
 T* CachedCast(From* p) {
     if (!p) return nullptr;
     const std::type_info& type = typeid(*p);
-    auto& slot = cached_cast_detail::gSlots<T>[(reinterpret_cast<std::uintptr_t>(&type) >> 4) %
-                                               cached_cast_detail::kSlots];
+    auto& slot =
+        cached_cast_detail::gSlots<T>[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % cached_cast_detail::kSlots];
     if (slot.type == &type) {
         if (!slot.ok) return nullptr;
         return reinterpret_cast<T*>(const_cast<char*>(reinterpret_cast<const char*>(p)) + slot.offset);

@@ -111,9 +111,9 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool live_ = false;           // OnEnable ran and OnDisable has not
+    bool live_ = false;  // OnEnable ran and OnDisable has not
     bool startQueued_ = false;
-    unsigned char absentHooks_ = 0;  // hooks found not overridden (see Engine::Hook)
+    unsigned char absentHooks_ = 0;         // hooks found not overridden (see Engine::Hook)
     unsigned char absentContactHooks_ = 0;  // ContactHook bits found not overridden
     int slots_[4] = {-1, -1, -1, -1};
 };

@@ -175,7 +175,8 @@ void Engine::Shutdown() {
         for (const auto& c : o->components_) all.emplace_back(c.get());
     });
     for (auto& ref : all) {
-        if (Component* c = ref.Get(); c && c->live_) detail::GuardHook(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
+        if (Component* c = ref.Get(); c && c->live_)
+            detail::GuardHook(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
     }
     for (auto& scene : loaded_) UnloadScene(scene.get());
     UnloadScene(persistent_.get());
@@ -205,7 +206,8 @@ void Engine::SetFocus(bool focused) {
         for (const auto& c : o->components_) all.emplace_back(c.get());
     });
     for (auto& ref : all) {
-        if (Component* c = ref.Get(); c && c->live_) detail::GuardHook(c, "OnApplicationFocus", [c, focused] { c->OnApplicationFocus(focused); });
+        if (Component* c = ref.Get(); c && c->live_)
+            detail::GuardHook(c, "OnApplicationFocus", [c, focused] { c->OnApplicationFocus(focused); });
     }
 }
 
@@ -215,7 +217,8 @@ void Engine::SetPaused(bool paused) {
         for (const auto& c : o->components_) all.emplace_back(c.get());
     });
     for (auto& ref : all) {
-        if (Component* c = ref.Get(); c && c->live_) detail::GuardHook(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
+        if (Component* c = ref.Get(); c && c->live_)
+            detail::GuardHook(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
     }
 }
 

@@ -215,7 +215,7 @@ private:
     long fixedStepCount_ = 0;
     bool inFixedStep_ = false;
     int targetFrameRate_ = 60;
-    double idleFor_ = -1;          // this frame's IdleUntilWoken; < 0: none asked
+    double idleFor_ = -1;           // this frame's IdleUntilWoken; < 0: none asked
     std::uint64_t frameWakes_ = 0;  // MainThreadQueue's wake count when this frame began
     // run state
     bool quitRequested_ = false, shuttingDown_ = false, shutDown_ = false;

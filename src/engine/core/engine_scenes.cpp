@@ -64,7 +64,8 @@ std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int buildIndex, LoadScene
     for (const auto& e : registered_) {
         if (e.buildIndex == buildIndex) return LoadSceneAsync(e.name, mode);
     }
-    Log::Error("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded because it is not registered");
+    Log::Error("Scene with build index " + std::to_string(buildIndex) +
+               " couldn't be loaded because it is not registered");
     return nullptr;
 }
 

@@ -34,7 +34,9 @@ public:
 
     // Two empty references are equal, as two destroyed targets are (both read as "none").
     template <typename U>
-    bool operator==(const Ref<U>& o) const { return Get() == o.Get(); }
+    bool operator==(const Ref<U>& o) const {
+        return Get() == o.Get();
+    }
     bool operator==(std::nullptr_t) const { return Get() == nullptr; }
     bool operator==(const T* p) const { return Get() == p; }
 

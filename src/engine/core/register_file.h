@@ -13,8 +13,8 @@
 #error "TORVANE_REGISTER_FILE() belongs in a register_*.cpp file of a torvane_library folder"
 #endif
 
-#define TORVANE_REGISTER_FILE()                        \
-    extern "C" {                                       \
-    [[gnu::used]] char TORVANE_REGISTER_ANCHOR = 0;    \
-    }                                                  \
+#define TORVANE_REGISTER_FILE()                     \
+    extern "C" {                                    \
+    [[gnu::used]] char TORVANE_REGISTER_ANCHOR = 0; \
+    }                                               \
     static_assert(true)

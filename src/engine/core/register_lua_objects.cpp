@@ -80,13 +80,15 @@ void RegisterObjects() {
         .Property("sceneName", [](const SceneObject& o) { return o.GetScene() ? o.GetScene()->Name() : std::string(); })
         .Method("SetActive", &SceneObject::SetActive)
         .Method("CompareTag", &SceneObject::CompareTag)
-        .Method("GetChild", [](const SceneObject& o, int i) { return i < 0 ? nullptr : o.Child(static_cast<std::size_t>(i)); })
+        .Method("GetChild",
+                [](const SceneObject& o, int i) { return i < 0 ? nullptr : o.Child(static_cast<std::size_t>(i)); })
         .Method("FindChild", &SceneObject::FindChild)
         .Method("SendMessage", [](SceneObject& o, std::string_view method) { return o.SendMessage(method); })
         .Method("SendMessage", &SceneObject::SendMessage)
         .Method("GetComponent", GetComponentByType)
         .Method("GetComponents", GetComponentsByType)
-        .Method("GetComponentInChildren", [](SceneObject& o, TypeArg t) { return GetComponentInChildrenByType(o, t, false); })
+        .Method("GetComponentInChildren",
+                [](SceneObject& o, TypeArg t) { return GetComponentInChildrenByType(o, t, false); })
         .Method("GetComponentInChildren", GetComponentInChildrenByType)
         .Method("AddComponent", AddComponentByType);
 
@@ -97,7 +99,8 @@ void RegisterObjects() {
         .Property("name", &Component::Name)
         .Property("enabled", &Component::Enabled, &Component::SetEnabled)
         .Property("isActiveAndEnabled", &Component::IsActiveAndEnabled)
-        .Method("GetComponent", [](const Component& c, TypeArg t) { return c.Owner() ? GetComponentByType(*c.Owner(), t) : nullptr; })
+        .Method("GetComponent",
+                [](const Component& c, TypeArg t) { return c.Owner() ? GetComponentByType(*c.Owner(), t) : nullptr; })
         .Method("CancelInvoke", [](Component& c) { c.CancelInvoke(); })
         .Method("CancelInvoke", [](Component& c, std::string_view name) { c.CancelInvoke(name); })
         .Method("IsInvoking", &Component::IsInvoking);

@@ -43,15 +43,14 @@ void RegisterRun() {
     Class<SceneLoading>("SceneManager")
         .Function("LoadScene",
                   [](std::string_view name) { return Engine::Get().LoadSceneAsync(name).get() != nullptr; })
-        .Function("LoadSceneByIndex",
-                  [](int index) { return Engine::Get().LoadSceneAsync(index).get() != nullptr; })
+        .Function("LoadSceneByIndex", [](int index) { return Engine::Get().LoadSceneAsync(index).get() != nullptr; })
         .Function("HasScene", [](std::string_view name) { return Engine::Get().HasScene(name); })
         .Function("GetActiveScene", []() { return Engine::Get().ActiveScene(); })
         .StaticProperty("sceneCountInBuild", []() { return Engine::Get().SceneCountInBuild(); });
 
-    Class<Engine>("Engine")
-        .Function("Quit", []() { Engine::Get().Quit(0); })
-        .Function("Quit", [](int code) { Engine::Get().Quit(code); });
+    Class<Engine>("Engine").Function("Quit", []() { Engine::Get().Quit(0); }).Function("Quit", [](int code) {
+        Engine::Get().Quit(code);
+    });
 }
 
 const Registrar kRegistration(RegisterRun);

@@ -27,7 +27,8 @@ const Registrar kRegistration([] {
         .Property("root", &Transform::Root)
         .Method("SetParent", [](Transform& t, Alive<Transform> p) { t.SetParent(p.ptr); })
         .Method("SetParent", [](Transform& t, Alive<Transform> p, bool stays) { t.SetParent(p.ptr, stays); })
-        .Method("GetChild", [](const Transform& t, int i) { return i < 0 ? nullptr : t.GetChild(static_cast<std::size_t>(i)); })
+        .Method("GetChild",
+                [](const Transform& t, int i) { return i < 0 ? nullptr : t.GetChild(static_cast<std::size_t>(i)); })
         .Method("Find", &Transform::Find)
         .Method("IsChildOf", &Transform::IsChildOf)
         .Method("Translate", [](Transform& t, Vector3 d) { t.Translate(d); })

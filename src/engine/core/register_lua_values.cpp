@@ -80,7 +80,10 @@ void RegisterValues() {
         .Property("eulerAngles", &Quaternion::EulerAngles)
         .StaticProperty("identity", &Quaternion::Identity)
         .Function("Euler", [](Vector3 degrees) { return Quaternion::Euler(degrees); })
-        .Function("Euler", [](float x, float y, float z) { return Quaternion::Euler({x, y, z}); })
+        .Function("Euler",
+                  [](float x, float y, float z) {
+                      return Quaternion::Euler({x, y, z});
+                  })
         .Function("AngleAxis", &Quaternion::AngleAxis)
         .Method("Inverse", &Quaternion::Inverse)
         .Meta("__mul", [](const Quaternion& a, const Quaternion& b) { return a * b; })
@@ -88,8 +91,14 @@ void RegisterValues() {
 
     Class<Color>("Color")
         .Constructor<>("New")
-        .Function("New", [](float r, float g, float b) { return Color{r, g, b, 1}; })
-        .Function("New", [](float r, float g, float b, float a) { return Color{r, g, b, a}; })
+        .Function("New",
+                  [](float r, float g, float b) {
+                      return Color{r, g, b, 1};
+                  })
+        .Function("New",
+                  [](float r, float g, float b, float a) {
+                      return Color{r, g, b, a};
+                  })
         .Field("r", &Color::r)
         .Field("g", &Color::g)
         .Field("b", &Color::b)
@@ -107,10 +116,11 @@ void RegisterValues() {
 
     Class<Color32>("Color32")
         .Constructor<>("New")
-        .Function("New", [](int r, int g, int b, int a) {
-            auto byte = [](int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
-            return Color32{byte(r), byte(g), byte(b), byte(a)};
-        })
+        .Function("New",
+                  [](int r, int g, int b, int a) {
+                      auto byte = [](int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
+                      return Color32{byte(r), byte(g), byte(b), byte(a)};
+                  })
         .Field("r", &Color32::r)
         .Field("g", &Color32::g)
         .Field("b", &Color32::b)

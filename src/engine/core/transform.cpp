@@ -126,7 +126,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     SceneObject* newParent = parent ? parent->Owner() : nullptr;
     if (newParent == o->Parent()) return;
     if (parent && parent->IsChildOf(this)) {
-        Log::Error("SetParent: '" + o->Name() + "' cannot become a child of its own descendant '" + newParent->Name() + "'");
+        Log::Error("SetParent: '" + o->Name() + "' cannot become a child of its own descendant '" + newParent->Name() +
+                   "'");
         return;
     }
     const Vector3 worldPos = Position();

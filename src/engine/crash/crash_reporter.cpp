@@ -70,14 +70,13 @@ int LevelOf(LogType type) {
 }
 
 bool ValidAppId(const std::string& id) {
-    return id.size() == 10 &&
-           std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
+    return id.size() == 10 && std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
 }
 
 // Keeps the signal-time snapshot in step with the state. Called with the state lock held.
 void PublishLocked(const State& s) {
-    crash_writer::SetHeader("app id: " + s.appId + "\nuser id: " + s.userId +
-                            "\nscene: " + std::to_string(s.scene) + "\n");
+    crash_writer::SetHeader("app id: " + s.appId + "\nuser id: " + s.userId + "\nscene: " + std::to_string(s.scene) +
+                            "\n");
 }
 
 std::string ClientLogText(const std::deque<std::string>& lines) {
@@ -148,9 +147,9 @@ void Report(const std::string& text, const std::string& stack, LogType type) {
             if (count == 1) {
                 entry = "==== report " + head + "\n" + "level: " + CrashLevelName(level) + " (" +
                         std::to_string(level) + ")\n" + "app id: " + s.appId + "\nuser id: " + s.userId +
-                        "\nscene: " + std::to_string(s.scene) + "\n" + "message: " + text + "\n" +
-                        "stack trace:\n" + stack + (stack.empty() || stack.back() == '\n' ? "" : "\n") +
-                        "client log:\n" + ClientLogText(s.clientLog) + "====\n";
+                        "\nscene: " + std::to_string(s.scene) + "\n" + "message: " + text + "\n" + "stack trace:\n" +
+                        stack + (stack.empty() || stack.back() == '\n' ? "" : "\n") + "client log:\n" +
+                        ClientLogText(s.clientLog) + "====\n";
                 // One entry may take a quarter of the file at most: a huge message must not
                 // push every other report out.
                 if (entry.size() > CrashReporter::kReportFileMax / 4) {
@@ -158,8 +157,8 @@ void Report(const std::string& text, const std::string& stack, LogType type) {
                     entry += "\n(cut)\n====\n";
                 }
             } else if (PowerOfTwo(count)) {
-                entry = "==== repeat " + head + ": seen " + std::to_string(count) + " times: " +
-                        text.substr(0, 200) + "\n";
+                entry =
+                    "==== repeat " + head + ": seen " + std::to_string(count) + " times: " + text.substr(0, 200) + "\n";
             }
         }
         if (!entry.empty()) {
@@ -238,8 +237,7 @@ void CrashReporter::Init(std::string appId) {
         s.listener = id;
     }
     if (!valid) {
-        engine::Log::Warning("CrashReporter: app id '" + shown +
-                             "' is not 10 hex digits; reports carry it as given");
+        engine::Log::Warning("CrashReporter: app id '" + shown + "' is not 10 hex digits; reports carry it as given");
     }
 }
 

@@ -74,7 +74,8 @@ bool Base64Decode(std::string_view text, std::string& bytes) {
     if (text.size() % 4 != 0) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        const bool digit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+        const bool digit =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
         // '=' only as the padding at the very end.
         if (!digit && !(c == '=' && i + 2 >= text.size() && (i + 1 == text.size() || text[i + 1] == '='))) return false;
     }
@@ -170,10 +171,10 @@ bool PublicKey::Parse(std::string_view text, PublicKey& out, std::string* why) {
 bool PublicKey::Verify(std::string_view data, std::string_view signature) const {
     if (!key_ || signature.size() != kSignatureSize) return false;
     std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
-    const bool ok = ctx &&
-                    EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, static_cast<EVP_PKEY*>(key_)) == 1 &&
-                    EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
-                                     reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
+    const bool ok =
+        ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, static_cast<EVP_PKEY*>(key_)) == 1 &&
+        EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
+                         reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
     ERR_clear_error();
     return ok;
 }

@@ -9,8 +9,8 @@
 namespace engine {
 
 struct SigningKeyPair {
-    std::string privatePem;  // PKCS#8 "PRIVATE KEY"
-    std::string publicPem;   // "PUBLIC KEY"
+    std::string privatePem;    // PKCS#8 "PRIVATE KEY"
+    std::string publicPem;     // "PUBLIC KEY"
     std::string publicBase64;  // the 32 raw key bytes in base64, one line for a settings file
 };
 

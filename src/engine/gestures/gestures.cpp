@@ -232,9 +232,7 @@ void Gestures::Unsubscribe(GestureKind kind, ListenerId id) {
 
 void Gestures::SetPinchKey(KeyCode key) { G().pinchKey = key; }
 
-void Gestures::SetPickCamera(Camera* camera) {
-    G().pickCamera = camera;
-}
+void Gestures::SetPickCamera(Camera* camera) { G().pickCamera = camera; }
 
 Camera* Gestures::PickCamera() { return G().pickCamera.Get(); }
 

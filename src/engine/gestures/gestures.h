@@ -37,12 +37,12 @@ enum class GestureKind { Swipe, Drag, SimpleTap, Pinch, Count };
 
 struct Gesture {
     GestureKind kind = GestureKind::Swipe;
-    int touchCount = 0;        // fingers down (2 for the mouse's pinch)
-    Vector2 position{};        // the finger (a pinch: the midpoint)
-    Vector2 startPosition{};   // where it went down
-    Vector2 deltaPosition{};   // movement since the last event, in pixels
-    float deltaPinch = 0;      // change of the distance between the fingers, in pixels
-    float actionTime = 0;      // seconds since the finger went down
+    int touchCount = 0;       // fingers down (2 for the mouse's pinch)
+    Vector2 position{};       // the finger (a pinch: the midpoint)
+    Vector2 startPosition{};  // where it went down
+    Vector2 deltaPosition{};  // movement since the last event, in pixels
+    float deltaPinch = 0;     // change of the distance between the fingers, in pixels
+    float actionTime = 0;     // seconds since the finger went down
     SceneObject* pickedObject = nullptr;
 };
 
@@ -61,7 +61,7 @@ public:
     static inline bool ignoreOverUi = true;
     static void SetPinchKey(KeyCode key);
     static void SetPickCamera(Camera* camera);  // null: the main camera again
-    static Camera* PickCamera();                 // the one set, or null
+    static Camera* PickCamera();                // the one set, or null
 
     // The object the picking camera shows at a screen point, or null.
     static SceneObject* Pick(Vector2 screenPoint);

@@ -21,7 +21,9 @@ GuiBackend& Gui::Backend() { return gBackend ? *gBackend : Recorder(); }
 
 void Gui::Label(const Rect& rect, std::string_view text) { Backend().Label(rect, text, GuiStyle::Current()); }
 
-bool Gui::Button(const Rect& rect, std::string_view label) { return Backend().Button(rect, label, GuiStyle::Current()); }
+bool Gui::Button(const Rect& rect, std::string_view label) {
+    return Backend().Button(rect, label, GuiStyle::Current());
+}
 
 void Gui::Box(const Rect& rect, std::string_view text) { Backend().Box(rect, text, GuiStyle::Current()); }
 

@@ -16,11 +16,11 @@ enum class GuiItemKind { Label, Button, Box, Window, ScrollView, TextField };
 
 struct GuiItem {
     GuiItemKind kind = GuiItemKind::Label;
-    Rect rect;              // empty for laid-out items
+    Rect rect;  // empty for laid-out items
     bool laidOut = false;
-    std::string text;       // label, caption, window title or text field name
-    std::string value;      // a text field's contents
-    int window = -1;        // id of the window it is in; -1 = none (a window's own id for a window)
+    std::string text;   // label, caption, window title or text field name
+    std::string value;  // a text field's contents
+    int window = -1;    // id of the window it is in; -1 = none (a window's own id for a window)
     Color color;
     int fontSize = 0;
 };
@@ -50,12 +50,13 @@ public:
     bool TextField(const Rect& rect, std::string_view name, std::string& text, const GuiStyle& style) override;
 
 private:
-    void Record(GuiItemKind kind, const Rect& rect, bool laidOut, std::string_view text, int fontSize, const GuiStyle& style);
+    void Record(GuiItemKind kind, const Rect& rect, bool laidOut, std::string_view text, int fontSize,
+                const GuiStyle& style);
     bool TakePress(std::string_view label);
 
     std::vector<GuiItem> items_;
     int itemsFrame_ = -1;
-    std::vector<int> windows_;       // open windows, innermost last
+    std::vector<int> windows_;  // open windows, innermost last
     std::vector<std::string> presses_;
     struct Typing {
         std::string name, text;

@@ -8,7 +8,7 @@ namespace engine {
 
 struct GuiStyle {
     Color color = Color::White();
-    int labelFontSize = 0;   // 0 = the back-end's default size
+    int labelFontSize = 0;  // 0 = the back-end's default size
     int buttonFontSize = 0;
 
     // The style in use (main thread).

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/core/engine.h"
-#include "engine/log/log.h"
 #include "engine/core/process_reset.h"
+#include "engine/log/log.h"
 
 namespace engine {
 namespace {
@@ -16,8 +16,18 @@ constexpr int kMouseButtons = 3;
 
 struct Report {
     enum Kind {
-        KeyDown, KeyUp, MouseDown, MouseMove, MouseUp, ScrollBy, TouchDown, TouchMove, TouchUp, TouchCancel,
-        Text, Composition
+        KeyDown,
+        KeyUp,
+        MouseDown,
+        MouseMove,
+        MouseUp,
+        ScrollBy,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        TouchCancel,
+        Text,
+        Composition
     } kind;
     KeyCode key = KeyCode::None;
     Vector2 position{};
@@ -321,7 +331,9 @@ void Input::ReleaseMouseButton(int button) {
     if (ValidButton(button)) Queue({Report::MouseUp, KeyCode::None, {}, button});
 }
 void Input::Scroll(Vector2 delta) { Queue({Report::ScrollBy, KeyCode::None, delta, 0}); }
-void Input::PressTouch(int fingerId, Vector2 position) { Queue({Report::TouchDown, KeyCode::None, position, fingerId}); }
+void Input::PressTouch(int fingerId, Vector2 position) {
+    Queue({Report::TouchDown, KeyCode::None, position, fingerId});
+}
 void Input::MoveTouch(int fingerId, Vector2 position) { Queue({Report::TouchMove, KeyCode::None, position, fingerId}); }
 void Input::ReleaseTouch(int fingerId) { Queue({Report::TouchUp, KeyCode::None, {}, fingerId}); }
 void Input::CancelTouch(int fingerId) { Queue({Report::TouchCancel, KeyCode::None, {}, fingerId}); }

@@ -11,12 +11,22 @@ struct Named {
 };
 
 constexpr Named kNamed[] = {
-    {KeyCode::Backspace, "Backspace"}, {KeyCode::Tab, "Tab"},           {KeyCode::Return, "Return"},
-    {KeyCode::Escape, "Escape"},       {KeyCode::Space, "Space"},       {KeyCode::Delete, "Delete"},
-    {KeyCode::UpArrow, "UpArrow"},     {KeyCode::DownArrow, "DownArrow"}, {KeyCode::RightArrow, "RightArrow"},
-    {KeyCode::LeftArrow, "LeftArrow"}, {KeyCode::RightShift, "RightShift"}, {KeyCode::LeftShift, "LeftShift"},
-    {KeyCode::RightControl, "RightControl"}, {KeyCode::LeftControl, "LeftControl"},
-    {KeyCode::RightAlt, "RightAlt"},   {KeyCode::LeftAlt, "LeftAlt"},
+    {KeyCode::Backspace, "Backspace"},
+    {KeyCode::Tab, "Tab"},
+    {KeyCode::Return, "Return"},
+    {KeyCode::Escape, "Escape"},
+    {KeyCode::Space, "Space"},
+    {KeyCode::Delete, "Delete"},
+    {KeyCode::UpArrow, "UpArrow"},
+    {KeyCode::DownArrow, "DownArrow"},
+    {KeyCode::RightArrow, "RightArrow"},
+    {KeyCode::LeftArrow, "LeftArrow"},
+    {KeyCode::RightShift, "RightShift"},
+    {KeyCode::LeftShift, "LeftShift"},
+    {KeyCode::RightControl, "RightControl"},
+    {KeyCode::LeftControl, "LeftControl"},
+    {KeyCode::RightAlt, "RightAlt"},
+    {KeyCode::LeftAlt, "LeftAlt"},
 };
 
 const char* const kAlpha[] = {"Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4",

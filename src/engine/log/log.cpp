@@ -4,9 +4,9 @@
 
 #include <execinfo.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -90,7 +90,8 @@ void Log::AddSecret(std::string_view secret) {
     std::lock_guard lock(gSecretMutex);
     if (std::find(gSecrets.begin(), gSecrets.end(), secret) != gSecrets.end()) return;
     gSecrets.emplace_back(secret);
-    std::stable_sort(gSecrets.begin(), gSecrets.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    std::stable_sort(gSecrets.begin(), gSecrets.end(),
+                     [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     gHasSecrets = true;
 }
 

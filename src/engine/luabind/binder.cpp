@@ -117,7 +117,8 @@ void PushClassTable(lua_State* L, const std::string& name) {
     std::size_t start = 0;
     while (true) {
         const std::size_t dot = name.find('.', start);
-        const std::string_view part = std::string_view(name).substr(start, dot == std::string::npos ? dot : dot - start);
+        const std::string_view part =
+            std::string_view(name).substr(start, dot == std::string::npos ? dot : dot - start);
         SubTable(L, lua_gettop(L), part);
         lua_remove(L, -2);
         if (dot == std::string::npos) break;

@@ -25,8 +25,6 @@ std::vector<std::uint8_t> ByteReader::ReadBytes(std::size_t count) {
     return out;
 }
 
-std::vector<std::uint8_t> ByteReader::ReadRemaining(std::size_t max) {
-    return ReadBytes(std::min(max, Remaining()));
-}
+std::vector<std::uint8_t> ByteReader::ReadRemaining(std::size_t max) { return ReadBytes(std::min(max, Remaining())); }
 
 }  // namespace engine::lua

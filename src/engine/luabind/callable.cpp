@@ -8,9 +8,7 @@
 namespace engine::lua {
 namespace {
 
-int CallOne(lua_State* L) {
-    return Protect(L, static_cast<Callable*>(lua_touserdata(L, lua_upvalueindex(1))));
-}
+int CallOne(lua_State* L) { return Protect(L, static_cast<Callable*>(lua_touserdata(L, lua_upvalueindex(1)))); }
 
 std::string ArgumentTypes(lua_State* L) {
     std::string out;
@@ -79,12 +77,15 @@ namespace detail {
 
 void PushConvertError(lua_State* L, const Callable& c, const ConvertError& e) {
     luaL_where(L, 1);
-    const std::string text = "bad argument #" + std::to_string(e.Index()) + " to '" + c.FullName() + "' (" + e.what() + ")";
+    const std::string text =
+        "bad argument #" + std::to_string(e.Index()) + " to '" + c.FullName() + "' (" + e.what() + ")";
     lua_pushlstring(L, text.data(), text.size());
     lua_concat(L, 2);
 }
 
-void PushScriptError(lua_State* L, const LuaException& e) { lua_pushlstring(L, e.Message().data(), e.Message().size()); }
+void PushScriptError(lua_State* L, const LuaException& e) {
+    lua_pushlstring(L, e.Message().data(), e.Message().size());
+}
 
 void PushCppError(lua_State* L, const Callable& c, const std::exception& e) {
     luaL_where(L, 1);

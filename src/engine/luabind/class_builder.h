@@ -107,7 +107,8 @@ public:
     // A data member, read and written directly (read-only when const).
     template <typename M, typename C>
     ClassBuilder& Field(const std::string& name, M C::*member) {
-        info_.getters[name] = Keep(MakeCallable(name, [member](T* self) -> const M& { return self->*member; }, true));
+        info_.getters[name] = Keep(MakeCallable(
+            name, [member](T* self) -> const M& { return self->*member; }, true));
         if constexpr (!std::is_const_v<M> && std::is_copy_assignable_v<M>) {
             info_.setters[name] = Keep(MakeCallable(
                 name, [member](T* self, const M& value) { self->*member = value; }, true));
@@ -129,9 +130,11 @@ public:
     // A process-wide variable, read and written directly.
     template <typename V>
     ClassBuilder& StaticField(const std::string& name, V* variable) {
-        info_.staticGetters[name] = Keep(MakeCallable(name, [variable]() -> const V& { return *variable; }, false));
+        info_.staticGetters[name] = Keep(MakeCallable(
+            name, [variable]() -> const V& { return *variable; }, false));
         if constexpr (!std::is_const_v<V> && std::is_copy_assignable_v<V>) {
-            info_.staticSetters[name] = Keep(MakeCallable(name, [variable](const V& v) { *variable = v; }, false));
+            info_.staticSetters[name] = Keep(MakeCallable(
+                name, [variable](const V& v) { *variable = v; }, false));
         }
         return *this;
     }

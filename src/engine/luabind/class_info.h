@@ -59,10 +59,10 @@ struct ClassInfo {
     std::string name;  // Lua name; '.' separates the namespace tables ("LogSystem.LogDebug")
     std::type_index type = typeid(void);
     const std::type_info* typeInfo = &typeid(void);
-    std::uint16_t index = 0;  // position among all classes (ClassAt)
-    bool hidden = false;        // not placed in the global table (helper types)
+    std::uint16_t index = 0;                // position among all classes (ClassAt)
+    bool hidden = false;                    // not placed in the global table (helper types)
     void (*destroyValue)(void*) = nullptr;  // destroys an owned value of exactly this class
-    bool hasInstances = false;  // values of the class reach Lua (a metatable exists)
+    bool hasInstances = false;              // values of the class reach Lua (a metatable exists)
     // Its address keys, in each state's registry, the metatable of lent values (PushLent).
     char lentMetatableKey = 0;
 
@@ -73,15 +73,15 @@ struct ClassInfo {
 
     // Engine objects: identity and liveness come from engine::Object.
     bool isObject = false;
-    void* (*fromObject)(Object*) = nullptr;            // dynamic_cast, null when not this class
+    void* (*fromObject)(Object*) = nullptr;  // dynamic_cast, null when not this class
     // Components: finding them on an object. Creating them goes through the component
     // registry (engine/luabind/component_class.h), shared with prefabs.
     Component* (*findComponent)(const SceneObject*) = nullptr;
     std::vector<Component*> (*findComponents)(const SceneObject*) = nullptr;
 
     // Members declared on this class.
-    std::map<std::string, Overloads> methods;    // instance operations, called with self
-    std::map<std::string, Overloads> functions;  // static operations
+    std::map<std::string, Overloads> methods;                       // instance operations, called with self
+    std::map<std::string, Overloads> functions;                     // static operations
     std::map<std::string, Callable*> getters, setters;              // instance properties
     std::map<std::string, Callable*> staticGetters, staticSetters;  // static properties
     std::map<std::string, Overloads> metas;                         // "__add", "__tostring", ...

@@ -98,14 +98,16 @@ struct Convert {
         T* p = GetPointer(L, idx);
         if (!p) {
             if (lua_isnoneornil(L, idx)) ThrowTypeError(L, idx, Class()->name.c_str());
-            if (const Box* b = ToBox(L, idx); b && b->kind == Box::kExpired) throw ConvertError(idx, ExpiredText(b->Cls()));
+            if (const Box* b = ToBox(L, idx); b && b->kind == Box::kExpired)
+                throw ConvertError(idx, ExpiredText(b->Cls()));
             throw ConvertError(idx, "the " + Class()->name + " was destroyed");
         }
         return *p;
     }
     static std::string ExpiredText(const ClassInfo* have) {
         return "the " + have->name +
-               " was lent to a script for one call only, and that call has returned: copy out what is needed during the call";
+               " was lent to a script for one call only, and that call has returned: copy out what is needed during "
+               "the call";
     }
     template <typename V>
     static void Push(lua_State* L, V&& value) {
@@ -115,7 +117,9 @@ struct Convert {
 };
 
 template <typename T>
-concept BoxedClass = std::is_class_v<T> && requires { Convert<T>::kBoxed; };
+concept BoxedClass = std::is_class_v<T> && requires {
+    Convert<T>::kBoxed;
+};
 
 // Pointers to exposed classes: by reference.
 template <typename T>
@@ -488,5 +492,5 @@ void Convert<std::optional<T>>::Push(lua_State* L, const std::optional<T>& v) {
 
 }  // namespace engine::lua
 
-#include "engine/luabind/lua_calls.h"
 #include "engine/luabind/callable.h"
+#include "engine/luabind/lua_calls.h"

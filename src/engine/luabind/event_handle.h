@@ -15,9 +15,9 @@
 
 #include <cstddef>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <tuple>
-#include <stdexcept>
 #include <type_traits>
 #include <utility>
 

@@ -50,7 +50,8 @@ int FrameWaiter::Start(lua_State* L) {
 int FrameWaiter::WaitSeconds(lua_State* L) {
     FrameWaiter* self = Self(L);
     const double seconds = luaL_optnumber(L, 1, 0);
-    if (!self->started_.count(L)) return luaL_error(L, "coroutine.wait must run inside a coroutine made by coroutine.start");
+    if (!self->started_.count(L))
+        return luaL_error(L, "coroutine.wait must run inside a coroutine made by coroutine.start");
     const Clock now = self->Now();
     self->Record(L, Kind::Seconds, now.gameTime + seconds, now.frame);
     return lua_yield(L, 0);
@@ -59,7 +60,8 @@ int FrameWaiter::WaitSeconds(lua_State* L) {
 int FrameWaiter::Step(lua_State* L) {
     FrameWaiter* self = Self(L);
     const int frames = std::max(1, static_cast<int>(luaL_optinteger(L, 1, 1)));
-    if (!self->started_.count(L)) return luaL_error(L, "coroutine.step must run inside a coroutine made by coroutine.start");
+    if (!self->started_.count(L))
+        return luaL_error(L, "coroutine.step must run inside a coroutine made by coroutine.start");
     self->Record(L, Kind::Frames, 0, self->Now().frame + frames);
     return lua_yield(L, 0);
 }
@@ -77,13 +79,15 @@ int FrameWaiter::Stop(lua_State* L) {
 }
 
 void FrameWaiter::Record(lua_State* co, Kind kind, double until, int frame) {
-    waits_.erase(std::remove_if(waits_.begin(), waits_.end(), [co](const Wait& w) { return w.co == co; }), waits_.end());
+    waits_.erase(std::remove_if(waits_.begin(), waits_.end(), [co](const Wait& w) { return w.co == co; }),
+                 waits_.end());
     waits_.push_back({co, kind, until, frame});
     if (co == running_) recorded_ = true;
 }
 
 void FrameWaiter::Finish(lua_State* co) {
-    waits_.erase(std::remove_if(waits_.begin(), waits_.end(), [co](const Wait& w) { return w.co == co; }), waits_.end());
+    waits_.erase(std::remove_if(waits_.begin(), waits_.end(), [co](const Wait& w) { return w.co == co; }),
+                 waits_.end());
     auto it = started_.find(co);
     if (it == started_.end()) return;
     luaL_unref(L_, LUA_REGISTRYINDEX, it->second);
@@ -124,8 +128,8 @@ void FrameWaiter::Tick() {
     // Resumed coroutines record new waits; only the waits present now are looked at.
     std::vector<lua_State*> due;
     for (const Wait& w : waits_) {
-        const bool ready = w.kind == Kind::Seconds ? now.frame > w.frame && now.gameTime + 1e-9 >= w.until
-                                                   : now.frame >= w.frame;
+        const bool ready =
+            w.kind == Kind::Seconds ? now.frame > w.frame && now.gameTime + 1e-9 >= w.until : now.frame >= w.frame;
         if (ready) due.push_back(w.co);
     }
     for (lua_State* co : due) {

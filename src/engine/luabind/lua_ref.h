@@ -21,8 +21,8 @@ namespace detail {
 struct StateLife {
     lua_State* L = nullptr;
     std::atomic<bool> alive{true};
-    int traceback = LUA_NOREF;                     // registry slot of the message handler
-    int getter = LUA_NOREF;                        // registry slot of t[k] with metamethods
+    int traceback = LUA_NOREF;                            // registry slot of the message handler
+    int getter = LUA_NOREF;                               // registry slot of t[k] with metamethods
     std::thread::id thread = std::this_thread::get_id();  // the only thread that may touch L
 
     bool OnStateThread() const { return std::this_thread::get_id() == thread; }

@@ -245,7 +245,8 @@ LuaState* LuaState::Current() { return current; }
 
 LuaState::~LuaState() {
     if (current == this) current = nullptr;
-    if (Component* driver = driver_.Get(); driver && driverRoutine_ && Engine::Current()) driver->StopRoutine(driverRoutine_);
+    if (Component* driver = driver_.Get(); driver && driverRoutine_ && Engine::Current())
+        driver->StopRoutine(driverRoutine_);
     waiter_->Clear();
     // Listeners added by scripts would call into a closed state; take them off what is left.
     for (auto& [event, subs] : subscriptions_) {
@@ -302,8 +303,9 @@ void LuaState::BindAll() {
 void LuaState::RefreshDelegates() {
     for (auto it = subscriptions_.begin(); it != subscriptions_.end();) {
         auto& subs = it->second;
-        subs.erase(std::remove_if(subs.begin(), subs.end(), [](const Subscription& s) { return s.owner && !s.owner->alive; }),
-                   subs.end());
+        subs.erase(
+            std::remove_if(subs.begin(), subs.end(), [](const Subscription& s) { return s.owner && !s.owner->alive; }),
+            subs.end());
         it = subs.empty() ? subscriptions_.erase(it) : std::next(it);
     }
 }
@@ -388,7 +390,8 @@ void LuaState::CallChunk(int nresults) {
 
 LuaRef LuaState::DoString(std::string_view code, const std::string& chunkName) {
     detail::StackGuard guard(L_);
-    if (luaL_loadbuffer(L_, code.data(), code.size(), chunkName.c_str()) != 0) throw MakeException(lua_tostring(L_, -1));
+    if (luaL_loadbuffer(L_, code.data(), code.size(), chunkName.c_str()) != 0)
+        throw MakeException(lua_tostring(L_, -1));
     CallChunk(1);
     return LuaRef(L_, -1);
 }

@@ -123,7 +123,7 @@ private:
 
     void InstallLoaders();
     void PushDotted(std::string_view dottedName);  // pushes the value or nil; throws on script errors
-    void CallChunk(int nresults);                   // the chunk on top, errors thrown
+    void CallChunk(int nresults);                  // the chunk on top, errors thrown
 
     lua_State* L_ = nullptr;
     std::shared_ptr<detail::StateLife> life_;
@@ -138,7 +138,7 @@ private:
     bool started_ = false;
     bool bound_ = false;
     bool modulesOpen_ = false;
-    std::vector<int> metatableRefs_;  // by ClassInfo::index; LUA_NOREF until made
+    std::vector<int> metatableRefs_;           // by ClassInfo::index; LUA_NOREF until made
     std::vector<int> metatableWithoutGcRefs_;  // the same
 
     friend int HookSearcher(lua_State* L);

@@ -57,9 +57,7 @@ struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-Context* ContextOf(lua_State* L) {
-    return *static_cast<Context**>(lua_touserdata(L, lua_upvalueindex(1)));
-}
+Context* ContextOf(lua_State* L) { return *static_cast<Context**>(lua_touserdata(L, lua_upvalueindex(1))); }
 
 int AbsIndex(lua_State* L, int idx) { return idx > 0 || idx <= LUA_REGISTRYINDEX ? idx : lua_gettop(L) + idx + 1; }
 
@@ -80,10 +78,12 @@ T IntegerValue(lua_State* L, int idx, const gpb::FieldDescriptor* f) {
         const char* s = lua_tolstring(L, idx, &len);
         T v{};
         auto [end, ec] = std::from_chars(s, s + len, v);
-        if (ec != std::errc() || end != s + len) throw Failure(FieldName(f) + ": \"" + std::string(s, len) + "\" is not an integer");
+        if (ec != std::errc() || end != s + len)
+            throw Failure(FieldName(f) + ": \"" + std::string(s, len) + "\" is not an integer");
         return v;
     }
-    if (lua_type(L, idx) != LUA_TNUMBER) throw Failure(FieldName(f) + ": number expected, got " + luaL_typename(L, idx));
+    if (lua_type(L, idx) != LUA_TNUMBER)
+        throw Failure(FieldName(f) + ": number expected, got " + luaL_typename(L, idx));
     const double n = lua_tonumber(L, idx);
     constexpr double lo = static_cast<double>(std::numeric_limits<T>::min());
     constexpr double hi = static_cast<double>(std::numeric_limits<T>::max() / 2 + 1) * 2.0;
@@ -107,19 +107,22 @@ const gpb::EnumValueDescriptor* EnumValue(lua_State* L, int idx, const gpb::Fiel
 }
 
 std::string TextValue(lua_State* L, int idx, const gpb::FieldDescriptor* f) {
-    if (lua_type(L, idx) != LUA_TSTRING) throw Failure(FieldName(f) + ": string expected, got " + luaL_typename(L, idx));
+    if (lua_type(L, idx) != LUA_TSTRING)
+        throw Failure(FieldName(f) + ": string expected, got " + luaL_typename(L, idx));
     std::size_t len = 0;
     const char* s = lua_tolstring(L, idx, &len);
     return std::string(s, len);
 }
 
 bool BoolValue(lua_State* L, int idx, const gpb::FieldDescriptor* f) {
-    if (lua_type(L, idx) != LUA_TBOOLEAN) throw Failure(FieldName(f) + ": boolean expected, got " + luaL_typename(L, idx));
+    if (lua_type(L, idx) != LUA_TBOOLEAN)
+        throw Failure(FieldName(f) + ": boolean expected, got " + luaL_typename(L, idx));
     return lua_toboolean(L, idx) != 0;
 }
 
 double FloatValue(lua_State* L, int idx, const gpb::FieldDescriptor* f) {
-    if (lua_type(L, idx) != LUA_TNUMBER) throw Failure(FieldName(f) + ": number expected, got " + luaL_typename(L, idx));
+    if (lua_type(L, idx) != LUA_TNUMBER)
+        throw Failure(FieldName(f) + ": number expected, got " + luaL_typename(L, idx));
     return lua_tonumber(L, idx);
 }
 
@@ -197,7 +200,8 @@ void Fill(lua_State* L, int idx, gpb::Message* msg, Context* ctx, int depth) {
         const gpb::FieldDescriptor* f = d->FindFieldByName(key);
         if (!f) throw Failure(d->full_name() + " has no field '" + key + "'");
         if (f->is_map()) {
-            if (!lua_istable(L, value)) throw Failure(FieldName(f) + ": table expected, got " + luaL_typename(L, value));
+            if (!lua_istable(L, value))
+                throw Failure(FieldName(f) + ": table expected, got " + luaL_typename(L, value));
             const gpb::Descriptor* entry = f->message_type();
             lua_pushnil(L);
             while (lua_next(L, value) != 0) {
@@ -210,7 +214,8 @@ void Fill(lua_State* L, int idx, gpb::Message* msg, Context* ctx, int depth) {
                 lua_pop(L, 1);
             }
         } else if (f->is_repeated()) {
-            if (!lua_istable(L, value)) throw Failure(FieldName(f) + ": array table expected, got " + luaL_typename(L, value));
+            if (!lua_istable(L, value))
+                throw Failure(FieldName(f) + ": array table expected, got " + luaL_typename(L, value));
             const int n = static_cast<int>(lua_objlen(L, value));
             for (int i = 1; i <= n; ++i) {
                 lua_rawgeti(L, value, i);
@@ -255,7 +260,9 @@ void PushValue(lua_State* L, const gpb::Message& msg, const gpb::FieldDescriptor
         case F::CPPTYPE_INT64: PushInteger(L, rep ? r->GetRepeatedInt64(msg, f, index) : r->GetInt64(msg, f)); break;
         case F::CPPTYPE_UINT32: PushInteger(L, rep ? r->GetRepeatedUInt32(msg, f, index) : r->GetUInt32(msg, f)); break;
         case F::CPPTYPE_UINT64: PushInteger(L, rep ? r->GetRepeatedUInt64(msg, f, index) : r->GetUInt64(msg, f)); break;
-        case F::CPPTYPE_DOUBLE: lua_pushnumber(L, rep ? r->GetRepeatedDouble(msg, f, index) : r->GetDouble(msg, f)); break;
+        case F::CPPTYPE_DOUBLE:
+            lua_pushnumber(L, rep ? r->GetRepeatedDouble(msg, f, index) : r->GetDouble(msg, f));
+            break;
         case F::CPPTYPE_FLOAT: lua_pushnumber(L, rep ? r->GetRepeatedFloat(msg, f, index) : r->GetFloat(msg, f)); break;
         case F::CPPTYPE_BOOL: lua_pushboolean(L, rep ? r->GetRepeatedBool(msg, f, index) : r->GetBool(msg, f)); break;
         case F::CPPTYPE_ENUM:
@@ -263,8 +270,8 @@ void PushValue(lua_State* L, const gpb::Message& msg, const gpb::FieldDescriptor
             break;
         case F::CPPTYPE_STRING: {
             std::string scratch;
-            const std::string& s = rep ? r->GetRepeatedStringReference(msg, f, index, &scratch)
-                                       : r->GetStringReference(msg, f, &scratch);
+            const std::string& s =
+                rep ? r->GetRepeatedStringReference(msg, f, index, &scratch) : r->GetStringReference(msg, f, &scratch);
             lua_pushlstring(L, s.data(), s.size());
             break;
         }
@@ -410,7 +417,9 @@ int OpenPb(lua_State* L) {
     }
     lua_setmetatable(L, -2);
     *slot = new Context();
-    const luaL_Reg fns[] = {{"load", Guarded<Load>}, {"encode", Guarded<Encode>}, {"decode", Guarded<Decode>},
+    const luaL_Reg fns[] = {{"load", Guarded<Load>},
+                            {"encode", Guarded<Encode>},
+                            {"decode", Guarded<Decode>},
                             {"enum", Guarded<EnumLookup>}};
     for (const auto& f : fns) {
         lua_pushvalue(L, -1);

@@ -35,8 +35,7 @@ const Registrar kRegistration([] {
                     if (h.OwnerGone()) throw std::runtime_error("the owner of " + h.name + " was destroyed");
                     StateOf(fn).Subscribe(h, fn);
                 })
-        .Method("Remove",
-                [](EventHandle& h, const LuaFunction& fn) { return fn && StateOf(fn).Unsubscribe(h, fn); })
+        .Method("Remove", [](EventHandle& h, const LuaFunction& fn) { return fn && StateOf(fn).Unsubscribe(h, fn); })
         .Method("Count", [](EventHandle& h) { return h.OwnerGone() ? 0 : static_cast<int>(h.count(h.event)); })
         .RawMethod("Raise", RaiseEvent);
 

@@ -53,17 +53,22 @@ std::size_t ReadCount(const char** fmt, std::size_t def) {
 // The size of one option (0 for options without data); advances fmt past its digits.
 std::size_t OptionSize(lua_State* L, char opt, const char** fmt) {
     switch (opt) {
-        case 'B': case 'b': return 1;
-        case 'H': case 'h': return 2;
-        case 'L': case 'l': return 8;
+        case 'B':
+        case 'b': return 1;
+        case 'H':
+        case 'h': return 2;
+        case 'L':
+        case 'l': return 8;
         case 'T': return sizeof(std::size_t);
         case 'f': return sizeof(float);
         case 'd': return sizeof(double);
         case 'x': return 1;
         case 'c': return ReadCount(fmt, 1);
-        case 'i': case 'I': {
+        case 'i':
+        case 'I': {
             const std::size_t n = ReadCount(fmt, 4);
-            if (n < 1 || n > kMaxIntSize) luaL_error(L, "struct: integral size %d is out of the range 1..%d", static_cast<int>(n), kMaxIntSize);
+            if (n < 1 || n > kMaxIntSize)
+                luaL_error(L, "struct: integral size %d is out of the range 1..%d", static_cast<int>(n), kMaxIntSize);
             return n;
         }
         default: return 0;
@@ -73,7 +78,8 @@ std::size_t OptionSize(lua_State* L, char opt, const char** fmt) {
 std::size_t Padding(lua_State* L, const FormatState& h, std::size_t pos, std::size_t size) {
     const std::size_t align = size < h.align ? size : h.align;
     if (align <= 1) return 0;
-    if ((align & (align - 1)) != 0) luaL_error(L, "struct: aligning a %d-byte item needs a power of 2", static_cast<int>(size));
+    if ((align & (align - 1)) != 0)
+        luaL_error(L, "struct: aligning a %d-byte item needs a power of 2", static_cast<int>(size));
     return (align - (pos & (align - 1))) & (align - 1);
 }
 
@@ -86,7 +92,8 @@ bool ControlOption(lua_State* L, char opt, const char** fmt, FormatState& h) {
         case '=': h.little = NativeLittle(); return true;
         case '!': {
             const std::size_t a = ReadCount(fmt, kNaturalAlign);
-            if (a == 0 || (a & (a - 1)) != 0) luaL_error(L, "struct: alignment %d is not a power of 2", static_cast<int>(a));
+            if (a == 0 || (a & (a - 1)) != 0)
+                luaL_error(L, "struct: alignment %d is not a power of 2", static_cast<int>(a));
             h.align = a;
             return true;
         }
@@ -142,13 +149,20 @@ int Pack(lua_State* L) {
         for (std::size_t i = 0; i < pad; ++i) luaL_addchar(&b, '\0');
         total += pad;
         switch (opt) {
-            case 'b': case 'B': case 'h': case 'H': case 'l': case 'L': case 'T': case 'i': case 'I':
-                PutInteger(&b, IntegerArgument(L, arg++, size), h.little, size);
-                break;
+            case 'b':
+            case 'B':
+            case 'h':
+            case 'H':
+            case 'l':
+            case 'L':
+            case 'T':
+            case 'i':
+            case 'I': PutInteger(&b, IntegerArgument(L, arg++, size), h.little, size); break;
             case 'x': luaL_addchar(&b, '\0'); break;
             case 'f': PutFloat(&b, static_cast<float>(luaL_checknumber(L, arg++)), h.little); break;
             case 'd': PutFloat(&b, static_cast<double>(luaL_checknumber(L, arg++)), h.little); break;
-            case 'c': case 's': {
+            case 'c':
+            case 's': {
                 std::size_t len = 0;
                 const char* s = luaL_checklstring(L, arg, &len);
                 if (opt == 's') {
@@ -205,7 +219,8 @@ int Unpack(lua_State* L) {
     std::size_t len = 0;
     const char* data = luaL_checklstring(L, 2, &len);
     const lua_Number start = luaL_optnumber(L, 3, 1);
-    luaL_argcheck(L, start >= 1 && start <= static_cast<lua_Number>(len) + 1, 3, "struct: start position out of the string");
+    luaL_argcheck(L, start >= 1 && start <= static_cast<lua_Number>(len) + 1, 3,
+                  "struct: start position out of the string");
     std::size_t pos = static_cast<std::size_t>(start) - 1;
     FormatState h{NativeLittle(), 1};
     int results = 0;
@@ -234,19 +249,38 @@ int Unpack(lua_State* L) {
         luaL_checkstack(L, 2, "struct: too many results");
         const char* p = data + pos;
         switch (opt) {
-            case 'b': case 'h': case 'l': case 'i':
+            case 'b':
+            case 'h':
+            case 'l':
+            case 'i':
                 lua_pushnumber(L, SignExtend(GetInteger(p, h.little, size), size));
                 ++results;
                 break;
-            case 'B': case 'H': case 'L': case 'T': case 'I':
+            case 'B':
+            case 'H':
+            case 'L':
+            case 'T':
+            case 'I':
                 lua_pushnumber(L, static_cast<lua_Number>(GetInteger(p, h.little, size)));
                 ++results;
                 break;
             case 'x': break;
-            case 'f': lua_pushnumber(L, GetFloat<float>(p, h.little)); ++results; break;
-            case 'd': lua_pushnumber(L, GetFloat<double>(p, h.little)); ++results; break;
-            case 'c': lua_pushlstring(L, p, size); ++results; break;
-            case 's': lua_pushlstring(L, p, size - 1); ++results; break;
+            case 'f':
+                lua_pushnumber(L, GetFloat<float>(p, h.little));
+                ++results;
+                break;
+            case 'd':
+                lua_pushnumber(L, GetFloat<double>(p, h.little));
+                ++results;
+                break;
+            case 'c':
+                lua_pushlstring(L, p, size);
+                ++results;
+                break;
+            case 's':
+                lua_pushlstring(L, p, size - 1);
+                ++results;
+                break;
             default: return luaL_error(L, "struct: invalid format option '%c'", opt);
         }
         pos += size;

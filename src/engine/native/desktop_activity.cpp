@@ -30,8 +30,8 @@ Json ReplaceArgIn(const Json& value, const std::string& arg) {
     return value;
 }
 
-bool ReadMethod(const std::string& name, const Json& j, const DesktopActivity::Reply& replyTo, DesktopActivity::Method& out,
-                std::string& why) {
+bool ReadMethod(const std::string& name, const Json& j, const DesktopActivity::Reply& replyTo,
+                DesktopActivity::Method& out, std::string& why) {
     if (!j.is_object()) return why = "method \"" + name + "\" is not an object", false;
     if (j.contains("result")) {
         if (j["result"].is_string()) out.result = j["result"].get<std::string>();
@@ -73,9 +73,11 @@ bool ReadMethod(const std::string& name, const Json& j, const DesktopActivity::R
 bool ReadPlayer(const Json& j, GameCenterPlayer& out, std::string& why) {
     if (!j.is_object()) return why = "\"gameCenter\" is not an object", false;
     for (const char* text : {"userName", "playerId"})
-        if (j.contains(text) && !j[text].is_string()) return why = std::string("\"gameCenter\".") + text + " is not a text", false;
+        if (j.contains(text) && !j[text].is_string())
+            return why = std::string("\"gameCenter\".") + text + " is not a text", false;
     for (const char* flag : {"underage", "signsIn"})
-        if (j.contains(flag) && !j[flag].is_boolean()) return why = std::string("\"gameCenter\".") + flag + " is not true or false", false;
+        if (j.contains(flag) && !j[flag].is_boolean())
+            return why = std::string("\"gameCenter\".") + flag + " is not true or false", false;
     if (j.contains("friends")) {
         if (!j["friends"].is_array()) return why = "\"gameCenter\".friends is not a list of texts", false;
         for (const Json& f : j["friends"])
@@ -99,8 +101,9 @@ std::shared_ptr<DesktopActivity> DesktopActivity::FromJson(const std::string& te
         why = "not a JSON object";
     } else if (j.contains("methods") && !j["methods"].is_object()) {
         why = "\"methods\" is not an object";
-    } else if (j.contains("replyTo") && !(j["replyTo"].is_object() && j["replyTo"].value("object", Json()).is_string() &&
-                                            j["replyTo"].value("method", Json()).is_string())) {
+    } else if (j.contains("replyTo") &&
+               !(j["replyTo"].is_object() && j["replyTo"].value("object", Json()).is_string() &&
+                 j["replyTo"].value("method", Json()).is_string())) {
         why = "\"replyTo\" is not an object with an \"object\" and a \"method\" text";
     } else if (j.contains("methods")) {
         Reply replyTo;

@@ -37,12 +37,15 @@ void Later(std::function<void()> job) { MainThreadQueue::Shared().Post(std::move
 // A player id may hold anything the service hands out: only safe characters reach the file name.
 std::string FileName(const std::string& playerId) {
     std::string out;
-    for (unsigned char c : playerId) out += std::isalnum(c) || c == '-' || c == '_' || c == '.' ? static_cast<char>(c) : '_';
+    for (unsigned char c : playerId)
+        out += std::isalnum(c) || c == '-' || c == '_' || c == '.' ? static_cast<char>(c) : '_';
     if (out.empty() || out == "." || out == "..") out = "_" + out;
     return out + ".json";
 }
 
-fs::path StorePath() { return fs::path(Paths::WritableDataFolder()) / "GameCenter" / FileName(Center().player.playerId); }
+fs::path StorePath() {
+    return fs::path(Paths::WritableDataFolder()) / "GameCenter" / FileName(Center().player.playerId);
+}
 
 Json Load() {
     const fs::path path = StorePath();
@@ -127,8 +130,7 @@ void GameCenter::LoadAchievements(std::function<void(std::vector<GameCenterAchie
     });
 }
 
-void GameCenter::LoadAchievementDescriptions(
-    std::function<void(std::vector<GameCenterAchievementDescription>)> done) {
+void GameCenter::LoadAchievementDescriptions(std::function<void(std::vector<GameCenterAchievementDescription>)> done) {
     // The desktop knows the achievements that were reported, nothing more.
     std::vector<GameCenterAchievementDescription> list;
     if (Center().authenticated) {
@@ -151,7 +153,8 @@ void GameCenter::ReportProgress(const std::string& achievementId, double progres
         Json j = Load();
         if (!j.contains("achievements") || !j["achievements"].is_object()) j["achievements"] = Json::object();
         Json& a = j["achievements"];
-        const double kept = a.contains(achievementId) && a[achievementId].is_number() ? a[achievementId].get<double>() : 0;
+        const double kept =
+            a.contains(achievementId) && a[achievementId].is_number() ? a[achievementId].get<double>() : 0;
         a[achievementId] = std::max(kept, std::clamp(progress, 0.0, 100.0));
         ok = Save(j);
     }
@@ -170,7 +173,8 @@ void GameCenter::ReportScore(const std::string& leaderboardId, std::int64_t scor
         Json j = Load();
         if (!j.contains("scores") || !j["scores"].is_object()) j["scores"] = Json::object();
         Json& s = j["scores"];
-        if (!s.contains(leaderboardId) || !s[leaderboardId].is_number_integer() || s[leaderboardId].get<std::int64_t>() < score)
+        if (!s.contains(leaderboardId) || !s[leaderboardId].is_number_integer() ||
+            s[leaderboardId].get<std::int64_t>() < score)
             s[leaderboardId] = score;
         ok = Save(j);
     }

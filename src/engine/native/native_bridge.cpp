@@ -101,8 +101,8 @@ void NativeBridge::SendMessage(std::string objectName, std::string method, std::
     bool attached = false;
     {
         std::lock_guard lock(s.mutex);
-        s.pending.push_back({std::move(objectName), std::move(method), std::move(message),
-                             std::max(0.0, delaySeconds), -1, ++s.sent});
+        s.pending.push_back(
+            {std::move(objectName), std::move(method), std::move(message), std::max(0.0, delaySeconds), -1, ++s.sent});
         attached = s.engine == current;
     }
     // Hooking the engine is main-thread work, done at the start of the next frame, before the

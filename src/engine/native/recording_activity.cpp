@@ -8,7 +8,8 @@ void RecordingActivity::Record(const std::string& method, const NativeArg& arg, 
     calls_.push_back({method, arg, withResult});
     if (const auto f = failures_.find(method); f != failures_.end()) throw NativeError(method + ": " + f->second);
     if (const auto r = replies_.find(method); r != replies_.end())
-        for (const Reply& reply : r->second) NativeBridge::SendMessage(reply.receiver, reply.receiverMethod, reply.message, reply.delay);
+        for (const Reply& reply : r->second)
+            NativeBridge::SendMessage(reply.receiver, reply.receiverMethod, reply.message, reply.delay);
 }
 
 void RecordingActivity::Call(const std::string& method, const NativeArg& arg) { Record(method, arg, false); }

@@ -21,8 +21,8 @@ struct RootState {
     std::optional<std::string> writable;  // empty optional = the default
     std::optional<std::string> packaged;
     std::optional<std::string> appData;
-    std::string createdWritable;          // the writable folder known to exist
-    std::string failedWritable;           // the one we already complained about
+    std::string createdWritable;  // the writable folder known to exist
+    std::string failedWritable;   // the one we already complained about
 };
 
 RootState& Roots() {
@@ -112,8 +112,8 @@ std::string Paths::WritableDataFolder() {
                 s.createdWritable = folder;
             } else if (s.failedWritable != folder) {
                 s.failedWritable = folder;
-                error = "Paths: cannot create the writable data folder '" + folder + "': " +
-                        (ec ? ec.message() : std::string("not a folder"));
+                error = "Paths: cannot create the writable data folder '" + folder +
+                        "': " + (ec ? ec.message() : std::string("not a folder"));
             }
         }
     }

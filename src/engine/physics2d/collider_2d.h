@@ -81,8 +81,8 @@ private:
         long stamp = 0;  // the world's step in which it was last seen touching
     };
     std::vector<TouchingPair> pairs_;
-    bool listed_ = false;  // in the world's list of colliders with pairs
-    long listenStamp_ = -1;      // the world's step in which listenHooks_ was found
+    bool listed_ = false;            // in the world's list of colliders with pairs
+    long listenStamp_ = -1;          // the world's step in which listenHooks_ was found
     unsigned char listenHooks_ = 0;  // the contact hooks some component of the objects has
     float syncAngle_ = 0;
 };

@@ -19,8 +19,8 @@ struct Settings {
 };
 
 const std::vector<std::string>& BuiltinTags() {
-    static const std::vector<std::string> tags = {"Untagged", "Respawn", "Finish", "EditorOnly",
-                                                  "MainCamera", "Player", "GameController"};
+    static const std::vector<std::string> tags = {"Untagged",   "Respawn", "Finish",        "EditorOnly",
+                                                  "MainCamera", "Player",  "GameController"};
     return tags;
 }
 
@@ -92,7 +92,8 @@ bool Parse(std::string_view text, Settings& s, std::vector<ContentIssue>& issues
     nlohmann::json j;
     if (!ParseContentJson(text, j, issues)) return false;
     if (!j.is_object()) {
-        issues.push_back({"", "the project settings are {\"tags\": [...], \"layers\": {...}, \"ignoreCollisions\": [...]}"});
+        issues.push_back(
+            {"", "the project settings are {\"tags\": [...], \"layers\": {...}, \"ignoreCollisions\": [...]}"});
         return false;
     }
     const std::size_t before = issues.size();

@@ -42,7 +42,8 @@ public:
                                                  std::int32_t layerMask = Layers::kDefaultRaycastLayers);
     // The first collider (in making order) containing `point`, or nullptr.
     static Collider2D* OverlapPoint(Vector2 point, std::int32_t layerMask = Layers::kDefaultRaycastLayers);
-    static std::vector<Collider2D*> OverlapPointAll(Vector2 point, std::int32_t layerMask = Layers::kDefaultRaycastLayers);
+    static std::vector<Collider2D*> OverlapPointAll(Vector2 point,
+                                                    std::int32_t layerMask = Layers::kDefaultRaycastLayers);
 
     static Vector2 Gravity();
     static void SetGravity(Vector2 g);

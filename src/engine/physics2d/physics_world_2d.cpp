@@ -237,7 +237,8 @@ void PhysicsWorld2D::EndPairs(Ends&& ends, std::vector<Pending>& out) {
         }
         std::erase_if(a->pairs_, [&](const Collider2D::TouchingPair& p) {
             if (!ends(*a, p)) return false;
-            ended.push_back({{a->InstanceId(), p.other}, {Kind::Exit, Ref<Collider2D>(a), p.collider, p.trigger, {}, 0}});
+            ended.push_back(
+                {{a->InstanceId(), p.other}, {Kind::Exit, Ref<Collider2D>(a), p.collider, p.trigger, {}, 0}});
             return true;
         });
         if (a->pairs_.empty()) {
@@ -288,7 +289,8 @@ void PhysicsWorld2D::CollectContacts() {
             c->GetWorldManifold(&wm);
             const int n = std::min(c->GetManifold()->pointCount, b2_maxManifoldPoints);
             const b2Vec2 normal = swap ? -wm.normal : wm.normal;  // from a towards b
-            for (int i = 0; i < n; ++i) ev.points[static_cast<std::size_t>(i)] = {FromB2(wm.points[i]), FromB2(normal), wm.separations[i]};
+            for (int i = 0; i < n; ++i)
+                ev.points[static_cast<std::size_t>(i)] = {FromB2(wm.points[i]), FromB2(normal), wm.separations[i]};
             ev.pointCount = n;
         }
         pending_.push_back(std::move(ev));
@@ -324,10 +326,12 @@ void PhysicsWorld2D::Deliver(std::vector<Pending>& events) {
 
 void PhysicsWorld2D::DeliverTo(Collider2D* own, Collider2D* other, Kind kind, bool trigger,
                                std::span<const ContactPoint2D> points, bool flip) {
-    const Component::ContactHook hook =
-        trigger ? (kind == Kind::Enter ? Component::kTriggerEnter : kind == Kind::Stay ? Component::kTriggerStay : Component::kTriggerExit)
-                : (kind == Kind::Enter ? Component::kCollisionEnter
-                                       : kind == Kind::Stay ? Component::kCollisionStay : Component::kCollisionExit);
+    const Component::ContactHook hook = trigger ? (kind == Kind::Enter  ? Component::kTriggerEnter
+                                                   : kind == Kind::Stay ? Component::kTriggerStay
+                                                                        : Component::kTriggerExit)
+                                                : (kind == Kind::Enter  ? Component::kCollisionEnter
+                                                   : kind == Kind::Stay ? Component::kCollisionStay
+                                                                        : Component::kCollisionExit);
     // The collider's object hears of it, and the body's object when the collider is on a child;
     // only components that have the hook (most have none, and a pile of boxes has many pairs).
     std::vector<Ref<Component>> receivers;
@@ -361,9 +365,15 @@ void PhysicsWorld2D::DeliverTo(Collider2D* own, Collider2D* other, Kind kind, bo
             case Component::kTriggerEnter: Guarded(c, "OnTriggerEnter2D", [&] { c->OnTriggerEnter2D(other); }); break;
             case Component::kTriggerStay: Guarded(c, "OnTriggerStay2D", [&] { c->OnTriggerStay2D(other); }); break;
             case Component::kTriggerExit: Guarded(c, "OnTriggerExit2D", [&] { c->OnTriggerExit2D(other); }); break;
-            case Component::kCollisionEnter: Guarded(c, "OnCollisionEnter2D", [&] { c->OnCollisionEnter2D(collision); }); break;
-            case Component::kCollisionStay: Guarded(c, "OnCollisionStay2D", [&] { c->OnCollisionStay2D(collision); }); break;
-            case Component::kCollisionExit: Guarded(c, "OnCollisionExit2D", [&] { c->OnCollisionExit2D(collision); }); break;
+            case Component::kCollisionEnter:
+                Guarded(c, "OnCollisionEnter2D", [&] { c->OnCollisionEnter2D(collision); });
+                break;
+            case Component::kCollisionStay:
+                Guarded(c, "OnCollisionStay2D", [&] { c->OnCollisionStay2D(collision); });
+                break;
+            case Component::kCollisionExit:
+                Guarded(c, "OnCollisionExit2D", [&] { c->OnCollisionExit2D(collision); });
+                break;
         }
     }
 }

@@ -14,8 +14,8 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 

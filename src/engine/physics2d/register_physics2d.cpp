@@ -21,7 +21,8 @@ namespace {
 int GetMask(lua_State* L) {
     std::vector<std::string> names;
     for (int i = 1; i <= lua_gettop(L); ++i) {
-        if (lua_type(L, i) != LUA_TSTRING) return luaL_error(L, "LayerMask.GetMask: argument %d is not a layer name", i);
+        if (lua_type(L, i) != LUA_TSTRING)
+            return luaL_error(L, "LayerMask.GetMask: argument %d is not a layer name", i);
         names.emplace_back(lua_tostring(L, i));
     }
     lua_pushinteger(L, Layers::GetMask(names));
@@ -54,7 +55,8 @@ const Registrar kRegistration([] {
         .Method("AddForce", [](RigidBody2D& b, Vector2 f) { b.AddForce(f); })
         .Method("AddForce", [](RigidBody2D& b, Vector2 f, ForceMode2D m) { b.AddForce(f, m); })
         .Method("AddForceAtPosition", [](RigidBody2D& b, Vector2 f, Vector2 p) { b.AddForceAtPosition(f, p); })
-        .Method("AddForceAtPosition", [](RigidBody2D& b, Vector2 f, Vector2 p, ForceMode2D m) { b.AddForceAtPosition(f, p, m); })
+        .Method("AddForceAtPosition",
+                [](RigidBody2D& b, Vector2 f, Vector2 p, ForceMode2D m) { b.AddForceAtPosition(f, p, m); })
         .Method("AddTorque", [](RigidBody2D& b, float t) { b.AddTorque(t); })
         .Method("AddTorque", [](RigidBody2D& b, float t, ForceMode2D m) { b.AddTorque(t, m); })
         .Method("MovePosition", &RigidBody2D::MovePosition)
@@ -110,11 +112,13 @@ const Registrar kRegistration([] {
         .Function("Linecast", [](Vector2 a, Vector2 b, int mask) { return Physics2D::Linecast(a, b, mask); })
         .Function("Raycast", [](Vector2 o, Vector2 d) { return Physics2D::Raycast(o, d); })
         .Function("Raycast", [](Vector2 o, Vector2 d, float dist) { return Physics2D::Raycast(o, d, dist); })
-        .Function("Raycast", [](Vector2 o, Vector2 d, float dist, int mask) { return Physics2D::Raycast(o, d, dist, mask); })
+        .Function("Raycast",
+                  [](Vector2 o, Vector2 d, float dist, int mask) { return Physics2D::Raycast(o, d, dist, mask); })
         .Function("OverlapPoint", [](Vector2 p) { return Physics2D::OverlapPoint(p); })
         .Function("OverlapPoint", [](Vector2 p, int mask) { return Physics2D::OverlapPoint(p, mask); })
         .Function("IgnoreLayerCollision", [](int a, int b) { Physics2D::IgnoreLayerCollision(a, b); })
-        .Function("IgnoreLayerCollision", [](int a, int b, bool ignore) { Physics2D::IgnoreLayerCollision(a, b, ignore); })
+        .Function("IgnoreLayerCollision",
+                  [](int a, int b, bool ignore) { Physics2D::IgnoreLayerCollision(a, b, ignore); })
         .Function("GetIgnoreLayerCollision", &Physics2D::GetIgnoreLayerCollision)
         .StaticProperty("gravity", &Physics2D::Gravity, &Physics2D::SetGravity)
         .StaticProperty("queriesHitTriggers", &Physics2D::QueriesHitTriggers, &Physics2D::SetQueriesHitTriggers)

@@ -36,7 +36,9 @@ public:
     RigidbodyType2D BodyType() const { return bodyType; }
     void SetBodyType(RigidbodyType2D type);
     bool IsKinematic() const { return bodyType == RigidbodyType2D::Kinematic; }
-    void SetIsKinematic(bool kinematic) { SetBodyType(kinematic ? RigidbodyType2D::Kinematic : RigidbodyType2D::Dynamic); }
+    void SetIsKinematic(bool kinematic) {
+        SetBodyType(kinematic ? RigidbodyType2D::Kinematic : RigidbodyType2D::Dynamic);
+    }
     float Mass() const { return mass; }
     void SetMass(float m);
     float GravityScale() const { return gravityScale; }

@@ -14,9 +14,7 @@ constexpr ImGuiWindowFlags kItemWindow = ImGuiWindowFlags_NoDecoration | ImGuiWi
 ImVec4 ToIm(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 
 // ImGui's own font is 13 pixels high.
-void ApplyFont(int size) {
-    ImGui::SetWindowFontScale(size > 0 ? static_cast<float>(size) / 13.f : 1.f);
-}
+void ApplyFont(int size) { ImGui::SetWindowFontScale(size > 0 ? static_cast<float>(size) / 13.f : 1.f); }
 
 // ImGui takes '#' in labels as the start of an id; the caption is shown whole and the id is
 // made from the item's place in the frame.

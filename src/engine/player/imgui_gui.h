@@ -38,7 +38,7 @@ private:
     void CloseItemWindow(bool opened);
 
     int serial_ = 0;
-    int depth_ = 0;  // open windows and scroll views
+    int depth_ = 0;                    // open windows and scroll views
     std::vector<bool> scrollWindows_;  // per open scroll view: it opened an item window
 };
 

@@ -147,7 +147,8 @@ bool PlayerWindow::Open(Engine& engine, const PlayerOptions& options, std::strin
         // The design shape, as large as fits in nine tenths of the display, never enlarged.
         SDL_Rect usable{0, 0, dw, dh};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, dw, dh};
-        const float scale = std::min({1.f, usable.w * 0.9f / static_cast<float>(dw), usable.h * 0.9f / static_cast<float>(dh)});
+        const float scale =
+            std::min({1.f, usable.w * 0.9f / static_cast<float>(dw), usable.h * 0.9f / static_cast<float>(dh)});
         w = std::max(1, static_cast<int>(static_cast<float>(dw) * scale));
         h = std::max(1, static_cast<int>(static_cast<float>(dh) * scale));
     }
@@ -269,7 +270,8 @@ void PlaceGuiInDesignArea(ImDrawData* data) {
             c.ClipRect.w += off.y;
         }
     }
-    data->DisplaySize = {static_cast<float>(screen.windowWidth) / scale, static_cast<float>(screen.windowHeight) / scale};
+    data->DisplaySize = {static_cast<float>(screen.windowWidth) / scale,
+                         static_cast<float>(screen.windowHeight) / scale};
 }
 
 void PlayerWindow::State::BeginGui() {

@@ -24,7 +24,7 @@ class Engine;
 
 struct PlayerOptions {
     std::string title = "Torvane";
-    int width = 0;   // window size; 0 = the design resolution fitted into the display
+    int width = 0;  // window size; 0 = the design resolution fitted into the display
     int height = 0;
     bool vsync = true;
     bool sound = true;

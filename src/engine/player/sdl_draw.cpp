@@ -87,8 +87,8 @@ SDL_Texture* SdlDraw::TextureFor(const Texture2D* texture) {
             c.revision = texture->Revision();
         }
         it = cache_.emplace(texture, std::move(c)).first;
-    } else if (Cached& c = it->second; c.texture && c.revision != texture->Revision() &&
-                                       !dynamic_cast<const RenderTexture*>(texture)) {
+    } else if (Cached& c = it->second;
+               c.texture && c.revision != texture->Revision() && !dynamic_cast<const RenderTexture*>(texture)) {
         // Drawn into since the upload (a glyph atlas taking new glyphs): the pixels again.
         SDL_UpdateTexture(c.texture, nullptr, texture->Pixels().data(), texture->Width() * 4);
         c.revision = texture->Revision();
@@ -149,10 +149,11 @@ int SdlDraw::Submit(const DrawList& list) {
             ix = rebased_.data();
         }
         (void)vertexCount;
-        if (SDL_RenderGeometryRaw(renderer_, tex, xy + lo * (stride / sizeof(float)), stride,
-                                  reinterpret_cast<const SDL_Color*>(reinterpret_cast<const char*>(color) + lo * stride), stride,
-                                  uv + lo * (stride / sizeof(float)), stride, static_cast<int>(hi - lo + 1), ix,
-                                  static_cast<int>(cmd.indexCount), 4) != 0) {
+        if (SDL_RenderGeometryRaw(
+                renderer_, tex, xy + lo * (stride / sizeof(float)), stride,
+                reinterpret_cast<const SDL_Color*>(reinterpret_cast<const char*>(color) + lo * stride), stride,
+                uv + lo * (stride / sizeof(float)), stride, static_cast<int>(hi - lo + 1), ix,
+                static_cast<int>(cmd.indexCount), 4) != 0) {
             Log::Error(std::string("Drawing failed: ") + SDL_GetError());
         }
         ++calls;

@@ -83,8 +83,8 @@ std::string PrefStore::Open() {
     rc = sqlite3_exec(db_, setup, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return Fail("cannot use", rc);
 
-    rc = sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1,
-                            &upsert_, nullptr);
+    rc = sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1, &upsert_,
+                            nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &erase_, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db_, "DELETE FROM prefs", -1, &eraseAll_, nullptr);
     if (rc != SQLITE_OK) return Fail("cannot prepare statements for", rc);
@@ -126,7 +126,8 @@ std::string PrefStore::Load() {
                 break;
             case kString: {
                 const char* v = reinterpret_cast<const char*>(sqlite3_column_blob(select, 2));
-                values_[std::move(key)] = std::string(v ? v : "", static_cast<std::size_t>(sqlite3_column_bytes(select, 2)));
+                values_[std::move(key)] =
+                    std::string(v ? v : "", static_cast<std::size_t>(sqlite3_column_bytes(select, 2)));
                 break;
             }
             default: ++skipped;
@@ -134,7 +135,8 @@ std::string PrefStore::Load() {
     }
     sqlite3_finalize(select);
     if (rc != SQLITE_DONE) return Fail("cannot read", rc);
-    if (skipped) Log::Warning("PrefStore: skipped " + std::to_string(skipped) + " row(s) of unknown type in '" + path_ + "'");
+    if (skipped)
+        Log::Warning("PrefStore: skipped " + std::to_string(skipped) + " row(s) of unknown type in '" + path_ + "'");
     return {};
 }
 

@@ -29,8 +29,8 @@ struct DrawCommand {
     const Texture2D* texture = nullptr;  // null: untextured (solid colour)
     BlendMode blend = BlendMode::Alpha;
     bool clipped = false;
-    Rect clip;                    // in design pixels, when clipped
-    std::uint32_t firstIndex = 0; // into Indices()
+    Rect clip;                     // in design pixels, when clipped
+    std::uint32_t firstIndex = 0;  // into Indices()
     std::uint32_t indexCount = 0;
 };
 
@@ -47,8 +47,8 @@ public:
         const Rect clipRect = clipped ? *clip : Rect{};
         if (commands_.empty() || commands_.back().texture != texture || commands_.back().blend != blend ||
             commands_.back().clipped != clipped || (clipped && !(commands_.back().clip == clipRect))) {
-            commands_.push_back(DrawCommand{texture, blend, clipped, clipRect,
-                                            static_cast<std::uint32_t>(indices_.size()), 0});
+            commands_.push_back(
+                DrawCommand{texture, blend, clipped, clipRect, static_cast<std::uint32_t>(indices_.size()), 0});
         }
         for (std::uint32_t i : indices) indices_.push_back(base + i);
         commands_.back().indexCount += static_cast<std::uint32_t>(indices.size());

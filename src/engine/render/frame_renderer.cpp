@@ -7,11 +7,11 @@
 
 #include "engine/asset/sprite.h"
 #include "engine/core/engine.h"
-#include "engine/core/ref.h"
-#include "engine/log/log.h"
 #include "engine/core/quaternion.h"
+#include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/log/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/image_effect.h"
 #include "engine/render/render_passes.h"
@@ -35,8 +35,8 @@ struct Projector {
     Vector3 position;
     Quaternion inverse;
     bool orthographic = true;
-    float sx = 1, sy = 1;        // camera space -> viewport fraction (before the perspective divide)
-    Rect pixels;                 // the camera's rect in target pixels (bottom-left origin)
+    float sx = 1, sy = 1;  // camera space -> viewport fraction (before the perspective divide)
+    Rect pixels;           // the camera's rect in target pixels (bottom-left origin)
     float targetHeight = 0;
     float nearPlane = 0, farPlane = 0;
 
@@ -210,8 +210,8 @@ void FrameRenderer::DrawCamera(Camera& camera, DrawList& out) {
     // Draw-list space of the camera's rect; a camera covering its whole target needs no clip,
     // which keeps its sprites batchable with the UI's.
     const Rect view{px.x, proj.targetHeight - px.y - px.height, px.width, px.height};
-    const bool full = px.x <= 0 && px.y <= 0 && px.width >= static_cast<float>(camera.PixelWidth()) &&
-                      px.height >= proj.targetHeight;
+    const bool full =
+        px.x <= 0 && px.y <= 0 && px.width >= static_cast<float>(camera.PixelWidth()) && px.height >= proj.targetHeight;
     const Rect* clip = full ? nullptr : &view;
 
     if (camera.clearFlags == CameraClearFlags::SolidColor) {
@@ -247,7 +247,8 @@ void FrameRenderer::DrawCamera(Camera& camera, DrawList& out) {
         const Rect tr = sprite->TextureRect();
         const float ppu = sprite->PixelsPerUnit() > 0 ? sprite->PixelsPerUnit() : 100.f;
         const Vector2 pivot = sprite->Pivot();
-        const float tw = static_cast<float>(std::max(tex.Width(), 1)), th = static_cast<float>(std::max(tex.Height(), 1));
+        const float tw = static_cast<float>(std::max(tex.Width(), 1)),
+                    th = static_cast<float>(std::max(tex.Height(), 1));
         const float fx = (r->flipX ? -1.f : 1.f) / ppu, fy = (r->flipY ? -1.f : 1.f) / ppu;
         const Color32 tint = ToColor32(r->color);
 
@@ -295,8 +296,8 @@ void FrameRenderer::DrawCamera(Camera& camera, DrawList& out) {
         const std::uint64_t group = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(rank) ^ 0x80000000u) << 32) |
                                     (static_cast<std::uint32_t>(r->sortingOrder) ^ 0x80000000u);
         keys_.push_back(SortKey{group, distance, static_cast<std::uint32_t>(items_.size()), r->InstanceId()});
-        items_.push_back(Item{sprite->Texture().get(), sprite->HasMesh() ? &sprite->Mesh()->triangles : nullptr, r->blend,
-                              first, count});
+        items_.push_back(Item{sprite->Texture().get(), sprite->HasMesh() ? &sprite->Mesh()->triangles : nullptr,
+                              r->blend, first, count});
     }
 
     std::sort(keys_.begin(), keys_.end(), [](const SortKey& a, const SortKey& b) {

@@ -17,7 +17,7 @@ namespace engine {
 struct ScreenInfo {
     int designWidth = 720;
     int designHeight = 1280;
-    int windowWidth = 720;   // pixels of the window (the design size when there is none)
+    int windowWidth = 720;  // pixels of the window (the design size when there is none)
     int windowHeight = 1280;
     bool windowShown = false;  // a window shows the frame (false headless)
 

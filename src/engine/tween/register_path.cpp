@@ -7,6 +7,8 @@ TORVANE_REGISTER_FILE();
 
 namespace engine {
 namespace {
-const Registrar kRegistration([] { ComponentClass<TweenPath>("TweenPath").Base<Component>().Field("wayPoints", &TweenPath::wayPoints); });
+const Registrar kRegistration([] {
+    ComponentClass<TweenPath>("TweenPath").Base<Component>().Field("wayPoints", &TweenPath::wayPoints);
+});
 }  // namespace
 }  // namespace engine

@@ -11,8 +11,8 @@ void Sequence::Place(float start, Piece piece) {
     piece.start = start;
     const float length = piece.tween ? piece.tween->Duration() : 0.f;
     SetDuration(std::max(Duration(), start + length));
-    const auto at = std::upper_bound(pieces_.begin(), pieces_.end(), start,
-                                     [](float s, const Piece& p) { return s < p.start; });
+    const auto at =
+        std::upper_bound(pieces_.begin(), pieces_.end(), start, [](float s, const Piece& p) { return s < p.start; });
     pieces_.insert(at, std::move(piece));
 }
 

@@ -9,8 +9,13 @@ std::shared_ptr<Tween> DOLocalMove(Transform* transform, Vector3 to, float durat
     auto from = std::make_shared<Vector3>();
     Ref<Transform> target(transform);
     return Tween::Create(
-        duration, [target, from] { if (target) *from = target->LocalPosition(); },
-        [target, from, to](float t) { if (target) target->SetLocalPosition(*from + (to - *from) * t); });
+        duration,
+        [target, from] {
+            if (target) *from = target->LocalPosition();
+        },
+        [target, from, to](float t) {
+            if (target) target->SetLocalPosition(*from + (to - *from) * t);
+        });
 }
 
 }  // namespace engine

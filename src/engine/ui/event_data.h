@@ -41,8 +41,8 @@ struct PointerEventData : BaseEventData {
     bool dragging = false;
     bool useDragThreshold = true;
 
-    Ref<SceneObject> pointerEnter;     // the object the pointer is over (its nearest hovered)
-    Ref<SceneObject> pointerPress;     // the object that took the press (down or click handler)
+    Ref<SceneObject> pointerEnter;  // the object the pointer is over (its nearest hovered)
+    Ref<SceneObject> pointerPress;  // the object that took the press (down or click handler)
     Ref<SceneObject> lastPress;
     Ref<SceneObject> rawPointerPress;  // the object hit at the press, handler or not
     Ref<SceneObject> pointerDrag;      // the object that takes the drag

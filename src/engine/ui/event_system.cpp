@@ -133,9 +133,11 @@ void EventSystem::ProcessPointer(PointerEventData& data, bool pressed, bool rele
         SelectOnPress(current);
         if (isTouch) HandleEnterExit(data, current);
 
-        SceneObject* newPressed = ExecuteHierarchy<IPointerDownHandler>(current, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+        SceneObject* newPressed =
+            ExecuteHierarchy<IPointerDownHandler>(current, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
         if (!newPressed) newPressed = GetEventHandler<IPointerClickHandler>(current);
-        if (newPressed && newPressed == data.lastPress.Get() && now - data.clickTime < kDoubleClickTime) ++data.clickCount;
+        if (newPressed && newPressed == data.lastPress.Get() && now - data.clickTime < kDoubleClickTime)
+            ++data.clickCount;
         else data.clickCount = 1;
         data.clickTime = now;
         data.pointerPress = newPressed;
@@ -143,7 +145,8 @@ void EventSystem::ProcessPointer(PointerEventData& data, bool pressed, bool rele
         data.rawPointerPress = current;
         data.pointerDrag = GetEventHandler<IDragHandler>(current);
         if (SceneObject* drag = data.pointerDrag.Get()) {
-            Execute<IInitializePotentialDragHandler>(drag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
+            Execute<IInitializePotentialDragHandler>(
+                drag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
         }
     }
 
@@ -186,8 +189,8 @@ void EventSystem::ProcessDrag(PointerEventData& data) {
     if (!drag || !data.IsPointerMoving()) return;
     if (!data.dragging) {
         const float threshold = static_cast<float>(pixelDragThreshold);
-        const bool far = !data.useDragThreshold ||
-                         (data.position - data.pressPosition).SqrMagnitude() >= threshold * threshold;
+        const bool far =
+            !data.useDragThreshold || (data.position - data.pressPosition).SqrMagnitude() >= threshold * threshold;
         if (!far) return;
         Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
         data.dragging = true;
@@ -204,7 +207,8 @@ void EventSystem::ProcessDrag(PointerEventData& data) {
 void EventSystem::HandleEnterExit(PointerEventData& data, SceneObject* newEnter) {
     if (!newEnter || !data.pointerEnter) {
         for (const Ref<SceneObject>& h : data.hovered) {
-            if (SceneObject* o = h.Get()) Execute<IPointerExitHandler>(o, [&](IPointerExitHandler& x) { x.OnPointerExit(data); });
+            if (SceneObject* o = h.Get())
+                Execute<IPointerExitHandler>(o, [&](IPointerExitHandler& x) { x.OnPointerExit(data); });
         }
         data.hovered.clear();
         if (!newEnter) {

@@ -151,9 +151,9 @@ FontFace& Font::Face(int pixelSize) {
         f.ascent_ = Pixels(face->size->metrics.ascender);
         f.descent_ = Pixels(face->size->metrics.descender);
         f.lineHeight_ = std::max(1, Pixels(face->size->metrics.height));
-        f.atlas_ = std::make_shared<Texture2D>(kAtlasSize, kAtlasSize,
-                                               std::vector<Color32>(static_cast<std::size_t>(kAtlasSize) * kAtlasSize,
-                                                                    Color32{255, 255, 255, 0}));
+        f.atlas_ = std::make_shared<Texture2D>(
+            kAtlasSize, kAtlasSize,
+            std::vector<Color32>(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, Color32{255, 255, 255, 0}));
     }
     lastFace_ = slot.get();
     return *slot;

@@ -22,9 +22,9 @@ class Texture2D;
 class Font;
 
 struct GlyphInfo {
-    float advance = 0;                // pen movement to the next character
-    int minX = 0, maxX = 0;           // ink box from the pen position
-    int minY = 0, maxY = 0;           // ink box from the baseline, y up
+    float advance = 0;                     // pen movement to the next character
+    int minX = 0, maxX = 0;                // ink box from the pen position
+    int minY = 0, maxY = 0;                // ink box from the baseline, y up
     Vector2 uvTopLeft{}, uvBottomRight{};  // in the atlas, (0, 0) its top-left corner
     bool hasInk() const { return maxX > minX && maxY > minY; }
 };

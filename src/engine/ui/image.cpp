@@ -51,11 +51,13 @@ void Image::OnPopulateMesh(VertexHelper& vh, const MeshContext& context) {
         if (f <= 0) return;
         if (fillMethod == FillMethod::Horizontal) {
             const float w = r.width * f, du = (uv.u1 - uv.u0) * f;
-            if (fillOrigin == 1) AddQuad(vh, c, r.XMax() - w, r.y, r.XMax(), r.YMax(), uv.u1 - du, uv.vTop, uv.u1, uv.vBottom);
+            if (fillOrigin == 1)
+                AddQuad(vh, c, r.XMax() - w, r.y, r.XMax(), r.YMax(), uv.u1 - du, uv.vTop, uv.u1, uv.vBottom);
             else AddQuad(vh, c, r.x, r.y, r.x + w, r.YMax(), uv.u0, uv.vTop, uv.u0 + du, uv.vBottom);
         } else {
             const float h = r.height * f, dv = (uv.vBottom - uv.vTop) * f;
-            if (fillOrigin == 1) AddQuad(vh, c, r.x, r.YMax() - h, r.XMax(), r.YMax(), uv.u0, uv.vTop, uv.u1, uv.vTop + dv);
+            if (fillOrigin == 1)
+                AddQuad(vh, c, r.x, r.YMax() - h, r.XMax(), r.YMax(), uv.u0, uv.vTop, uv.u1, uv.vTop + dv);
             else AddQuad(vh, c, r.x, r.y, r.XMax(), r.y + h, uv.u0, uv.vBottom - dv, uv.u1, uv.vBottom);
         }
         return;

@@ -51,7 +51,8 @@ int GridLayoutGroup::Columns() const {
     const int count = std::max(1, constraintCount);
     if (constraint == Constraint::FixedColumnCount) return count;
     if (constraint == Constraint::FixedRowCount) return std::max(1, (n + count - 1) / count);
-    if (startAxis == Axis::Horizontal) return FitCount(RectSize().x - static_cast<float>(padding.Horizontal()), cellSize.x, spacing.x);
+    if (startAxis == Axis::Horizontal)
+        return FitCount(RectSize().x - static_cast<float>(padding.Horizontal()), cellSize.x, spacing.x);
     const int rows = FitCount(RectSize().y - static_cast<float>(padding.Vertical()), cellSize.y, spacing.y);
     return std::max(1, (n + rows - 1) / rows);
 }
@@ -68,12 +69,14 @@ int GridLayoutGroup::Rows() const {
 void GridLayoutGroup::CalculateLayoutInputHorizontal() {
     LayoutGroup::CalculateLayoutInputHorizontal();
     const int cols = Columns();
-    SetPreferred({static_cast<float>(padding.Horizontal()) + cols * cellSize.x + (cols - 1) * spacing.x, PreferredHeight()});
+    SetPreferred(
+        {static_cast<float>(padding.Horizontal()) + cols * cellSize.x + (cols - 1) * spacing.x, PreferredHeight()});
 }
 
 void GridLayoutGroup::CalculateLayoutInputVertical() {
     const int rows = Rows();
-    SetPreferred({PreferredWidth(), static_cast<float>(padding.Vertical()) + rows * cellSize.y + (rows - 1) * spacing.y});
+    SetPreferred(
+        {PreferredWidth(), static_cast<float>(padding.Vertical()) + rows * cellSize.y + (rows - 1) * spacing.y});
 }
 
 void GridLayoutGroup::Place() {
@@ -109,7 +112,8 @@ void ContentSizeFitter::Fit() {
             group->CalculateLayoutInputHorizontal();
         }
         group->CalculateLayoutInputVertical();
-        if (verticalFit != FitMode::Unconstrained) size.y = verticalFit == FitMode::MinSize ? group->MinHeight() : group->PreferredHeight();
+        if (verticalFit != FitMode::Unconstrained)
+            size.y = verticalFit == FitMode::MinSize ? group->MinHeight() : group->PreferredHeight();
         rt->SetSize(size);
         return;
     }

@@ -34,7 +34,8 @@ UiFrame RectTransform::Place(const UiFrame& parent) const {
 UiFrame RectTransform::Frame() const {
     const SceneObject* self = Owner();
     if (!self) return {};
-    if (const Canvas* canvas = self->GetComponent<Canvas>(); canvas && canvas->IsRootCanvas()) return canvas->RootFrame();
+    if (const Canvas* canvas = self->GetComponent<Canvas>(); canvas && canvas->IsRootCanvas())
+        return canvas->RootFrame();
     // Plain objects between UI objects (grouping nodes) take no part in the layout.
     for (const SceneObject* up = self->Parent(); up; up = up->Parent()) {
         if (const auto* parentRect = up->GetComponent<RectTransform>()) return Place(parentRect->Frame());

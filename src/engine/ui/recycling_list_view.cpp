@@ -135,7 +135,8 @@ void RecyclingListView::UpdateVisible(bool force) {
         const float lo = position - 1, hi = position + view + 1;
         auto it = std::upper_bound(offsets_.begin(), offsets_.end(), lo);
         first = std::max(0, static_cast<int>(it - offsets_.begin()) - 1);
-        while (first < n && offsets_[static_cast<std::size_t>(first)] + sizes_[static_cast<std::size_t>(first)] < lo) ++first;
+        while (first < n && offsets_[static_cast<std::size_t>(first)] + sizes_[static_cast<std::size_t>(first)] < lo)
+            ++first;
         auto jt = std::upper_bound(offsets_.begin(), offsets_.end(), hi);
         last = static_cast<int>(jt - offsets_.begin()) - 1;
         last = std::min(last, n - 1);

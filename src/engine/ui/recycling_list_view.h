@@ -103,7 +103,7 @@ private:
     float length_ = 0;
     std::map<int, Active> active_;  // by data index
     std::map<std::string, std::vector<Ref<ListCellView>>> pool_;
-    std::string pendingKey_;        // the template of the cell being asked for
+    std::string pendingKey_;  // the template of the cell being asked for
     int first_ = 0, last_ = -1;
     float lastPosition_ = -1e30f;
     float lastView_ = -1;

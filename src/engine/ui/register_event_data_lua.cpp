@@ -25,8 +25,9 @@ const Registrar kRegistration([] {
         .Value("Down", MoveDirection::Down)
         .Value("None", MoveDirection::None);
 
-    Class<BaseEventData>("BaseEventData")
-        .Property("selectedObject", [](const BaseEventData& d) { return d.selectedObject; });
+    Class<BaseEventData>("BaseEventData").Property("selectedObject", [](const BaseEventData& d) {
+        return d.selectedObject;
+    });
     Class<PointerEventData>("PointerEventData")
         .Base<BaseEventData>()
         .Property("pointerId", [](const PointerEventData& d) { return d.pointerId; })

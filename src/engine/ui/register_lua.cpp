@@ -28,7 +28,10 @@ const Registrar kRegistration([] {
     using lua::Class;
     using lua::Enum;
     Class<Rect>("Rect")
-        .Function("New", [](float x, float y, float width, float height) { return Rect{x, y, width, height}; })
+        .Function("New",
+                  [](float x, float y, float width, float height) {
+                      return Rect{x, y, width, height};
+                  })
         .Field("x", &Rect::x)
         .Field("y", &Rect::y)
         .Field("width", &Rect::width)

@@ -13,8 +13,7 @@ namespace {
 const bool kUiPassRegistered = [] {
     RenderPasses::Register("ui", 0, [](DrawList& out, const ScreenInfo& screen) {
         if (Engine* engine = Engine::Current()) {
-            DrawUi(*engine, out,
-                   {static_cast<float>(screen.designWidth), static_cast<float>(screen.designHeight)});
+            DrawUi(*engine, out, {static_cast<float>(screen.designWidth), static_cast<float>(screen.designHeight)});
         }
     });
     return true;

@@ -4,8 +4,8 @@
 #include "engine/luabind/class_builder.h"
 #include "engine/luabind/component_class.h"
 #include "engine/ui/layout_group.h"
-#include "engine/ui/recycling_list_view.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/recycling_list_view.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/toggle.h"
 
@@ -16,11 +16,18 @@ namespace {
 
 template <typename B>
 void PaddingFields(B& b) {
-    b.Field("paddingLeft", [](const LayoutGroup& g) { return g.padding.left; }, [](LayoutGroup& g, int v) { g.padding.left = v; })
-        .Field("paddingRight", [](const LayoutGroup& g) { return g.padding.right; }, [](LayoutGroup& g, int v) { g.padding.right = v; })
-        .Field("paddingTop", [](const LayoutGroup& g) { return g.padding.top; }, [](LayoutGroup& g, int v) { g.padding.top = v; })
-        .Field("paddingBottom", [](const LayoutGroup& g) { return g.padding.bottom; },
-               [](LayoutGroup& g, int v) { g.padding.bottom = v; });
+    b.Field(
+         "paddingLeft", [](const LayoutGroup& g) { return g.padding.left; },
+         [](LayoutGroup& g, int v) { g.padding.left = v; })
+        .Field(
+            "paddingRight", [](const LayoutGroup& g) { return g.padding.right; },
+            [](LayoutGroup& g, int v) { g.padding.right = v; })
+        .Field(
+            "paddingTop", [](const LayoutGroup& g) { return g.padding.top; },
+            [](LayoutGroup& g, int v) { g.padding.top = v; })
+        .Field(
+            "paddingBottom", [](const LayoutGroup& g) { return g.padding.bottom; },
+            [](LayoutGroup& g, int v) { g.padding.bottom = v; });
 }
 
 const Registrar kRegistration([] {

@@ -159,12 +159,10 @@ void Finish(Transfer& t, CURLcode rc) {
     HttpResult& r = t.result;
     curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &r.status);
     if (rc != CURLE_OK) {
-        if (t.stoppedByHandler)
-            r.error = "aborted by the chunk handler";
+        if (t.stoppedByHandler) r.error = "aborted by the chunk handler";
         else if (t.AbortRequested() && (rc == CURLE_ABORTED_BY_CALLBACK || rc == CURLE_WRITE_ERROR))
             r.error = "aborted";
-        else
-            r.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(rc);
+        else r.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(rc);
     } else if (!IsSuccess(r.status)) {
         r.error = "HTTP " + std::to_string(r.status);
     } else if (!ReportResponse(t, r.status)) {

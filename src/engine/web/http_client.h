@@ -39,10 +39,10 @@ struct HttpOptions {
 };
 
 struct HttpResult {
-    bool ok = false;   // a 2xx answer, fully received
-    long status = 0;   // the final HTTP status; 0 when no answer arrived
-    std::string body;  // the body; for a streamed call only the body of a non-2xx answer
-    std::string error; // empty when ok: libcurl's message, "HTTP <status>" or an abort text
+    bool ok = false;      // a 2xx answer, fully received
+    long status = 0;      // the final HTTP status; 0 when no answer arrived
+    std::string body;     // the body; for a streamed call only the body of a non-2xx answer
+    std::string error;    // empty when ok: libcurl's message, "HTTP <status>" or an abort text
     HttpHeaders headers;  // of the final answer
 };
 
@@ -54,8 +54,7 @@ public:
     static HttpResult Get(const std::string& url, const HttpOptions& options = {});
     // The body of a 2xx answer goes to onChunk in the pieces it arrives in, never into the
     // result; the body of any other answer is kept in the result (its first 64 KiB) instead.
-    static HttpResult GetStreamed(const std::string& url, const HttpOptions& options,
-                                  const ChunkHandler& onChunk);
+    static HttpResult GetStreamed(const std::string& url, const HttpOptions& options, const ChunkHandler& onChunk);
     static HttpResult PostMultipart(const std::string& url, const std::vector<MultipartField>& fields,
                                     const HttpOptions& options = {});
 };

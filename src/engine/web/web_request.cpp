@@ -101,9 +101,7 @@ WebRequestResult ReadLocalFile(const std::string& path) {
     return r;
 }
 
-WebRequestResult FromHttp(HttpResult&& h) {
-    return WebRequestResult{std::move(h.error), h.status, std::move(h.body)};
-}
+WebRequestResult FromHttp(HttpResult&& h) { return WebRequestResult{std::move(h.error), h.status, std::move(h.body)}; }
 
 WebRequestResult Fetch(const std::string& url, const HttpOptions& options) {
     std::string path;
@@ -112,10 +110,8 @@ WebRequestResult Fetch(const std::string& url, const HttpOptions& options) {
 }
 
 void Run(const std::shared_ptr<WebRequest::State>& state, const std::function<WebRequestResult()>& work) {
-    if (state->abort.load())
-        state->result.error = "aborted";
-    else
-        state->result = work();
+    if (state->abort.load()) state->result.error = "aborted";
+    else state->result = work();
     state->progress.store(1.0f);
     state->done.store(true, std::memory_order_release);
 }
@@ -129,9 +125,8 @@ WebRequest::~WebRequest() { state_->abort.store(true); }
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
     auto state = std::make_shared<State>();
     state->url = std::move(url);
-    ThreadPool::Shared().Enqueue([state] {
-        Run(state, [&state] { return Fetch(state->url, RequestOptions(*state)); });
-    });
+    ThreadPool::Shared().Enqueue(
+        [state] { Run(state, [&state] { return Fetch(state->url, RequestOptions(*state)); }); });
     return std::shared_ptr<WebRequest>(new WebRequest(std::move(state)));
 }
 
@@ -144,9 +139,7 @@ std::shared_ptr<WebRequest> WebRequest::PostMultipart(std::string url, std::vect
     return std::shared_ptr<WebRequest>(new WebRequest(std::move(state)));
 }
 
-WebRequestResult WebRequest::GetSync(std::string url) {
-    return Fetch(url, BaseOptions());
-}
+WebRequestResult WebRequest::GetSync(std::string url) { return Fetch(url, BaseOptions()); }
 
 const std::string& WebRequest::Url() const { return state_->url; }
 

@@ -13,7 +13,7 @@
 #include "runner/land/skills_to_control.h"
 
 namespace {
-constexpr float kChaserBack = 0.6f;   // units per second during a burst
+constexpr float kChaserBack = 0.6f;    // units per second during a burst
 constexpr float kChaserCreep = 0.01f;  // units per second otherwise
 constexpr float kBurstSeconds = 1.f;
 }  // namespace
@@ -29,13 +29,15 @@ void OverGroundMove::Awake() {
     if (mWaterDoor) mWaterDoor->Owner()->SetActive(false);
     if (mTimeDoor) mTimeDoor->Owner()->SetActive(false);
     if (mSkillScript) mfSpeed = (*mSkillScript->GetRabbitParameter())[0];
-    if (engine::Transform* river = GetTransform()->Find("RunwayPanel/Rivers")) mWaterToLand = river->GetComponent<engine::Collider2D>();
+    if (engine::Transform* river = GetTransform()->Find("RunwayPanel/Rivers"))
+        mWaterToLand = river->GetComponent<engine::Collider2D>();
     A_Hua = GetTransform()->Find("a_hua");
 
     if (!Runway || !Scenery || !Tree || !TopLeaf) {
         Refuse("the four layers must be set");
     } else if (static_cast<int>(RunwaySub.size()) < kPieces) {
-        Refuse("the runway needs " + std::to_string(kPieces) + " pieces, the scene has " + std::to_string(RunwaySub.size()));
+        Refuse("the runway needs " + std::to_string(kPieces) + " pieces, the scene has " +
+               std::to_string(RunwaySub.size()));
     } else if (ScenerySub.size() < 2 || TopLeafSub.size() < 2) {
         Refuse("the scenery and top-leaf layers need two tiles each");
     } else {
@@ -77,11 +79,13 @@ void OverGroundMove::Recycle() {
     RecycleRunway();
 }
 
-void OverGroundMove::RecycleTiles(int layer, std::vector<engine::Ref<engine::Transform>>& tiles, engine::Transform* panel) {
+void OverGroundMove::RecycleTiles(int layer, std::vector<engine::Ref<engine::Transform>>& tiles,
+                                  engine::Transform* panel) {
     if (!panel || panel->LocalPosition().x > static_cast<float>(FinallyWidth[layer] - 50)) return;
     FinallyWidth[layer] -= ResetWidth[layer];
     if (tiles.size() < 2 || !tiles[0] || !tiles[1]) return;
-    engine::Transform* low = tiles[1]->LocalPosition().x < tiles[0]->LocalPosition().x ? tiles[1].Get() : tiles[0].Get();
+    engine::Transform* low =
+        tiles[1]->LocalPosition().x < tiles[0]->LocalPosition().x ? tiles[1].Get() : tiles[0].Get();
     low->SetLocalPosition({low->LocalPosition().x + 2.f * static_cast<float>(ResetWidth[layer]), 0, 0});
 }
 

@@ -35,7 +35,8 @@ public:
     int miStart = 0, miEnd = 35;
     bool mbWater = false;
     int miWater = 0;
-    std::array<engine::Vector2, 3> m2sTransform{engine::Vector2{310, -120}, engine::Vector2{810, -120}, engine::Vector2{1590, -120}};
+    std::array<engine::Vector2, 3> m2sTransform{engine::Vector2{310, -120}, engine::Vector2{810, -120},
+                                                engine::Vector2{1590, -120}};
     int miX = 0;
 
     // Found at creation.

@@ -37,7 +37,8 @@ void RabbitCharacter::Awake() {
     mRabbit = self->FindChild("Rabbit");
     if (mRabbit) {
         mAnim = mRabbit->GetComponent<engine::AnimStateMachine>();
-        if (engine::SceneObject* pickup = mRabbit->FindChild("RadishCollider")) mRadishCollider = pickup->GetComponent<RadishCollider>();
+        if (engine::SceneObject* pickup = mRabbit->FindChild("RadishCollider"))
+            mRadishCollider = pickup->GetComponent<RadishCollider>();
         runner::Show(mRabbit->FindChild("FitCollider"), false);
     }
     mTrans = GetTransform();
@@ -60,7 +61,8 @@ void RabbitCharacter::initialise() {
     // At creation the figure (a child) has not started its machine yet; it starts in "Run".
     if (mAnim && mAnim->HasParameter("Run")) Trigger("Run");
     mTrans->SetLocalPosition(runner::WithXY(mTrans->LocalPosition(), -100, -200));
-    if (mRabbit) mRabbit->GetTransform()->SetLocalPosition(runner::WithXY(mRabbit->GetTransform()->LocalPosition(), 0, 0));
+    if (mRabbit)
+        mRabbit->GetTransform()->SetLocalPosition(runner::WithXY(mRabbit->GetTransform()->LocalPosition(), 0, 0));
     if (mRabbitCollider) mRabbitCollider->initialiseDie();
     if (mDieCollider) mDieCollider->initialiseDie();
     if (mRadishCollider) mRadishCollider->initialiseDie();
@@ -268,7 +270,8 @@ void RabbitCharacter::reviveRabbit() {
     if (mRabbitCollider) mRabbitCollider->initialiseDie();
     if (mDieCollider) mDieCollider->initialiseDie();
     if (mRadishCollider) mRadishCollider->initialiseDie();
-    if (mRabbit) mRabbit->GetTransform()->SetLocalPosition(runner::WithXY(mRabbit->GetTransform()->LocalPosition(), 0, 0));
+    if (mRabbit)
+        mRabbit->GetTransform()->SetLocalPosition(runner::WithXY(mRabbit->GetTransform()->LocalPosition(), 0, 0));
     mTrans->SetLocalPosition(runner::WithXY(mTrans->LocalPosition(), -200, -100));
 }
 

@@ -12,7 +12,7 @@ class RabbitRoleNews {
 public:
     RabbitRoleNews();
 
-    std::shared_ptr<std::vector<int>> miDrees;      // 5 entries, 1 = owned
+    std::shared_ptr<std::vector<int>> miDrees;  // 5 entries, 1 = owned
     int miDreesEquip = 0;
     std::shared_ptr<std::vector<int>> miUmbrellas;  // 5 entries
     int miUmbrellaEquip = 0;

@@ -8,8 +8,8 @@
 #include "runner/land/rabbit_character.h"
 #include "runner/land/radish.h"
 #include "runner/land/radish_control.h"
-#include "runner/land/runway_content.h"
 #include "runner/land/runner_space.h"
+#include "runner/land/runway_content.h"
 #include "runner/land/ui_control.h"
 #include "util/public_function.h"
 

@@ -10,7 +10,8 @@ void RadishControl::Awake() {
     // A counter placed too near the root has no HUD around it: it counts without bar and button.
     if (runner::Ancestor(Owner(), 2)) {
         mScrollBar = PublicFunction::GetComponentByInt<engine::Image>(Owner(), 2, "Energy/ScrollBar");
-        if (auto* t = PublicFunction::GetComponentByInt<engine::Transform>(Owner(), 2, "energyBtn")) mUIButton = t->Owner();
+        if (auto* t = PublicFunction::GetComponentByInt<engine::Transform>(Owner(), 2, "energyBtn"))
+            mUIButton = t->Owner();
     }
     ShowButton(false);
     miWholeRadish = 0;

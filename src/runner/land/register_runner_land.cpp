@@ -46,20 +46,33 @@ auto ArraySet(std::array<V, N> T::*member) {
 
 const engine::Registrar kRegistration([] {
     engine::lua::Enum<GradeOneLife>("GradeOneLife")
-        .Value("FIRST", GradeOneLife::FIRST).Value("SECOND", GradeOneLife::SECOND)
-        .Value("THREE", GradeOneLife::THREE).Value("FOUR", GradeOneLife::FOUR);
+        .Value("FIRST", GradeOneLife::FIRST)
+        .Value("SECOND", GradeOneLife::SECOND)
+        .Value("THREE", GradeOneLife::THREE)
+        .Value("FOUR", GradeOneLife::FOUR);
     engine::lua::Enum<GradeFishermen>("GradeFishermen")
-        .Value("FIRST", GradeFishermen::FIRST).Value("SECOND", GradeFishermen::SECOND)
-        .Value("THREE", GradeFishermen::THREE).Value("FOUR", GradeFishermen::FOUR);
+        .Value("FIRST", GradeFishermen::FIRST)
+        .Value("SECOND", GradeFishermen::SECOND)
+        .Value("THREE", GradeFishermen::THREE)
+        .Value("FOUR", GradeFishermen::FOUR);
     engine::lua::Enum<GradeIronMine>("GradeIronMine")
-        .Value("FIRST", GradeIronMine::FIRST).Value("SECOND", GradeIronMine::SECOND)
-        .Value("THREE", GradeIronMine::THREE).Value("FOUR", GradeIronMine::FOUR);
+        .Value("FIRST", GradeIronMine::FIRST)
+        .Value("SECOND", GradeIronMine::SECOND)
+        .Value("THREE", GradeIronMine::THREE)
+        .Value("FOUR", GradeIronMine::FOUR);
     engine::lua::Enum<GradeMeetTheRainbow>("GradeMeetTheRainbow")
-        .Value("FIRST", GradeMeetTheRainbow::FIRST).Value("SECOND", GradeMeetTheRainbow::SECOND)
-        .Value("THREE", GradeMeetTheRainbow::THREE).Value("FOUR", GradeMeetTheRainbow::FOUR);
+        .Value("FIRST", GradeMeetTheRainbow::FIRST)
+        .Value("SECOND", GradeMeetTheRainbow::SECOND)
+        .Value("THREE", GradeMeetTheRainbow::THREE)
+        .Value("FOUR", GradeMeetTheRainbow::FOUR);
     engine::lua::Enum<GradeButterfly>("GradeButterfly")
-        .Value("FIRST", GradeButterfly::FIRST).Value("SECOND", GradeButterfly::SECOND).Value("THREE", GradeButterfly::THREE);
-    engine::lua::Enum<Granule>("Granule").Value("STONE", Granule::STONE).Value("TREE", Granule::TREE).Value("WALL", Granule::WALL);
+        .Value("FIRST", GradeButterfly::FIRST)
+        .Value("SECOND", GradeButterfly::SECOND)
+        .Value("THREE", GradeButterfly::THREE);
+    engine::lua::Enum<Granule>("Granule")
+        .Value("STONE", Granule::STONE)
+        .Value("TREE", Granule::TREE)
+        .Value("WALL", Granule::WALL);
 
     engine::lua::Class<RabbitRoleNews>("RabbitRoleNews")
         .Property("miDrees", [](RabbitRoleNews* r) { return *r->miDrees; })
@@ -120,14 +133,16 @@ const engine::Registrar kRegistration([] {
         .Property("miUmbrellaEquip", &SkillsToControl::GetUmbrellaEquip)
         .Property("mfRabbitSpeed", [](SkillsToControl* s) { return s->mfRabbitSpeed; })
         .Property("mfRabbitJump", [](SkillsToControl* s) { return s->mfRabbitJump; })
-        .Method("GetRabbitParameter", [](SkillsToControl* s) {
-            const auto b = s->GetRabbitParameter();
-            return std::vector<float>(b->begin(), b->end());
-        })
-        .Method("GetOneLife", [](SkillsToControl* s) {
-            const auto b = s->GetOneLife();
-            return std::vector<float>(b->begin(), b->end());
-        })
+        .Method("GetRabbitParameter",
+                [](SkillsToControl* s) {
+                    const auto b = s->GetRabbitParameter();
+                    return std::vector<float>(b->begin(), b->end());
+                })
+        .Method("GetOneLife",
+                [](SkillsToControl* s) {
+                    const auto b = s->GetOneLife();
+                    return std::vector<float>(b->begin(), b->end());
+                })
         .Method("GetRabbitFly", &SkillsToControl::GetRabbitFly)
         .Method("GetButterflySpeed", &SkillsToControl::GetButterflySpeed)
         .Method("GetSharkSpeed", &SkillsToControl::GetSharkSpeed)
@@ -153,9 +168,10 @@ const engine::Registrar kRegistration([] {
         .Method("AddGradeIronMine", &SkillsToControl::AddGradeIronMine)
         .Method("AddGradeMeetTheRainbow", &SkillsToControl::AddGradeMeetTheRainbow)
         .Method("AddGradeButterfly", &SkillsToControl::AddGradeButterfly)
-        .Method("setRoleDistance", [](SkillsToControl* s, RabbitRoleNews* role) {
-            if (role) s->setRoleDistance(std::make_shared<RabbitRoleNews>(*role));
-        })
+        .Method("setRoleDistance",
+                [](SkillsToControl* s, RabbitRoleNews* role) {
+                    if (role) s->setRoleDistance(std::make_shared<RabbitRoleNews>(*role));
+                })
         .Method("LoadData", [](SkillsToControl* s) { s->setRoleDistance(s->GetData()); })
         .Method("SetData", &SkillsToControl::SetData);
 
@@ -359,7 +375,9 @@ const engine::Registrar kRegistration([] {
         .Method("startUpdateNews", &BarrierBreaking::startUpdateNews)
         .Method("startDieRabbit", &BarrierBreaking::startDieRabbit)
         .Method("startDie2Rabbit", &BarrierBreaking::startDie2Rabbit);
-    ComponentClass<Trampoline>("Trampoline").Base<engine::Component>().Method("PlayAnimation", &Trampoline::PlayAnimation);
+    ComponentClass<Trampoline>("Trampoline")
+        .Base<engine::Component>()
+        .Method("PlayAnimation", &Trampoline::PlayAnimation);
     ComponentClass<LotusLeafScript>("LotusLeafScript")
         .Base<engine::Component>()
         .Field("mbFirst", &LotusLeafScript::mbFirst)

@@ -80,7 +80,8 @@ std::vector<engine::SceneObject*> RunnerScene::Load(const std::string& artFolder
             continue;
         }
         if (artFolder.empty()) continue;
-        const std::filesystem::path file = std::filesystem::path(artFolder) / std::filesystem::path(ref.path).filename();
+        const std::filesystem::path file =
+            std::filesystem::path(artFolder) / std::filesystem::path(ref.path).filename();
         std::string bytes, error;
         if (!engine::ReadWholeFile(file.string(), bytes, &error)) {
             engine::Log::Warning("runner art " + file.string() + ": " + error);

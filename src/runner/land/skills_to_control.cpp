@@ -75,7 +75,9 @@ void SkillsToControl::DreesValues() {
     Pick(kDreesJump, mRabbitRoleNews->miDreesEquip, mfRabbitJump);
 }
 void SkillsToControl::UmbrellaValue() { Pick(kUmbrella, mRabbitRoleNews->miUmbrellaEquip, mfRabbitFly); }
-void SkillsToControl::ButterflyValue() { Pick(kButterfly, static_cast<int>(mRabbitRoleNews->meButter), mfButterflySpeed); }
+void SkillsToControl::ButterflyValue() {
+    Pick(kButterfly, static_cast<int>(mRabbitRoleNews->meButter), mfButterflySpeed);
+}
 void SkillsToControl::OneLifeValues() {
     Pick(kOneLifeTime, static_cast<int>(mRabbitRoleNews->meLife), mfOneLifeTime);
     Pick(kOneLifeSpeed, static_cast<int>(mRabbitRoleNews->meLife), mfOneLifeSpeed);
@@ -183,7 +185,8 @@ void SkillsToControl::SetData() {
     engine::PrefStore& store = engine::PrefStore::Shared();
     const RabbitRoleNews& r = *mRabbitRoleNews;
     store.SetInt("MiRadish", r.miRadish);
-    for (int i = 0; i < RabbitRoleNews::kItems; ++i) store.SetInt("MeDrees" + std::to_string(i), (*r.miDrees)[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < RabbitRoleNews::kItems; ++i)
+        store.SetInt("MeDrees" + std::to_string(i), (*r.miDrees)[static_cast<std::size_t>(i)]);
     store.SetInt("miDreesEquip", r.miDreesEquip);
     for (int i = 0; i < RabbitRoleNews::kItems; ++i)
         store.SetInt("MeUmbrella" + std::to_string(i), (*r.miUmbrellas)[static_cast<std::size_t>(i)]);
@@ -201,7 +204,8 @@ std::shared_ptr<RabbitRoleNews> SkillsToControl::GetData() const {
     const engine::PrefStore& store = engine::PrefStore::Shared();
     auto r = std::make_shared<RabbitRoleNews>();
     r->miRadish = store.GetInt("MiRadish", 0);
-    for (int i = 0; i < RabbitRoleNews::kItems; ++i) (*r->miDrees)[static_cast<std::size_t>(i)] = store.GetInt("MeDrees" + std::to_string(i), 0);
+    for (int i = 0; i < RabbitRoleNews::kItems; ++i)
+        (*r->miDrees)[static_cast<std::size_t>(i)] = store.GetInt("MeDrees" + std::to_string(i), 0);
     r->miDreesEquip = store.GetInt("miDreesEquip", 0);
     for (int i = 0; i < RabbitRoleNews::kItems; ++i)
         (*r->miUmbrellas)[static_cast<std::size_t>(i)] = store.GetInt("MeUmbrella" + std::to_string(i), 0);
@@ -243,7 +247,8 @@ void SkillsToControl::updateAnimators() {
         if (machine->overrideController) {
             mAnimator = engine::AnimatorOverrideController::Over(*machine->overrideController);
         } else if (machine->Controller() || machine->controller) {
-            mAnimator = engine::AnimatorOverrideController::Over(machine->Controller() ? machine->Controller() : machine->controller);
+            mAnimator = engine::AnimatorOverrideController::Over(machine->Controller() ? machine->Controller()
+                                                                                       : machine->controller);
         } else {
             return;
         }

@@ -47,8 +47,12 @@ void UIControl::setDieNumber(int die) {
     die_.Raise(die);
 }
 
-engine::ListenerId UIControl::OnReliveRabbit(std::function<void()> fn) { return relive_.Add(Guarded<>(std::move(fn), "reliveRabbit")); }
-engine::ListenerId UIControl::OnRenewGame(std::function<void()> fn) { return renew_.Add(Guarded<>(std::move(fn), "renewGame")); }
+engine::ListenerId UIControl::OnReliveRabbit(std::function<void()> fn) {
+    return relive_.Add(Guarded<>(std::move(fn), "reliveRabbit"));
+}
+engine::ListenerId UIControl::OnRenewGame(std::function<void()> fn) {
+    return renew_.Add(Guarded<>(std::move(fn), "renewGame"));
+}
 engine::ListenerId UIControl::OnDieNumber(std::function<void(int)> fn) {
     return die_.Add(Guarded<int>(std::move(fn), "setDieNumber"));
 }

@@ -73,8 +73,8 @@ void OverRadishMove::FixedUpdate() {
     if (usable_ && RadishObj && RadishObj->LocalPosition().x <= mfRadishObjLastPosition) PlaceGroup();
 }
 
-void OverRadishMove::RecycleRoad(std::vector<engine::Ref<engine::Transform>>& tiles, engine::Transform* road, float& threshold,
-                                 float lastPosition) {
+void OverRadishMove::RecycleRoad(std::vector<engine::Ref<engine::Transform>>& tiles, engine::Transform* road,
+                                 float& threshold, float lastPosition) {
     if (!road || !(road->LocalPosition().x < -threshold)) return;
     if (tiles.size() < 2 || !tiles[0] || !tiles[1]) return;
     // Equal places count entry 0 as the right tile.

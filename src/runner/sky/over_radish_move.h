@@ -44,7 +44,8 @@ public:
     void SetSubEatRadish(const std::vector<engine::Ref<engine::Transform>>& groups);
 
 private:
-    void RecycleRoad(std::vector<engine::Ref<engine::Transform>>& tiles, engine::Transform* road, float& threshold, float lastPosition);
+    void RecycleRoad(std::vector<engine::Ref<engine::Transform>>& tiles, engine::Transform* road, float& threshold,
+                     float lastPosition);
     void PlaceGroup();
     bool Check();
     bool usable_ = true;

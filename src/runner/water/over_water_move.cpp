@@ -19,7 +19,8 @@ void OverWaterMove::Awake() {
     fishPanel = t->Find("AnimalPanel/MoveAnimal/FishMove");
     mTortoise = t->Find("AnimalPanel/TortoiseMove");
     if (mTortoise) {
-        if (engine::Transform* tortoise = mTortoise->Find("tors/tortoise")) mTorScript = tortoise->GetComponent<TortoiseScript>();
+        if (engine::Transform* tortoise = mTortoise->Find("tors/tortoise"))
+            mTorScript = tortoise->GetComponent<TortoiseScript>();
         mTortoise->Owner()->SetActive(false);
     }
     if (fishPanel && fishPanel->Parent()) {
@@ -58,7 +59,8 @@ void OverWaterMove::Update() {
     runner::MoveAlongOwnAxes(sandPanel.Get(), {-1.f * mSpeed * dt, 0, 0});
     runner::MoveAlongOwnAxes(mounpanel.Get(), {-0.5f * mSpeed * dt, 0, 0});
     runner::MoveAlongOwnAxes(fishPanel.Get(), {-mfFishSpeed * dt, 0, 0});
-    if (mTortoise && mTortoise->Owner()->ActiveSelf()) runner::MoveAlongOwnAxes(mTortoise.Get(), {-mfTorSpeed * dt, 0, 0});
+    if (mTortoise && mTortoise->Owner()->ActiveSelf())
+        runner::MoveAlongOwnAxes(mTortoise.Get(), {-mfTorSpeed * dt, 0, 0});
 }
 
 // Tiles and groups follow the physics step whether or not the layers move.
@@ -69,8 +71,8 @@ void OverWaterMove::FixedUpdate() {
     if (mbSpeed) Ramp();
 }
 
-void OverWaterMove::RecycleTiles(std::vector<engine::Ref<engine::Transform>>& tiles, engine::Transform* panel, int& threshold,
-                                 int lastPosition, int extra) {
+void OverWaterMove::RecycleTiles(std::vector<engine::Ref<engine::Transform>>& tiles, engine::Transform* panel,
+                                 int& threshold, int lastPosition, int extra) {
     if (!panel || !(panel->LocalPosition().x < static_cast<float>(-threshold - extra))) return;
     if (tiles.size() < 2 || !tiles[0] || !tiles[1]) return;
     // Equal places count entry 0 as the right tile.

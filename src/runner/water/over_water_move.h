@@ -18,7 +18,7 @@ class TortoiseScript;
 
 class OverWaterMove : public SectionPlayer {
 public:
-    static constexpr float kCruise = 1.1f;     // the factor the ramp settles at
+    static constexpr float kCruise = 1.1f;      // the factor the ramp settles at
     static constexpr float kFishCruise = 0.6f;  // the fish layer's own speed at cruise
     static constexpr int kTortoiseAt = 5;       // the tortoise comes with the fifth group
 

@@ -106,9 +106,7 @@ const engine::Registrar kWaterRegistration([] {
         .Method("WaterToLandRabbit", &SharkScript::WaterToLandRabbit);
     ComponentClass<TummyCollder>("TummyCollder").Base<engine::Component>();
 
-    ComponentClass<AlgaScript>("AlgaScript")
-        .Base<engine::Component>()
-        .Method("PlayAnim", &AlgaScript::PlayAnim);
+    ComponentClass<AlgaScript>("AlgaScript").Base<engine::Component>().Method("PlayAnim", &AlgaScript::PlayAnim);
     ComponentClass<OctopusScript>("OctopusScript")
         .Base<engine::Component>()
         .Field("mOctSpeed", &OctopusScript::mOctSpeed)

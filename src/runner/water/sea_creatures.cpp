@@ -38,8 +38,10 @@ engine::Routine AlgaScript::Release(engine::Ref<SharkScript> shark) {
 
 void OctopusScript::Awake() {
     anim = GetComponent<engine::AnimStateMachine>();
-    if (engine::SceneObject* root = engine::SceneObject::Find("WaterOverall")) mOverMove = root->GetComponent<OverWaterMove>();
-    if (engine::SceneObject* figure = engine::SceneObject::Find("wRabbit")) mWaterRabbitAnim = figure->GetComponent<engine::AnimStateMachine>();
+    if (engine::SceneObject* root = engine::SceneObject::Find("WaterOverall"))
+        mOverMove = root->GetComponent<OverWaterMove>();
+    if (engine::SceneObject* figure = engine::SceneObject::Find("wRabbit"))
+        mWaterRabbitAnim = figure->GetComponent<engine::AnimStateMachine>();
 }
 
 void OctopusScript::PlayOctAnim() {
@@ -65,7 +67,8 @@ engine::Routine OctopusScript::Ink() {
 void TortoiseScript::OnEnable() {
     if (found_) return;
     found_ = true;
-    if (engine::SceneObject* rider = Owner()->FindChild("g_Rabbit")) mSprite = rider->GetComponent<engine::SpriteRenderer>();
+    if (engine::SceneObject* rider = Owner()->FindChild("g_Rabbit"))
+        mSprite = rider->GetComponent<engine::SpriteRenderer>();
     if (mSprite) mSprite->SetEnabled(false);
     if (engine::SceneObject* carrier = runner::Ancestor(Owner(), 2)) mTortoise = carrier->GetTransform();
     if (engine::SceneObject* tors = Owner()->Parent()) {
@@ -73,7 +76,8 @@ void TortoiseScript::OnEnable() {
         if (mTosAnim) mTosAnim->SetSpeed(0);
     }
     mAnim = GetComponent<engine::AnimStateMachine>();
-    if (GamePlayControl* game = GamePlayControl::This()) mOverMove = dynamic_cast<OverWaterMove*>(game->mWaterOver.Get());
+    if (GamePlayControl* game = GamePlayControl::This())
+        mOverMove = dynamic_cast<OverWaterMove*>(game->mWaterOver.Get());
     updateTortoiseNews();
 }
 

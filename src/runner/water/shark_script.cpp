@@ -17,12 +17,14 @@ void SharkScript::OnEnable() {
     found_ = true;
     mTran = GetTransform();
     mAnim = GetComponent<engine::AnimStateMachine>();
-    if (GamePlayControl* game = GamePlayControl::This()) mwRabbitScript = dynamic_cast<WaterRabbitCharacter*>(game->mwRabbit.Get());
+    if (GamePlayControl* game = GamePlayControl::This())
+        mwRabbitScript = dynamic_cast<WaterRabbitCharacter*>(game->mwRabbit.Get());
     if (mwRabbitScript) {
         mgWaterRabbit = mwRabbitScript->GetTransform();
         mWaterRabbitAnim = mwRabbitScript->Owner()->GetComponentInChildren<engine::AnimStateMachine>(true);
     }
-    if (engine::SceneObject* top = runner::Ancestor(Owner(), 4)) SceneOverallAnim = top->GetComponent<engine::AnimStateMachine>();
+    if (engine::SceneObject* top = runner::Ancestor(Owner(), 4))
+        SceneOverallAnim = top->GetComponent<engine::AnimStateMachine>();
     mRoleScript = UIControl::This()->GetDistance();
     m3Shark = mTran->LocalPosition();
     updateSharkNews();

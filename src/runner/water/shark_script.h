@@ -22,9 +22,9 @@ class WaterRabbitCharacter;
 
 class SharkScript : public engine::Component {
 public:
-    static constexpr float kFar = -500;     // left of this the shark approaches at mfSpeed
-    static constexpr float kNear = -75;     // from here on it draws bites
-    static constexpr float kAbove = 60;     // it keeps this far above the rabbit
+    static constexpr float kFar = -500;  // left of this the shark approaches at mfSpeed
+    static constexpr float kNear = -75;  // from here on it draws bites
+    static constexpr float kAbove = 60;  // it keeps this far above the rabbit
     static constexpr int kBiteLow = 40, kBiteHigh = 60;
 
     // Scene settings.

@@ -14,12 +14,15 @@
 
 void WaterRabbitCharacter::Awake() {
     mTrans = GetTransform();
-    if (engine::SceneObject* figure = Owner()->FindChild("wRabbit")) mAnim = figure->GetComponent<engine::AnimStateMachine>();
+    if (engine::SceneObject* figure = Owner()->FindChild("wRabbit"))
+        mAnim = figure->GetComponent<engine::AnimStateMachine>();
     if (engine::SceneObject* shake = Owner()->Parent()) mShakeAnim = shake->GetComponent<engine::AnimStateMachine>();
-    if (GamePlayControl* game = GamePlayControl::This()) mWaterControlScript = dynamic_cast<OverWaterMove*>(game->mWaterOver.Get());
+    if (GamePlayControl* game = GamePlayControl::This())
+        mWaterControlScript = dynamic_cast<OverWaterMove*>(game->mWaterOver.Get());
     // Without a run controller the scroller is the one on the section root above the shake.
     if (!mWaterControlScript) {
-        if (engine::SceneObject* root = runner::Ancestor(Owner(), 2)) mWaterControlScript = root->GetComponent<OverWaterMove>();
+        if (engine::SceneObject* root = runner::Ancestor(Owner(), 2))
+            mWaterControlScript = root->GetComponent<OverWaterMove>();
     }
     if (mWaterControlScript) mSceneTran = mWaterControlScript->GetTransform()->Find("SandPanel/SandMove");
     if (runner::Ancestor(Owner(), 2))

@@ -18,16 +18,21 @@ using ::testing::ElementsAre;
 TEST_F(AnimTest, ControllersAndOverrideSetsComeFromBundlesIntoTemplates) {
     testsupport::TempDir dir;
     const auto file = dir.Path() / "ab" / "anim/rabbit.ab";
-    testsupport::WriteZip(file, {
-        {"rabbit.controller", R"({"layers": [{"states": [{"name": "Run", "clip": {"asset": "run.anim"}}]}]})"},
-        {"run.anim", R"({"length": 1, "loop": true, "events": [{"time": 0.5, "function": "Step", "argument": "plain"}]})"},
-        {"gold.anim", R"({"length": 1, "loop": true, "events": [{"time": 0.5, "function": "Step", "argument": "gold"}]})"},
-        {"rabbit_gold.overrideController", R"({"controller": {"asset": "rabbit.controller"},
+    testsupport::WriteZip(
+        file,
+        {
+            {"rabbit.controller", R"({"layers": [{"states": [{"name": "Run", "clip": {"asset": "run.anim"}}]}]})"},
+            {"run.anim",
+             R"({"length": 1, "loop": true, "events": [{"time": 0.5, "function": "Step", "argument": "plain"}]})"},
+            {"gold.anim",
+             R"({"length": 1, "loop": true, "events": [{"time": 0.5, "function": "Step", "argument": "gold"}]})"},
+            {"rabbit_gold.overrideController", R"({"controller": {"asset": "rabbit.controller"},
                                                "overrides": [{"original": "run", "clip": {"asset": "gold.anim"}}]})"},
-        {"broken.controller", R"({"layers": [{"states": [{"name": "A", "clip": {"asset": "missing.anim"}}]}], "x": 1})"},
-        {"rabbit.prefab", R"({"name": "Rabbit", "components": [
+            {"broken.controller",
+             R"({"layers": [{"states": [{"name": "A", "clip": {"asset": "missing.anim"}}]}], "x": 1})"},
+            {"rabbit.prefab", R"({"name": "Rabbit", "components": [
             {"type": "AnimStateMachine", "fields": {"overrideController": {"asset": "rabbit_gold.overrideController"}, "speed": 0.5}}]})"},
-    });
+        });
     auto bundle = engine::AssetBundle::LoadFromFile(file.string(), "anim/rabbit.ab");
     ASSERT_TRUE(bundle);
     bundle->SetFolder("Anim/Rabbit");

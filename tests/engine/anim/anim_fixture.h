@@ -28,7 +28,8 @@ public:
     std::vector<std::string>* trace = nullptr;
     bool HandleAnimationEvent(std::string_view method, const engine::AnimationEvent& e) override {
         if (!trace) return false;
-        std::string line = std::string(method) + "@" + std::to_string(e.time).substr(0, 4) + " " + e.animatorStateInfo.name;
+        std::string line =
+            std::string(method) + "@" + std::to_string(e.time).substr(0, 4) + " " + e.animatorStateInfo.name;
         if (!e.stringParameter.empty()) line += " s=" + e.stringParameter;
         if (e.intParameter) line += " i=" + std::to_string(e.intParameter);
         if (e.floatParameter != 0) line += " f=" + std::to_string(e.floatParameter).substr(0, 4);
@@ -58,8 +59,8 @@ protected:
     }
 
     static std::shared_ptr<engine::Sprite> Frame(const std::string& name) {
-        auto s = engine::Sprite::Covering(
-            std::make_shared<engine::Texture2D>(1, 1, std::vector<engine::Color32>{engine::Color32{255, 255, 255, 255}}));
+        auto s = engine::Sprite::Covering(std::make_shared<engine::Texture2D>(
+            1, 1, std::vector<engine::Color32>{engine::Color32{255, 255, 255, 255}}));
         s->SetName(name);
         return s;
     }

@@ -39,7 +39,8 @@ const char* kRun = R"({"length": 0.4, "loop": true, "sprites": [{"path": "", "ke
 std::shared_ptr<engine::AnimatorController> OneState(AnimTest*, const char* clipPath = "run.anim") {
     std::vector<engine::ContentIssue> issues;
     auto c = engine::AnimatorController::Read(
-        std::string(R"({"layers": [{"states": [{"name": "Run", "clip": {"asset": ")") + clipPath + R"("}}]}]})", issues);
+        std::string(R"({"layers": [{"states": [{"name": "Run", "clip": {"asset": ")") + clipPath + R"("}}]}]})",
+        issues);
     return c;
 }
 
@@ -52,7 +53,8 @@ TEST_F(AnimTest, SpriteClipsShowTheirFramesAtTheirTimesAndSpeedsScaleThem) {
     struct Step {
         float dt;
         const char* frame;
-    } steps[] = {{0.05f, "run_0"}, {0.06f, "run_1"}, {0.1f, "run_2"}, {0.1f, "run_3"}, {0.1f, "run_0"}, {0.9f, "run_1"}};
+    } steps[] = {{0.05f, "run_0"}, {0.06f, "run_1"}, {0.1f, "run_2"},
+                 {0.1f, "run_3"},  {0.1f, "run_0"},  {0.9f, "run_1"}};
     for (const Step& s : steps) {
         m->Advance(s.dt);
         EXPECT_EQ(show->shown, s.frame) << "after " << s.dt;
@@ -81,7 +83,8 @@ TEST_F(AnimTest, SpriteClipsShowTheirFramesAtTheirTimesAndSpeedsScaleThem) {
 TEST_F(AnimTest, LoopsKeepTheirFramesAfterHoursAndPlayLeavesAStateThatOnlyShowsFrames) {
     std::vector<engine::ContentIssue> issues;
     auto c = engine::AnimatorController::Read(R"({"layers": [{"states": [
-        {"name": "Run", "clip": {"asset": "run.anim"}}, {"name": "Idle", "clip": {"asset": "idle.anim"}}]}]})", issues);
+        {"name": "Run", "clip": {"asset": "run.anim"}}, {"name": "Idle", "clip": {"asset": "idle.anim"}}]}]})",
+                                              issues);
     ASSERT_TRUE(c) << issues.size();
     c->SetClip("run.anim", Clip("run", kRun));
     c->SetClip("idle.anim", Clip("idle", R"({"length": 1, "loop": true, "sprites": [{"path": "", "keys": [
@@ -176,8 +179,9 @@ TEST_F(AnimTest, EventsFireOncePerLoopAtTheirTimeEvenOverLongFrames) {
     EXPECT_THAT(trace, ElementsAre("OnStart@0.00 Run"));
     trace.clear();
     m->Advance(2.55f);  // 1.0 -> 3.55 passes over 1.5, 2.0, 2.5, 3.0, 3.5
-    EXPECT_THAT(trace, ElementsAre("OnStep@0.50 Run s=left i=2 f=0.50", "OnStart@0.00 Run", "OnStep@0.50 Run s=left i=2 f=0.50",
-                                   "OnStart@0.00 Run", "OnStep@0.50 Run s=left i=2 f=0.50"));
+    EXPECT_THAT(
+        trace, ElementsAre("OnStep@0.50 Run s=left i=2 f=0.50", "OnStart@0.00 Run", "OnStep@0.50 Run s=left i=2 f=0.50",
+                           "OnStart@0.00 Run", "OnStep@0.50 Run s=left i=2 f=0.50"));
     trace.clear();
     m->Advance(0.01f);
     EXPECT_TRUE(trace.empty());
@@ -202,7 +206,9 @@ TEST_F(AnimTest, EventsReachEveryComponentAndTextOnlyReceiversGetTheArgument) {
         }
     };
     struct Broken : engine::Component {
-        bool HandleAnimationEvent(std::string_view, const engine::AnimationEvent&) override { throw std::runtime_error("bad handler"); }
+        bool HandleAnimationEvent(std::string_view, const engine::AnimationEvent&) override {
+            throw std::runtime_error("bad handler");
+        }
     };
     auto c = OneState(this);
     auto clip = Clip("run", R"({"length": 1, "events": [{"time": 0.5, "function": "OnStep", "argument": "left",
@@ -225,7 +231,8 @@ TEST_F(AnimTest, OverrideSetsReplaceClipsByNameAndFollowChanges) {
     c->SetClip("run.anim", Clip("run", kRun));
     std::vector<engine::ContentIssue> issues;
     auto set = engine::AnimatorOverrideController::Read(
-        R"({"controller": {"asset": "rabbit.controller"}, "overrides": [{"original": "run", "clip": {"asset": "gold.anim"}}]})", issues);
+        R"({"controller": {"asset": "rabbit.controller"}, "overrides": [{"original": "run", "clip": {"asset": "gold.anim"}}]})",
+        issues);
     ASSERT_TRUE(set) << issues.front().message;
     ASSERT_EQ(set->AssetRefs().size(), 2u);
     set->AssetRefs()[0].asset = c;  // as a bundle fills them in
@@ -271,15 +278,16 @@ public:
 std::vector<std::string>* Tracing::trace = nullptr;
 
 TEST_F(AnimTest, StateBehavioursHearEnterUpdateAndExitOfTheirState) {
-    engine::StateBehaviourTypes::Register("Tracing", [](const nlohmann::json& f, std::string& error) -> std::unique_ptr<engine::StateMachineBehaviour> {
-        if (!f.contains("label")) {
-            error = "a label is needed";
-            return nullptr;
-        }
-        auto b = std::make_unique<Tracing>();
-        b->label = f["label"].get<std::string>();
-        return b;
-    });
+    engine::StateBehaviourTypes::Register(
+        "Tracing", [](const nlohmann::json& f, std::string& error) -> std::unique_ptr<engine::StateMachineBehaviour> {
+            if (!f.contains("label")) {
+                error = "a label is needed";
+                return nullptr;
+            }
+            auto b = std::make_unique<Tracing>();
+            b->label = f["label"].get<std::string>();
+            return b;
+        });
     Tracing::trace = &trace;
     auto c = Controller(R"({"parameters": [{"name": "Go", "type": "Trigger"}],
       "layers": [{"states": [{"name": "A", "behaviours": [{"type": "Tracing", "label": "a"}, {"type": "Tracing"}, {"type": "Missing"}]},
@@ -294,7 +302,7 @@ TEST_F(AnimTest, StateBehavioursHearEnterUpdateAndExitOfTheirState) {
     m->Advance(0.05f);
     m->Advance(0.1f);
     EXPECT_THAT(trace, ElementsAre("a enter A 0", "a update A", "c enter C 1", "c update C",  //
-                                   "b enter B 0", "a update A", "b update B", "c update C",  //
+                                   "b enter B 0", "a update A", "b update B", "c update C",   //
                                    "a exit A", "b update B", "c update C"));
 }
 

@@ -142,8 +142,16 @@ TEST_F(AnimTest, ATransitionWithDurationBlendsValuesAndThenHandsOver) {
       "parameters": [{"name": "Go", "type": "Trigger"}],
       "layers": [{"states": [{"name": "A", "clip": {"asset": "a.anim"}}, {"name": "B", "clip": {"asset": "b.anim"}}],
         "transitions": [{"from": "A", "to": "B", "duration": 0.2, "offset": 0.25, "conditions": [{"parameter": "Go", "mode": "If"}]}]}]})");
-    c->SetClip("a.anim", Clip("a", R"({"length": 1, "loop": true, "curves": [{"path": "", "property": "localPosition.x", "keys": [[0, 0], [1, 0]]}]})"));
-    c->SetClip("b.anim", Clip("b", R"({"length": 1, "loop": true, "curves": [{"path": "", "property": "localPosition.x", "keys": [[0, 10], [1, 10]]}]})"));
+    c->SetClip(
+        "a.anim",
+        Clip(
+            "a",
+            R"({"length": 1, "loop": true, "curves": [{"path": "", "property": "localPosition.x", "keys": [[0, 0], [1, 0]]}]})"));
+    c->SetClip(
+        "b.anim",
+        Clip(
+            "b",
+            R"({"length": 1, "loop": true, "curves": [{"path": "", "property": "localPosition.x", "keys": [[0, 10], [1, 10]]}]})"));
     engine::AnimStateMachine* m = Machine(c);
     m->Advance(0.1f);
     m->SetTrigger("Go");
@@ -161,7 +169,8 @@ TEST_F(AnimTest, ATransitionWithDurationBlendsValuesAndThenHandsOver) {
 }
 
 TEST_F(AnimTest, PlayJumpsToAStateByNamePathOrHashAndWarnsOfUnknownOnes) {
-    auto c = Controller(R"({"layers": [{"name": "Base", "states": [{"name": "Idle"}, {"name": "Run", "clip": {"asset": "r.anim"}}]},
+    auto c = Controller(
+        R"({"layers": [{"name": "Base", "states": [{"name": "Idle"}, {"name": "Run", "clip": {"asset": "r.anim"}}]},
                                         {"name": "Face", "states": [{"name": "Blink"}, {"name": "Smile"}]}]})");
     c->SetClip("r.anim", Clip("r", R"({"length": 2, "loop": true})"));
     engine::AnimStateMachine* m = Machine(c);
@@ -198,15 +207,16 @@ TEST_F(AnimTest, BrokenControllersAreRefusedWithWhereAndWhy) {
         {R"({"layers": [{"states": [{"name": "A"}, {"name": "A"}]}]})", "/layers/0/states/1/name", "given twice"},
         {R"({"layers": [{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "B", "hasExitTime": true}]}]})",
          "/layers/0/transitions/0/to", "no state \"B\""},
-        {R"({"layers": [{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]}]})", "/layers/0/transitions/0",
-         "needs conditions or an exit time"},
+        {R"({"layers": [{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]}]})",
+         "/layers/0/transitions/0", "needs conditions or an exit time"},
         {R"({"parameters": [{"name": "X", "type": "Bool"}], "layers": [{"states": [{"name": "A"}],
             "anyState": [{"to": "A", "conditions": [{"parameter": "X", "mode": "Greater"}]}]}]})",
          "/layers/0/anyState/0/conditions/0/mode", "does not fit"},
-        {R"({"parameters": [{"name": "X", "type": "Colour"}], "layers": [{"states": [{"name": "A"}]}]})", "/parameters/0/type",
-         "Trigger, Bool, Int or Float"},
+        {R"({"parameters": [{"name": "X", "type": "Colour"}], "layers": [{"states": [{"name": "A"}]}]})",
+         "/parameters/0/type", "Trigger, Bool, Int or Float"},
         {R"({"layers": [{"states": [{"name": "A", "clip": "a.anim"}]}]})", "/layers/0/states/0/clip", "{\"asset\""},
-        {R"({"layers": [{"defaultState": "Z", "states": [{"name": "A"}]}]})", "/layers/0/defaultState", "no state \"Z\""},
+        {R"({"layers": [{"defaultState": "Z", "states": [{"name": "A"}]}]})", "/layers/0/defaultState",
+         "no state \"Z\""},
     };
     for (const Case& k : cases) {
         std::vector<engine::ContentIssue> issues;

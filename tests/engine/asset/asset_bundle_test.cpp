@@ -144,13 +144,16 @@ TEST_F(AssetBundleTest, EntriesThatCannotBeDecodedAreLoggedOnceAndGiveNothing) {
     };
     const Case cases[] = {
         {"fake.png", "not a picture", AssetKind::Texture2D, "not a picture"},
-        {"wide.sprite", R"({"texture": "pic.png", "rect": [10, 0, 8, 8]})", AssetKind::Sprite, "leaves the 16x16 texture"},
+        {"wide.sprite", R"({"texture": "pic.png", "rect": [10, 0, 8, 8]})", AssetKind::Sprite,
+         "leaves the 16x16 texture"},
         {"mesh.sprite", R"({"texture": "pic.png", "mesh": {"vertices": [[0,0],[1,0],[0,1]], "triangles": [0, 1, 5]}})",
          AssetKind::Sprite, "index 5 has no vertex"},
         {"lost.sprite", R"({"texture": "nowhere.png"})", AssetKind::Sprite, "cannot be found"},
         {"cut.wav", cutWav, AssetKind::AudioClip, "WAV"},
         {"noise.ogg", "RIFF....", AssetKind::AudioClip, "not an Ogg file"},
-        {"rate.ogg", std::string("OggS\0\2", 6) + std::string(20, '\0') + std::string("\1\x1e\1vorbis\0\0\0\0\2\xff\xff\xff\xff", 18),
+        {"rate.ogg",
+         std::string("OggS\0\2", 6) + std::string(20, '\0') +
+             std::string("\1\x1e\1vorbis\0\0\0\0\2\xff\xff\xff\xff", 18),
          AssetKind::AudioClip, "no usable sample rate"},
         {"broken.mat", "{\"shader\": ", AssetKind::Material, "not valid JSON: line 1"},
         {"broken.anim", "[1, 2]", AssetKind::AnimationData, "an animation file is"},
@@ -189,9 +192,11 @@ TEST_F(AssetBundleTest, ContentBeyondTheReadersLimitsIsOneErrorAndLeavesNoEntryH
          "big.mat:2: not valid JSON: line 2, column 23: the number 1e400 is out of range"},
         {"big.anim", "{\"length\": -1e999}", AssetKind::AnimationData, "the number -1e999 is out of range"},
         {"big.prefab", "{\"name\": \"a\", \"layer\": 2e308}", AssetKind::Prefab, "the number 2e308 is out of range"},
-        {"big.scene", "{\"objects\": [{\"name\": 1E+500}]}", AssetKind::SceneAsset, "the number 1E+500 is out of range"},
+        {"big.scene", "{\"objects\": [{\"name\": 1E+500}]}", AssetKind::SceneAsset,
+         "the number 1E+500 is out of range"},
         {"deep.prefab", deep, AssetKind::Prefab, "nested deeper than 512 levels"},
-        {"deep.mat", std::string(5000, '[') + std::string(5000, ']'), AssetKind::Material, "nested deeper than 512 levels"},
+        {"deep.mat", std::string(5000, '[') + std::string(5000, ']'), AssetKind::Material,
+         "nested deeper than 512 levels"},
     };
     std::vector<ZipEntry> entries;
     for (const Case& c : cases) entries.push_back({c.entry, c.bytes});
@@ -225,7 +230,8 @@ TEST_F(AssetBundleTest, ArchivesThatAreNotZipOrNameEntriesOutsideThemAreRefused)
         {"text", "this is not a zip archive at all", "not a valid bundle"},
         {"cut in half", goodBytes.substr(0, goodBytes.size() / 2), "not a valid bundle"},
     };
-    const char* unsafe[] = {"../escape.txt", "/etc/abs.txt", "a/../../b.txt", "C:evil.txt", "dir\\..\\x.txt", "./a.txt"};
+    const char* unsafe[] = {"../escape.txt", "/etc/abs.txt",   "a/../../b.txt",
+                            "C:evil.txt",    "dir\\..\\x.txt", "./a.txt"};
     for (const char* name : unsafe) {
         const auto file = dir_.Path() / "unsafe.zip";
         testsupport::WriteZip(file, {{"fine.txt", "ok"}, {name, "bad"}});
@@ -272,7 +278,8 @@ TEST(AssetBundleManifestTest, FollowsDependenciesNearestFirstThroughCycles) {
                                                issues);
     ASSERT_TRUE(m);
     EXPECT_TRUE(issues.empty());
-    EXPECT_EQ(m->GetAllAssetBundles(), (std::vector<std::string>{"ui/main.ab", "ui/atlas.ab", "fonts.ab", "common.ab", "alone.ab"}));
+    EXPECT_EQ(m->GetAllAssetBundles(),
+              (std::vector<std::string>{"ui/main.ab", "ui/atlas.ab", "fonts.ab", "common.ab", "alone.ab"}));
     EXPECT_EQ(m->GetAllDependencies("ui/main.ab"), (std::vector<std::string>{"ui/atlas.ab", "fonts.ab", "common.ab"}));
     EXPECT_EQ(m->GetAllDependencies("common.ab"), (std::vector<std::string>{"ui/main.ab", "ui/atlas.ab", "fonts.ab"}));
     EXPECT_TRUE(m->GetAllDependencies("alone.ab").empty());

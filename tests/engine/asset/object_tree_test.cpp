@@ -172,13 +172,15 @@ TEST_F(ObjectTreeTest, ProblemsAreReportedAtTheirLineAndTheTreeIsRefused) {
         const char* message;
     };
     const Case cases[] = {
-        {"{\n  \"name\": \"A\",\n  \"components\": [\n    {\"type\": \"Nope\"}\n  ]\n}", 4, "unknown component type \"Nope\""},
+        {"{\n  \"name\": \"A\",\n  \"components\": [\n    {\"type\": \"Nope\"}\n  ]\n}", 4,
+         "unknown component type \"Nope\""},
         {"{\"name\": \"A\",\n \"components\": [{\"type\": \"Probe\",\n   \"fields\": {\"sped\": 1}}]}", 3,
          "Probe has no field \"sped\""},
         {"{\"name\": \"A\",\n \"components\": [{\"type\": \"Probe\", \"fields\": {\n  \"count\": 1.5}}]}", 3,
          "expects a whole number"},
-        {"{\"name\": \"A\", \"components\": [{\"type\": \"Probe\", \"fields\": {\n\n \"target\": {\"object\": \"Gone\"}}}]}", 3,
-         "no object at the path 'Gone'"},
+        {"{\"name\": \"A\", \"components\": [{\"type\": \"Probe\", \"fields\": {\n\n \"target\": {\"object\": "
+         "\"Gone\"}}}]}",
+         3, "no object at the path 'Gone'"},
         {"{\"name\": \"A\", \"children\": [{\"name\": \"B\"}],\n \"components\": [{\"type\": \"Probe\", \"fields\": {\n"
          " \"buddy\": {\"object\": \"B\"}}}]}",
          3, "the object 'B' has no component of type Probe"},
@@ -212,7 +214,8 @@ TEST_F(ObjectTreeTest, ARefusalNamesTheObjectPathTheTypeAndTheField) {
         std::vector<engine::ContentIssue> issues;
         EXPECT_FALSE(engine::Prefab::Read(text, issues)) << c.fields;
         ASSERT_EQ(issues.size(), 1u) << c.fields;
-        EXPECT_NE(engine::FormatContentIssue("ui/menu.prefab", text, issues[0]).find(std::string("ui/menu.prefab:1: ") + c.message),
+        EXPECT_NE(engine::FormatContentIssue("ui/menu.prefab", text, issues[0])
+                      .find(std::string("ui/menu.prefab:1: ") + c.message),
                   std::string::npos)
             << engine::FormatContentIssue("ui/menu.prefab", text, issues[0]);
     }
@@ -256,8 +259,8 @@ TEST_F(ObjectTreeTest, TreesNestedBeyondTheDepthLimitAreRefusedWhole) {
     };
     const Case cases[] = {
         {chain(limit + 1), engine::ObjectTree::Form::Template, "objects are nested deeper than 200 levels"},
-        {"{\"objects\": [{\"name\": \"ok\"}, " + chain(limit + 1) + ", " + chain(limit + 1) + "]}", engine::ObjectTree::Form::Scene,
-         "objects are nested deeper than 200 levels"},
+        {"{\"objects\": [{\"name\": \"ok\"}, " + chain(limit + 1) + ", " + chain(limit + 1) + "]}",
+         engine::ObjectTree::Form::Scene, "objects are nested deeper than 200 levels"},
         {chain(8000), engine::ObjectTree::Form::Template, "nested deeper than 512 levels"},
     };
     for (const Case& c : cases) {

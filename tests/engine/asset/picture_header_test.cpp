@@ -60,7 +60,7 @@ std::string TgaHeader(int w, int h, int depth = 32) {
 
 std::string JpegHeader(int w, int h) {
     std::string s("\xFF\xD8\xFF\xE0\x00\x04\x00\x00", 8);  // an APP0 segment before the frame
-    s += std::string("\xFF\xC2\x00\x0B\x08", 5);             // progressive frame, 8-bit
+    s += std::string("\xFF\xC2\x00\x0B\x08", 5);           // progressive frame, 8-bit
     s += static_cast<char>(h >> 8);
     s += static_cast<char>(h & 0xFF);
     s += static_cast<char>(w >> 8);
@@ -90,14 +90,16 @@ TEST(PictureHeaderTest, ReadsEachFormatsSizeAndRefusesWhatIsBeyondTheLimits) {
         {"jpeg", JpegHeader(1024, 768), true, PictureFormat::Jpeg, 1024, 768, ""},
         {"largest", TgaHeader(8192, 2048), true, PictureFormat::Tga, 8192, 2048, ""},
         // A 29-byte BMP that would ask for billions of pixels.
-        {"huge os/2 bmp", BmpHeader(12, 0xFFFF, 0xFFFF) + "\0\0\0", false, PictureFormat::Bmp, 0, 0, "65535 x 65535 pixels"},
+        {"huge os/2 bmp", BmpHeader(12, 0xFFFF, 0xFFFF) + "\0\0\0", false, PictureFormat::Bmp, 0, 0,
+         "65535 x 65535 pixels"},
         {"huge png", hugePng, false, PictureFormat::Png, 0, 0, "larger than the 8192-pixel side"},
         {"too many pixels", TgaHeader(8192, 2049), false, PictureFormat::Tga, 0, 0, "16777216-pixel limit"},
         {"empty bmp", BmpHeader(40, 0, 5), false, PictureFormat::Bmp, 0, 0, "a size of 0 x 5"},
         {"cut png", png.substr(0, 20), false, PictureFormat::Png, 0, 0, "cut short"},
-        {"jpeg without frame", std::string("\xFF\xD8\xFF\xDA\x00\x02", 6), false, PictureFormat::Jpeg, 0, 0, "no readable frame"},
-        {"svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>", false, PictureFormat::Png, 0, 0,
-         "no PNG, JPEG, BMP or TGA"},
+        {"jpeg without frame", std::string("\xFF\xD8\xFF\xDA\x00\x02", 6), false, PictureFormat::Jpeg, 0, 0,
+         "no readable frame"},
+        {"svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>", false, PictureFormat::Png, 0,
+         0, "no PNG, JPEG, BMP or TGA"},
         {"gif", "GIF89a\x0A\x00\x0A\x00", false, PictureFormat::Png, 0, 0, "no PNG, JPEG, BMP or TGA"},
         {"nothing", "", false, PictureFormat::Png, 0, 0, "no PNG, JPEG, BMP or TGA"},
     };

@@ -146,7 +146,8 @@ TEST_F(Lifecycle, ASceneChangeDestroysTheOldSceneButKeepsKeptObjects) {
         SceneObject::Create("stays")->AddComponent<Recorder>(&trace, "stays");
         SceneObject::Create("goes")->AddComponent<Recorder>(&trace, "goes");
     });
-    Eng().RegisterScene("GameScene", [&](engine::Scene&) { SceneObject::Create("new")->AddComponent<Recorder>(&trace, "new"); });
+    Eng().RegisterScene("GameScene",
+                        [&](engine::Scene&) { SceneObject::Create("new")->AddComponent<Recorder>(&trace, "new"); });
 
     ASSERT_TRUE(Eng().LoadSceneNow("Launch"));
     engine::DontDestroyOnLoad(SceneObject::Find("stays"));
@@ -159,7 +160,8 @@ TEST_F(Lifecycle, ASceneChangeDestroysTheOldSceneButKeepsKeptObjects) {
     Eng().Frame();
     EXPECT_TRUE(op->IsDone());
     // The new scene is announced once the old one is gone, before its builder runs.
-    EXPECT_THAT(Events(), ElementsAre("goes.OnDisable", "goes.OnDestroy", "GameScene.loading", "new.Awake", "new.OnEnable"));
+    EXPECT_THAT(Events(),
+                ElementsAre("goes.OnDisable", "goes.OnDestroy", "GameScene.loading", "new.Awake", "new.OnEnable"));
     EXPECT_THAT(loadedIndices, ElementsAre(0, 1));
     EXPECT_EQ(Eng().ActiveScene()->Name(), "GameScene");
     EXPECT_NE(SceneObject::Find("stays"), nullptr);

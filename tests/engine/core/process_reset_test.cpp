@@ -64,7 +64,8 @@ TEST(ProcessReset, EveryPieceOfEngineStateIsPutBack) {
     bool ran = false;
     engine::MainThreadQueue::Shared().Post([&] { ran = true; });
     std::vector<engine::ContentIssue> issues;
-    ASSERT_TRUE(engine::Layers::Load(R"({"layers": {"8": "Ground"}, "ignoreCollisions": [["Ground", "Default"]]})", issues));
+    ASSERT_TRUE(
+        engine::Layers::Load(R"({"layers": {"8": "Ground"}, "ignoreCollisions": [["Ground", "Default"]]})", issues));
     engine::Physics2D::SetQueriesHitTriggers(false);
 
     engine::ResetProcessState();

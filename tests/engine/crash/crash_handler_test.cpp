@@ -4,9 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
-#include <exception>
 #include <functional>
 #include <regex>
 #include <stdexcept>
@@ -67,10 +67,13 @@ protected:
         const std::regex name("crash_[0-9]+_" + std::to_string(child) + "\\.txt");
         EXPECT_TRUE(std::regex_match(files[0].filename().string(), name)) << files[0];
         const std::string report = testsupport::ReadFile(files[0]);
-        std::vector<std::string> all = {"app id: a1b2c3d4e5\n", "user id: user-9001\n", "scene: 12\n",
+        std::vector<std::string> all = {"app id: a1b2c3d4e5\n",
+                                        "user id: user-9001\n",
+                                        "scene: 12\n",
                                         "pid: " + std::to_string(child) + "\n",
                                         "[info] entered the runner\n[warning] low on coins\n",
-                                        "--- backtrace ---\n", "--- end ---\n"};
+                                        "--- backtrace ---\n",
+                                        "--- end ---\n"};
         all.insert(all.end(), parts.begin(), parts.end());
         for (const std::string& part : all) EXPECT_NE(report.find(part), std::string::npos) << part << "\n" << report;
         EXPECT_EQ(report.find("early-user"), std::string::npos);

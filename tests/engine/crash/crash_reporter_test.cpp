@@ -61,7 +61,7 @@ TEST_F(CrashReporterTest, SettingsAndReset) {
         const char* id;
         bool valid;
     };
-    const IdCase ids[] = {{"0123456789", true}, {"abcDEF0a9f", true}, {"012345678", false},
+    const IdCase ids[] = {{"0123456789", true},   {"abcDEF0a9f", true},  {"012345678", false},
                           {"01234567890", false}, {"01234567xz", false}, {"", false}};
     for (const IdCase& c : ids) {
         SCOPED_TRACE(c.id);
@@ -102,10 +102,10 @@ TEST_F(CrashReporterTest, EngineLogAtOrAboveTheReportLevelIsReported) {
         bool reported;
     };
     const Case cases[] = {
-        {5, LogType::Error, true},      {5, LogType::Exception, true}, {5, LogType::Assert, false},
-        {4, LogType::Assert, true},     {4, LogType::Warning, false},  {3, LogType::Warning, true},
-        {3, LogType::Log, false},       {2, LogType::Log, true},       {6, LogType::Error, false},
-        {6, LogType::Exception, true},  {0, LogType::Log, true},
+        {5, LogType::Error, true},     {5, LogType::Exception, true}, {5, LogType::Assert, false},
+        {4, LogType::Assert, true},    {4, LogType::Warning, false},  {3, LogType::Warning, true},
+        {3, LogType::Log, false},      {2, LogType::Log, true},       {6, LogType::Error, false},
+        {6, LogType::Exception, true}, {0, LogType::Log, true},
     };
     CrashReporter::Init("0123456789");
     CrashReporter::SetUserId("user-7");

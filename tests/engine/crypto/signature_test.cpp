@@ -60,9 +60,9 @@ TEST(Signature, APublicKeyIsReadFromPemOrBase64AndAnythingElseIsRefused) {
         {der, true},
         {"", false},
         {"not a key", false},
-        {"AAAA", false},                    // base64, but no key
-        {pair.publicBase64 + "A", false},   // not base64 any more
-        {pair.privatePem, false},           // a private key is no setting
+        {"AAAA", false},                   // base64, but no key
+        {pair.publicBase64 + "A", false},  // not base64 any more
+        {pair.privatePem, false},          // a private key is no setting
         {"-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n", false},
     };
     for (const auto& c : cases) {
@@ -76,13 +76,14 @@ TEST(Signature, APublicKeyIsReadFromPemOrBase64AndAnythingElseIsRefused) {
 
 TEST(Base64, RoundTripsAndRefusesWhatIsNotBase64) {
     for (const std::string& bytes : {std::string(), std::string("f"), std::string("fo"), std::string("foo"),
-                                    std::string("\0\xff\x10 binary", 10)}) {
+                                     std::string("\0\xff\x10 binary", 10)}) {
         std::string back;
         ASSERT_TRUE(engine::Base64Decode(engine::Base64Encode(bytes), back));
         EXPECT_EQ(back, bytes);
     }
     std::string out;
-    for (const char* bad : {"Zm9", "Zm9v!", "Z=9v", "Zm9v====", "Zg=a"}) EXPECT_FALSE(engine::Base64Decode(bad, out)) << bad;
+    for (const char* bad : {"Zm9", "Zm9v!", "Z=9v", "Zm9v====", "Zg=a"})
+        EXPECT_FALSE(engine::Base64Decode(bad, out)) << bad;
 }
 
 }  // namespace

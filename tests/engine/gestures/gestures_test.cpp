@@ -42,8 +42,9 @@ protected:
         // A 2 x 2 unit "Crate" in the middle of the screen.
         SceneObject* crate = SceneObject::Create("Crate");
         crate->GetTransform()->SetLocalScale({2, 2, 1});
-        crate->AddComponent<engine::SpriteRenderer>()->sprite = engine::Sprite::Covering(std::make_shared<engine::Texture2D>(
-            100, 100, std::vector<engine::Color32>(100 * 100, engine::Color32{255, 255, 255, 255})));
+        crate->AddComponent<engine::SpriteRenderer>()->sprite =
+            engine::Sprite::Covering(std::make_shared<engine::Texture2D>(
+                100, 100, std::vector<engine::Color32>(100 * 100, engine::Color32{255, 255, 255, 255})));
         for (GestureKind kind : {GestureKind::Swipe, GestureKind::Drag, GestureKind::SimpleTap, GestureKind::Pinch})
             Gestures::Subscribe(kind, [this](const Gesture& g) { heard_.push_back(g); });
     }
@@ -55,8 +56,8 @@ protected:
             if (!out.empty()) out += " ";
             out += std::string(kinds[static_cast<int>(g.kind)]) + ":" + std::to_string(g.touchCount) + ":";
             out += g.kind == GestureKind::Pinch ? std::to_string(static_cast<int>(g.deltaPinch))
-                                                 : std::to_string(static_cast<int>(g.deltaPosition.x)) + "," +
-                                                       std::to_string(static_cast<int>(g.deltaPosition.y));
+                                                : std::to_string(static_cast<int>(g.deltaPosition.x)) + "," +
+                                                      std::to_string(static_cast<int>(g.deltaPosition.y));
             out += ":" + (g.pickedObject ? g.pickedObject->Name() : std::string("-"));
         }
         heard_.clear();
@@ -79,7 +80,10 @@ TEST_F(GesturesTest, OneFingerMovesSwipeOrDragAndQuickStillPressesTap) {
         {"held too long is no tap", kCentre, {}, 40, ""},
         {"moving from nothing swipes", {100, 100}, {{20, 0}, {10, -5}}, 1, "swipe:1:20,0:- swipe:1:10,-5:-"},
         {"moving from the crate drags it", kCentre, {{0, 30}}, 1, "drag:1:0,30:Crate"},
-        {"back under the threshold after moving is no tap", {100, 100}, {{20, 0}, {-20, 0}}, 1,
+        {"back under the threshold after moving is no tap",
+         {100, 100},
+         {{20, 0}, {-20, 0}},
+         1,
          "swipe:1:20,0:- swipe:1:-20,0:-"},
     };
     for (const Case& c : cases) {

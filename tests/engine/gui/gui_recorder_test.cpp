@@ -28,10 +28,13 @@ public:
             ++presses;
         }
         if (!open) return;
-        Gui::Window(0, {36, 160, 648, 1049}, [this](int) {
-            GuiLayout::Label("Error");
-            if (GuiLayout::Button("Clean")) ++presses;
-        }, "错误窗口");
+        Gui::Window(
+            0, {36, 160, 648, 1049},
+            [this](int) {
+                GuiLayout::Label("Error");
+                if (GuiLayout::Button("Clean")) ++presses;
+            },
+            "错误窗口");
         Gui::Label({10, 20, 600, 600}, "60");
     }
 };
@@ -89,7 +92,8 @@ TEST_F(GuiRecorderTest, ItemsCarryTheStyleAndAFrameWithoutGuiShowsNothing) {
 }
 
 TEST_F(GuiRecorderTest, AWindowWhoseContentsThrowIsStillClosed) {
-    EXPECT_THROW(Gui::Window(7, {0, 0, 10, 10}, [](int) { throw std::runtime_error("bad"); }, "w"),
+    EXPECT_THROW(Gui::Window(
+                     7, {0, 0, 10, 10}, [](int) { throw std::runtime_error("bad"); }, "w"),
                  std::runtime_error);
     Gui::Label({0, 0, 1, 1}, "after");
     EXPECT_EQ(Rec().Find(GuiItemKind::Label, "after")->window, -1);

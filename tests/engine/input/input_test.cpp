@@ -120,10 +120,8 @@ TEST_F(InputTest, NamedButtonsReadTheirMouseButtonsAndKeys) {
         const char* name;
         std::function<void()> press;
     } cases[] = {
-        {"Fire1", [] { Input::PressPointer({1, 1}); }},
-        {"Fire1", [] { Input::PressKey(KeyCode::LeftControl); }},
-        {"Fire2", [] { Input::PressMouseButton(1, {1, 1}); }},
-        {"Jump", [] { Input::PressKey(KeyCode::Space); }},
+        {"Fire1", [] { Input::PressPointer({1, 1}); }},        {"Fire1", [] { Input::PressKey(KeyCode::LeftControl); }},
+        {"Fire2", [] { Input::PressMouseButton(1, {1, 1}); }}, {"Jump", [] { Input::PressKey(KeyCode::Space); }},
         {"Submit", [] { Input::PressKey(KeyCode::Return); }},
     };
     for (const auto& c : cases) {

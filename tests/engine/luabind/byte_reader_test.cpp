@@ -10,8 +10,8 @@ using engine::lua::ByteReader;
 using testsupport::LuaTest;
 
 TEST(ByteReader, ReadsLittleEndianValuesInOrder) {
-    ByteReader r(std::vector<std::uint8_t>{0x01, 0xfe, 0xff, 0x78, 0x56, 0x34, 0x12, 0xff, 0xff, 0xff, 0xff,
-                                          0x00, 0x00, 0xc0, 0x3f, 'a', 'b', 'c'});
+    ByteReader r(std::vector<std::uint8_t>{0x01, 0xfe, 0xff, 0x78, 0x56, 0x34, 0x12, 0xff, 0xff, 0xff, 0xff, 0x00, 0x00,
+                                           0xc0, 0x3f, 'a', 'b', 'c'});
     EXPECT_EQ(r.ReadByte(), 1);
     EXPECT_EQ(r.ReadShort(), -2);
     EXPECT_EQ(r.ReadInt(), 0x12345678);

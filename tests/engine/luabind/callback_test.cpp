@@ -192,7 +192,9 @@ struct Worker {
     static inline engine::ConcurrentEvent<int, std::string> Done;
 };
 
-const engine::lua::LuaRegistrar kWorker([] { engine::lua::Class<Worker>("Worker").StaticEvent("Done", &Worker::Done); });
+const engine::lua::LuaRegistrar kWorker([] {
+    engine::lua::Class<Worker>("Worker").StaticEvent("Done", &Worker::Done);
+});
 
 TEST_F(Callbacks, ANotificationRaisedOnAWorkerRunsItsLuaListenerOnTheMainThread) {
     lua_.DoString("got = {}; Worker.Done:Add(function(n, s) got[#got + 1] = s .. n .. '@' .. Time.frameCount end)");

@@ -57,8 +57,8 @@ const engine::Registrar kClasses([] {
 
 TEST_F(LuaTest, EveryAreaRegistrationSurvivesStaticLinking) {
     // These come from register_lua.cpp files inside the static engine library.
-    for (const char* name : {"SceneObject", "Transform", "Vector3", "Time", "Log", "PrefStore", "Paths", "ByteReader",
-                             "LuaFrameLoop"}) {
+    for (const char* name :
+         {"SceneObject", "Transform", "Vector3", "Time", "Log", "PrefStore", "Paths", "ByteReader", "LuaFrameLoop"}) {
         EXPECT_NE(engine::lua::ClassRegistry::Global().ByName(name), nullptr) << name;
         EXPECT_EQ(Eval<std::string>(std::string("return type(") + name + ")"), "table") << name;
     }
@@ -88,8 +88,9 @@ TEST_F(LuaTest, ADestroyedObjectReadsAsEmptyAndItsOperationsFail) {
     ExpectError("return kept.name", "the SceneObject was destroyed");
     ExpectError("kept:SetActive(false)", "the SceneObject was destroyed");
     // Re-parenting onto it is an error, not a silent move to the root.
-    for (const char* code : {"other.transform:SetParent(keptTransform)", "other.transform:SetParent(keptTransform, false)",
-                             "other.transform.parent = keptTransform"})
+    for (const char* code :
+         {"other.transform:SetParent(keptTransform)", "other.transform:SetParent(keptTransform, false)",
+          "other.transform.parent = keptTransform"})
         ExpectError(code, "the Transform was destroyed");
     EXPECT_TRUE(Eval<bool>("other.transform:SetParent(nil); return other.transform.parent == nil"));
     EXPECT_EQ(Eval<engine::SceneObject*>("return SceneObject.Find('Doomed')"), nullptr);
@@ -145,7 +146,8 @@ TEST_F(LuaTest, ReadOnlyPropertiesAndMissingFlagsAreErrorsNotShadows) {
     Eng().Frame();
     for (const auto& [code, fragment] : std::vector<std::pair<std::string, std::string>>{
              {"Time.frameCount = 3", "cannot set 'frameCount': Time.frameCount is read-only"},
-             {"SceneObject.New('a'):SetActive(nil)", "bad argument #2 to 'SceneObject.SetActive' (boolean expected, got nil)"},
+             {"SceneObject.New('a'):SetActive(nil)",
+              "bad argument #2 to 'SceneObject.SetActive' (boolean expected, got nil)"},
              {"SceneObject.New('a'):SetActive()", "boolean expected, got no value"},
              {"SceneObject.New('a'):SetActive(0)", "boolean expected, got number"}})
         ExpectError(code, fragment);

@@ -20,29 +20,34 @@ const engine::lua::LuaRegistrar kEcho([] {
         .Function("Int", [](int v) { return v; })
         .Function("UInt", [](std::uint32_t v) { return v; })
         .Function("Byte", [](std::uint8_t v) { return v; })
-        .Function("Int64", [](std::int64_t v) {
-            gLastInt64 = v;
-            return v;
-        })
+        .Function("Int64",
+                  [](std::int64_t v) {
+                      gLastInt64 = v;
+                      return v;
+                  })
         .Function("UInt64", [](std::uint64_t v) { return v; })
         .Function("Float", [](float v) { return v; })
         .Function("Bool", [](bool v) { return v; })
         .Function("Text", [](const std::string& v) { return v; })
         .Function("Bytes", [](const std::vector<std::uint8_t>& v) { return v; })
         .Function("ByteCount", [](const std::vector<std::uint8_t>& v) { return static_cast<int>(v.size()); })
-        .Function("Ints", [](std::vector<int> v) {
-            int sum = 0;
-            for (int x : v) sum += x;
-            return sum;
-        })
+        .Function("Ints",
+                  [](std::vector<int> v) {
+                      int sum = 0;
+                      for (int x : v) sum += x;
+                      return sum;
+                  })
         .Function("Maybe", [](std::optional<int> v) { return v ? *v : -1; })
         .Function("Pair", []() { return std::make_pair(std::string("a"), 2); })
         // Overloads told apart by count and type, for the rules on trailing nils and callbacks.
         .Function("Form", [](int) { return std::string("one"); })
         .Function("Form", [](int, int) { return std::string("two"); })
-        .Function("Form", [](int, const engine::lua::LuaFunction& fn) { return std::string(fn ? "callback" : "no callback"); })
-        .Function("Later", [](const engine::lua::LuaFunction& fn) { return std::string(fn ? "callback" : "no callback"); })
-        .Function("Later", [](int, const std::function<void()>& fn) { return std::string(fn ? "delegate" : "no delegate"); });
+        .Function("Form",
+                  [](int, const engine::lua::LuaFunction& fn) { return std::string(fn ? "callback" : "no callback"); })
+        .Function("Later",
+                  [](const engine::lua::LuaFunction& fn) { return std::string(fn ? "callback" : "no callback"); })
+        .Function("Later",
+                  [](int, const std::function<void()>& fn) { return std::string(fn ? "delegate" : "no delegate"); });
 });
 
 struct Case {
@@ -70,8 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Echo.Int(42)", "42", false}, Case{"Echo.Int(-7.9)", "-7", false}, Case{"Echo.Int('17')", "17", false},
         Case{"Echo.Int(2^31)", "bad argument #1 to 'Echo.Int' (number out of range for int)", true},
         Case{"Echo.Int('abc')", "number expected, got string", true},
-        Case{"Echo.Int(nil)", "number expected, got nil", true},
-        Case{"Echo.Int(0/0)", "out of range", true},
+        Case{"Echo.Int(nil)", "number expected, got nil", true}, Case{"Echo.Int(0/0)", "out of range", true},
         Case{"Echo.UInt(4294967295)", "4294967295", false}, Case{"Echo.UInt(-1)", "out of range", true},
         Case{"Echo.Byte(256)", "out of range", true}, Case{"Echo.Int64(2^53)", "9.007199254741e+15", false},
         Case{"Echo.Float(0.5)", "0.5", false}, Case{"Echo.Float('x')", "number expected, got string", true},

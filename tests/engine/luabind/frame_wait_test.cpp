@@ -87,8 +87,9 @@ TEST_F(FrameWaiting, AnErrorEndsOnlyItsCoroutine) {
 
 TEST_F(FrameWaiting, WaitingOutsideAStartedCoroutineIsAnError) {
     ExpectError("coroutine.wait(1)", "inside a coroutine made by coroutine.start");
-    ExpectError("local co = coroutine.create(function() coroutine.step() end); local ok, e = coroutine.resume(co); error(e)",
-                "coroutine.step must run inside");
+    ExpectError(
+        "local co = coroutine.create(function() coroutine.step() end); local ok, e = coroutine.resume(co); error(e)",
+        "coroutine.step must run inside");
 }
 
 TEST_F(FrameWaiting, NothingResumesOnceTheDriverIsGone) {

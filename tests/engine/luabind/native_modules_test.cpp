@@ -30,15 +30,16 @@ TEST_F(LuaTest, CjsonRaisesAndTheSafeVariantReturnsTheError) {
     EXPECT_EQ(Eval<std::string>(R"(
         local v, err = require("cjson.safe").decode("{bad")
         return tostring(v) .. " | " .. err
-    )").substr(0, 6),
+    )")
+                  .substr(0, 6),
               "nil | ");
     EXPECT_FALSE(Eval<bool>("return rawequal(require 'cjson', require 'cjson.safe')"));
 }
 
 struct StructCase {
     const char* format;
-    const char* values;   // Lua expressions
-    const char* hex;      // the packed bytes
+    const char* values;  // Lua expressions
+    const char* hex;     // the packed bytes
 };
 
 class StructModule : public LuaTest, public ::testing::WithParamInterface<StructCase> {};
@@ -60,8 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, StructModule,
                          ::testing::Values(StructCase{"<i4", "-2", "feffffff"}, StructCase{">I2", "513", "0201"},
                                            StructCase{"<bBhH", "-1, 255, -2, 65535", "fffffeffffff"},
                                            StructCase{">d", "1.5", "3ff8000000000000"},
-                                           StructCase{"<f", "0.25", "0000803e"},
-                                           StructCase{"s", "'ab'", "616200"},
+                                           StructCase{"<f", "0.25", "0000803e"}, StructCase{"s", "'ab'", "616200"},
                                            StructCase{"c3", "'xyz'", "78797a"},
                                            StructCase{"!4 <b i4", "1, 2", "0100000002000000"},
                                            StructCase{"<i8", "9007199254740992", "0000000000002000"},
@@ -167,8 +167,10 @@ TEST_F(PbModule, MessagesRoundTripThroughWireBytes) {
 }
 
 TEST_F(PbModule, EnumsLookUpBothWays) {
-    EXPECT_EQ(Eval<std::string>("return pb.enum('demo.Color', 'GREEN') .. pb.enum('demo.Color', 7) .. tostring(pb.enum('demo.Color', 3))"),
-              "1BLUEnil");
+    EXPECT_EQ(
+        Eval<std::string>(
+            "return pb.enum('demo.Color', 'GREEN') .. pb.enum('demo.Color', 7) .. tostring(pb.enum('demo.Color', 3))"),
+        "1BLUEnil");
 }
 
 TEST_F(PbModule, BadTablesAndBytesAreErrorsNamingTheField) {

@@ -15,7 +15,8 @@ TEST_F(LuaTest, PrintJoinsItsArgumentsWithFourSpaces) {
 
     lua_.DoString("print({}, print, coroutine.create(print))");
     ASSERT_EQ(printed_.size(), 2u);
-    EXPECT_TRUE(std::regex_match(printed_[1], std::regex("table:0x[0-9a-f]+    function:0x[0-9a-f]+    thread:0x[0-9a-f]+")))
+    EXPECT_TRUE(
+        std::regex_match(printed_[1], std::regex("table:0x[0-9a-f]+    function:0x[0-9a-f]+    thread:0x[0-9a-f]+")))
         << printed_[1];
     lua_.DoString("print()");
     EXPECT_EQ(printed_.back(), "");

@@ -59,7 +59,8 @@ TEST_F(PackagedScripts, CompiledBytecodeIsRefusedNamingTheFile) {
     files_["Compiled"] = compiled;
     files_["Truncated"] = compiled.substr(0, 9);
     for (const std::string name : {"Compiled", "Truncated"}) {
-        const std::string line = "the script '/content/" + name + ".lua' is compiled bytecode: only script text is loaded";
+        const std::string line =
+            "the script '/content/" + name + ".lua' is compiled bytecode: only script text is loaded";
         ExpectError("require '" + name + "'", line);
         try {
             lua_.DoFile(name);
@@ -98,7 +99,8 @@ TEST(LuaFiles, OutsidePackagedModeScriptsAreFilePaths) {
         lua.DoFile(dir.Str() + "/dumped.lua");
         ADD_FAILURE() << "bytecode was run";
     } catch (const LuaException& e) {
-        EXPECT_EQ(e.Message(), "the script '" + dir.Str() + "/dumped.lua' is compiled bytecode: only script text is loaded");
+        EXPECT_EQ(e.Message(),
+                  "the script '" + dir.Str() + "/dumped.lua' is compiled bytecode: only script text is loaded");
     }
 }
 

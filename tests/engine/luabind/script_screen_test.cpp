@@ -55,7 +55,8 @@ TEST_F(ScriptScreen, AScriptBuildsAMenuAndHandlesItsButton) {
     EXPECT_FALSE(button->Press()) << "the script hid the button";
     EXPECT_EQ(text->GetText(), "Coins: 7");
     EXPECT_EQ(engine::PrefStore::Shared().GetInt("coins"), 7);
-    EXPECT_EQ(Eval<std::string>("return SceneObject.FindWithTag('MenuButton') == nil and 'hidden' or 'shown'"), "hidden");
+    EXPECT_EQ(Eval<std::string>("return SceneObject.FindWithTag('MenuButton') == nil and 'hidden' or 'shown'"),
+              "hidden");
 }
 
 TEST_F(ScriptScreen, ScriptsReadInputAndTime) {

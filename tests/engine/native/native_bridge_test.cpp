@@ -75,7 +75,8 @@ TEST_F(NativeBridgeTest, TheDesktopLayerRefusesFilesItCannotReadAndAnswersOnlyWh
          "a reply of \"Login\" has no object and method to go to"},
         {R"({"replyTo": {"object": "SDK"}, "methods": {}})", "\"replyTo\" is not an object"},
         {R"({"replyTo": {"object": "SDK", "method": "OnMessage"},
-             "methods": {"Login": {"replies": [{"message": {"functionName": "OnLogin"}}]}}})", nullptr},
+             "methods": {"Login": {"replies": [{"message": {"functionName": "OnLogin"}}]}}})",
+         nullptr},
         {R"({})", nullptr},
         {R"({"gameCenter": {"signsIn": "yes"}})", "\"gameCenter\".signsIn is not true or false"},
         {R"({"gameCenter": {"friends": ["Fox", 3]}})", "\"gameCenter\".friends is not a list of texts"},
@@ -84,7 +85,8 @@ TEST_F(NativeBridgeTest, TheDesktopLayerRefusesFilesItCannotReadAndAnswersOnlyWh
         log_.Clear();
         auto layer = engine::DesktopActivity::FromJson(c.text, "case");
         if (c.refused) {
-            EXPECT_EQ(log_.Count(LogType::Error, std::string("desktop native layer case refused: ") + c.refused), 1) << c.text;
+            EXPECT_EQ(log_.Count(LogType::Error, std::string("desktop native layer case refused: ") + c.refused), 1)
+                << c.text;
             EXPECT_TRUE(layer->Methods().empty());
         } else {
             EXPECT_EQ(log_.Count(LogType::Error), 0) << c.text;

@@ -44,17 +44,17 @@ TEST_F(BuiltinResourcesTest, FindsFilesByNameWithoutExtension) {
     };
     const Case cases[] = {
         {"Config/packageConfig", "{\"versionCode\":3}"},
-        {"UI/bg_denglu", "PNG"},         // not bg_denglu_big
-        {"UI/bg.v2", "V2"},              // only the last extension is dropped
-        {"UI/bg_denglu.png", "PNG"},     // the full file name works too
+        {"UI/bg_denglu", "PNG"},      // not bg_denglu_big
+        {"UI/bg.v2", "V2"},           // only the last extension is dropped
+        {"UI/bg_denglu.png", "PNG"},  // the full file name works too
         {"Plain/noext", "bare"},
-        {"Twin/a", "bin"},               // shared stem: first by file name
+        {"Twin/a", "bin"},  // shared stem: first by file name
         {"top", "top"},
         {"./top", "top"},
         {"UI/bg", std::nullopt},
         {"UI/bg_den", std::nullopt},
         {"Config/packageConfig.js", std::nullopt},
-        {"Config", std::nullopt},        // a folder is not a resource
+        {"Config", std::nullopt},  // a folder is not a resource
         {"Missing/thing", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -93,8 +93,8 @@ TEST_F(BuiltinResourcesTest, RegisteredResourcesTakePrecedenceUntilReset) {
 
 TEST_F(BuiltinResourcesTest, UnsafeNamesAreRefusedWithAnError) {
     const std::string names[] = {
-        "../Outside", "UI/../../Outside", "..", "UI\\bg_denglu", std::string("UI/bg\0x", 7),
-        "/etc/passwd", tmp.Str() + "/Resources/top", "", "UI/",
+        "../Outside",  "UI/../../Outside",           "..", "UI\\bg_denglu", std::string("UI/bg\0x", 7),
+        "/etc/passwd", tmp.Str() + "/Resources/top", "",   "UI/",
     };
     for (const std::string& name : names) {
         SCOPED_TRACE(name);

@@ -32,7 +32,7 @@ protected:
 
 TEST_F(PathsTest, WritableDefaultFollowsXdgAndIsCreated) {
     struct Case {
-        const char* xdg;   // nullptr: unset
+        const char* xdg;  // nullptr: unset
         std::string expected;
     };
     const std::string home = tmp.Str() + "/home";
@@ -46,7 +46,8 @@ TEST_F(PathsTest, WritableDefaultFollowsXdgAndIsCreated) {
     setenv("HOME", home.c_str(), 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xdg ? c.xdg : "(unset)");
-        if (c.xdg) setenv("XDG_DATA_HOME", c.xdg, 1); else unsetenv("XDG_DATA_HOME");
+        if (c.xdg) setenv("XDG_DATA_HOME", c.xdg, 1);
+        else unsetenv("XDG_DATA_HOME");
         Paths::Reset();
         EXPECT_FALSE(fs::exists(c.expected));
         EXPECT_EQ(Paths::WritableDataFolder(), c.expected);

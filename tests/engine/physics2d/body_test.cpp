@@ -25,7 +25,7 @@ TEST_F(BodyTest, DragScalesTheVelocityEachStepByOneOverOnePlusDtTimesDrag) {
         float expected;
     } cases[] = {
         {0, 0, 10, 10, 10.f},
-        {5, 0, 10, 1, 10.f / 1.1f},                 // 9.0909
+        {5, 0, 10, 1, 10.f / 1.1f},                  // 9.0909
         {5, 0, 10, 3, 10.f / (1.1f * 1.1f * 1.1f)},  // 7.5131
         {50, 0, 10, 2, 10.f / 4.f},                  // (1 + 1)^2
         {1, 1, 0, 1, -9.81f * 0.02f / 1.02f},        // gravity first, then drag: -0.19235

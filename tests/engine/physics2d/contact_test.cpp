@@ -139,7 +139,8 @@ TEST_F(ContactTest, TheLayerMatrixLetsIgnoredLayersPassThrough) {
 
 TEST_F(ContactTest, ProjectSettingsNameLayersAndTagsAndRefuseBrokenFiles) {
     std::vector<engine::ContentIssue> issues;
-    ASSERT_TRUE(engine::Layers::Load(R"({"tags": ["Radish", "Player"], "layers": {"8": "Ground", "9": "Rabbit"}})", issues));
+    ASSERT_TRUE(
+        engine::Layers::Load(R"({"tags": ["Radish", "Player"], "layers": {"8": "Ground", "9": "Rabbit"}})", issues));
     EXPECT_EQ(engine::Layers::NameToLayer("Rabbit"), 9);
     EXPECT_EQ(engine::Layers::LayerToName(8), "Ground");
     EXPECT_EQ(engine::Layers::LayerToName(0), "Default");

@@ -30,9 +30,9 @@ TEST_F(QueryTest, LinecastsFindTheFirstColliderOnTheMaskedLayers) {
         {{0, 0}, {10, 0}, 1 << 2, "hidden", 0.75f},
         {{0, 0}, {10, 0}, 1 << 10, "trigger", 3.25f},
         {{0, 0}, {10, 0}, 1 << 12, nullptr, 0},
-        {{0, 0}, {1, 0}, 1 << 8, nullptr, 0},      // stops short
-        {{10, 0}, {0, 0}, ~0, "far", 4.5f},         // from the other side
-        {{2, 0}, {10, 0}, 1 << 8, "near", 0},       // starts inside
+        {{0, 0}, {1, 0}, 1 << 8, nullptr, 0},         // stops short
+        {{10, 0}, {0, 0}, ~0, "far", 4.5f},           // from the other side
+        {{2, 0}, {10, 0}, 1 << 8, "near", 0},         // starts inside
         {{2.2f, 0.1f}, {2.2f, 0.1f}, ~0, "near", 0},  // no length: a point test
         {{7, 7}, {7, 7}, ~0, nullptr, 0},
     };

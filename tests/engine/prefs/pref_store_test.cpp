@@ -23,9 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using engine::PrefStore;
 
-std::string WorkerKey(int worker, int i) {
-    return std::string("w") + std::to_string(worker) + '_' + std::to_string(i);
-}
+std::string WorkerKey(int worker, int i) { return std::string("w") + std::to_string(worker) + '_' + std::to_string(i); }
 
 class PrefStoreTest : public ::testing::Test {
 protected:
@@ -45,12 +43,18 @@ protected:
 
 TEST_F(PrefStoreTest, ValuesRoundTripInMemoryAndThroughTheFile) {
     const std::pair<const char*, int> ints[] = {{"i0", 0}, {"ineg", -1}, {"imax", INT_MAX}, {"imin", INT_MIN}};
-    const std::pair<const char*, float> floats[] = {
-        {"f0", 0.0f}, {"fhalf", 1.5f}, {"fbig", -3.25e10f}, {"ftiny", 1e-30f},
-        {"finf", std::numeric_limits<float>::infinity()}, {"fthird", 1.0f / 3.0f}};
-    const std::pair<const char*, std::string> strings[] = {
-        {"s0", ""}, {"shello", "hello"}, {"snul", std::string("a\0b", 3)},
-        {"sutf8", "\xe5\x85\x94\xe5\xad\x90"}, {"slong", std::string(100000, 'x')}, {"", "empty key"}};
+    const std::pair<const char*, float> floats[] = {{"f0", 0.0f},
+                                                    {"fhalf", 1.5f},
+                                                    {"fbig", -3.25e10f},
+                                                    {"ftiny", 1e-30f},
+                                                    {"finf", std::numeric_limits<float>::infinity()},
+                                                    {"fthird", 1.0f / 3.0f}};
+    const std::pair<const char*, std::string> strings[] = {{"s0", ""},
+                                                           {"shello", "hello"},
+                                                           {"snul", std::string("a\0b", 3)},
+                                                           {"sutf8", "\xe5\x85\x94\xe5\xad\x90"},
+                                                           {"slong", std::string(100000, 'x')},
+                                                           {"", "empty key"}};
 
     auto check = [&](const PrefStore& store) {
         for (const auto& [k, v] : ints) EXPECT_EQ(store.GetInt(k, 7), v) << k;
@@ -160,10 +164,9 @@ TEST_F(PrefStoreTest, CorruptDatabaseIsLoggedLeftAloneAndMemoryKeepsWorking) {
         std::function<void(const std::string&)> damage;
     };
     const Case cases[] = {
-        {"garbage", [](const std::string& path) {
-             std::ofstream(path, std::ios::binary) << std::string(8192, 'G');
-         }},
-        {"damaged pages", [](const std::string& path) {
+        {"garbage", [](const std::string& path) { std::ofstream(path, std::ios::binary) << std::string(8192, 'G'); }},
+        {"damaged pages",
+         [](const std::string& path) {
              {
                  PrefStore store(path);
                  for (int i = 0; i < 400; ++i) store.SetString("key" + std::to_string(i), std::string(200, 'v'));

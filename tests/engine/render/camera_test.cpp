@@ -38,10 +38,10 @@ TEST_F(CameraTest, OrthographicScreenPointsAreTargetPixelsFromTheBottomLeft) {
         Vector3 world;
         Vector3 screen;
     } cases[] = {
-        {{1, 2, 0}, {360, 640, 10}},      // the camera's own axis: the centre
-        {{2, 2, 0}, {460, 640, 10}},      // one unit right
-        {{1, -4.4f, 5}, {360, 0, 15}},    // the bottom edge, farther away
-        {{-2.6f, 8.4f, 0}, {0, 1280, 10}} // the top-left corner
+        {{1, 2, 0}, {360, 640, 10}},       // the camera's own axis: the centre
+        {{2, 2, 0}, {460, 640, 10}},       // one unit right
+        {{1, -4.4f, 5}, {360, 0, 15}},     // the bottom edge, farther away
+        {{-2.6f, 8.4f, 0}, {0, 1280, 10}}  // the top-left corner
     };
     for (const Case& c : cases) {
         ExpectNear(cam->WorldToScreenPoint(c.world), c.screen);
@@ -113,8 +113,8 @@ TEST(ScreenTest, DesignAreaIsLetterboxedIntoTheWindow) {
         Rect viewport;
     } cases[] = {
         {720, 1280, {0, 0, 720, 1280}},
-        {600, 600, {131.25f, 0, 337.5f, 600}},   // bars left and right
-        {360, 1280, {0, 320, 360, 640}},         // bars above and below
+        {600, 600, {131.25f, 0, 337.5f, 600}},  // bars left and right
+        {360, 1280, {0, 320, 360, 640}},        // bars above and below
     };
     for (const Case& c : cases) {
         engine::ScreenInfo info;

@@ -111,7 +111,7 @@ TEST_F(FrameRendererTest, SortingLayerThenOrderThenDistanceDecideWhatIsDrawnLast
     AddSprite(b, {0, 0, 0}, 5);
     SpriteRenderer* back = AddSprite(c, {0, 0, 0}, 100);
     back->sortingLayerName = "Back";
-    AddSprite(d, {0, 0, 3}, 5);  // same layer and order as b, but farther: drawn before it
+    AddSprite(d, {0, 0, 3}, 5);    // same layer and order as b, but farther: drawn before it
     AddSprite(e, {0, 0, -5}, -5);  // a lower order of the same layer, however near
     const DrawList& list = Frame();
     std::vector<const Texture2D*> order;
@@ -201,9 +201,8 @@ TEST_F(FrameRendererTest, ACameraWithATargetTextureDrawsIntoItsListNotTheScreen)
 TEST_F(FrameRendererTest, RenderPassesDrawOverTheWorldAndAFailingPassStopsNoOther) {
     auto overlay = Solid(2, 2, {});
     int ran = 0;
-    engine::RenderPasses::Register("test-throws", 1, [](DrawList&, const engine::ScreenInfo&) {
-        throw std::runtime_error("broken overlay");
-    });
+    engine::RenderPasses::Register(
+        "test-throws", 1, [](DrawList&, const engine::ScreenInfo&) { throw std::runtime_error("broken overlay"); });
     engine::RenderPasses::Register("test", 2, [&](DrawList& out, const engine::ScreenInfo& screen) {
         ++ran;
         EXPECT_EQ(screen.designWidth, 720);

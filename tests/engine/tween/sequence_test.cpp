@@ -53,11 +53,11 @@ TEST_F(TweenTest, ASequencePlacesPiecesOnOneTimeLine) {
     auto seq = engine::Sequence::Create();
     seq->Append(Linear(engine::DOColor(a, Color::White(), 1.0f)));  // 0..1
     seq->Join(Linear(engine::DOFade(b, 1.0f, 2.0f)));               // 0..2
-    seq->AppendInterval(1.0f);                                        // until 3
+    seq->AppendInterval(1.0f);                                      // until 3
     seq->Append(Linear(engine::DOFade(a, 0.0f, 1.0f)));             // 3..4
     seq->Insert(2.5f, Linear(engine::DOFade(b, 0.0f, 0.5f)));       // 2.5..3
     seq->InsertCallback(1.5f, [&] { calls.push_back("mid"); });
-    seq->AppendCallback([&] { calls.push_back("end"); });             // at 4
+    seq->AppendCallback([&] { calls.push_back("end"); });  // at 4
     seq->OnComplete([&] { calls.push_back("complete"); });
     EXPECT_FLOAT_EQ(seq->Duration(), 4.0f);
     seq->Play();

@@ -25,15 +25,19 @@ using engine::Vector2;
 std::vector<std::string>* gLog = nullptr;
 void Note(const engine::Component* c, const char* what) { gLog->push_back(c->Owner()->Name() + ":" + what); }
 
-struct PressRecorder : engine::Component, engine::IPointerDownHandler, engine::IPointerUpHandler, engine::IPointerClickHandler {
+struct PressRecorder : engine::Component,
+                       engine::IPointerDownHandler,
+                       engine::IPointerUpHandler,
+                       engine::IPointerClickHandler {
     void OnPointerDown(engine::PointerEventData&) override { Note(this, "down"); }
     void OnPointerUp(engine::PointerEventData&) override { Note(this, "up"); }
-    void OnPointerClick(engine::PointerEventData& d) override {
-        Note(this, d.dragging ? "click-after-drag" : "click");
-    }
+    void OnPointerClick(engine::PointerEventData& d) override { Note(this, d.dragging ? "click-after-drag" : "click"); }
 };
-struct DragRecorder : engine::Component, engine::IInitializePotentialDragHandler, engine::IBeginDragHandler,
-                      engine::IDragHandler, engine::IEndDragHandler {
+struct DragRecorder : engine::Component,
+                      engine::IInitializePotentialDragHandler,
+                      engine::IBeginDragHandler,
+                      engine::IDragHandler,
+                      engine::IEndDragHandler {
     std::vector<Vector2> deltas;
     void OnInitializePotentialDrag(engine::PointerEventData&) override { Note(this, "init-drag"); }
     void OnBeginDrag(engine::PointerEventData&) override { Note(this, "begin-drag"); }
@@ -57,13 +61,19 @@ struct ScrollRecorder : engine::Component, engine::IScrollHandler {
         last = d.scrollDelta;
     }
 };
-struct SelectRecorder : engine::Component, engine::ISelectHandler, engine::IDeselectHandler,
-                        engine::IUpdateSelectedHandler, engine::IMoveHandler, engine::ISubmitHandler,
+struct SelectRecorder : engine::Component,
+                        engine::ISelectHandler,
+                        engine::IDeselectHandler,
+                        engine::IUpdateSelectedHandler,
+                        engine::IMoveHandler,
+                        engine::ISubmitHandler,
                         engine::ICancelHandler {
     void OnSelect(engine::BaseEventData&) override { Note(this, "select"); }
     void OnDeselect(engine::BaseEventData&) override { Note(this, "deselect"); }
     void OnUpdateSelected(engine::BaseEventData&) override { Note(this, "update-selected"); }
-    void OnMove(engine::AxisEventData& d) override { Note(this, d.moveDir == engine::MoveDirection::Left ? "move-left" : "move"); }
+    void OnMove(engine::AxisEventData& d) override {
+        Note(this, d.moveDir == engine::MoveDirection::Left ? "move-left" : "move");
+    }
     void OnSubmit(engine::BaseEventData&) override { Note(this, "submit"); }
     void OnCancel(engine::BaseEventData&) override { Note(this, "cancel"); }
 };
@@ -222,7 +232,10 @@ TEST_F(PointerEventsTest, GesturesSendTheirEventsInOrder) {
              t.a->AddComponent<PressRecorder>();
              t.a->AddComponent<HoverRecorder>();
          },
-         {[] { Input::PressTouch(3, {20, 20}); }, [] { Input::ReleaseTouch(3); }},
+         {[] {
+              Input::PressTouch(3, {20, 20});
+          },
+          [] { Input::ReleaseTouch(3); }},
          {"a:enter", "a:down", "a:up", "a:click", "a:exit"}},
         {"a press selects, the next frames update it, a press elsewhere deselects",
          [](PointerEventsTest& t) { t.a->AddComponent<SelectRecorder>(); },
@@ -230,13 +243,23 @@ TEST_F(PointerEventsTest, GesturesSendTheirEventsInOrder) {
          {"a:select", "a:update-selected", "a:update-selected", "a:deselect"}},
         {"keys reach the selected object: move, submit, cancel",
          [](PointerEventsTest& t) { t.a->AddComponent<SelectRecorder>(); },
-         {press({20, 20}), [] { Input::ReleasePointer(); Input::PressKey(engine::KeyCode::LeftArrow); },
-          [] { Input::PressKey(engine::KeyCode::Return); Input::PressKey(engine::KeyCode::Escape); }},
+         {press({20, 20}),
+          [] {
+              Input::ReleasePointer();
+              Input::PressKey(engine::KeyCode::LeftArrow);
+          },
+          [] {
+              Input::PressKey(engine::KeyCode::Return);
+              Input::PressKey(engine::KeyCode::Escape);
+          }},
          {"a:select", "a:update-selected", "a:update-selected", "a:move-left", "a:update-selected", "a:submit",
           "a:cancel"}},
         {"the wheel scrolls what is under the pointer",
          [](PointerEventsTest& t) { t.panel->AddComponent<ScrollRecorder>(); },
-         {move({20, 20}), [] { Input::Scroll({0, 2}); }},
+         {move({20, 20}),
+          [] {
+              Input::Scroll({0, 2});
+          }},
          {"panel:scroll"}},
         {"a failing handler is logged and the others still get the event",
          [](PointerEventsTest& t) {

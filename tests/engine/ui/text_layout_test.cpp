@@ -138,7 +138,9 @@ TEST_F(TextLayoutTest, LinesWrapAtSpacesAnywhereInCjkAndAtLineFeeds) {
         {"a word longer than the line breaks inside", "aaaaaa", word, {U"aaa", U"aaa"}},
         {"CJK breaks between any two characters", "一二三四五六七", cjk * 3.5f, {U"一二三", U"四五六", U"七"}},
         {"a line feed always breaks", "一\n二三", cjk * 10, {U"一", U"二三"}},
-        {"a no-break space holds its words together", "aaa aaa\u00A0aaa", word * 2 + space * 1.5f,
+        {"a no-break space holds its words together",
+         "aaa aaa\u00A0aaa",
+         word * 2 + space * 1.5f,
          {U"aaa", U"aaa\u00A0aaa"}},
     };
     for (const auto& c : cases) {
@@ -179,9 +181,11 @@ TEST_F(TextLayoutTest, MalformedUtf8ReadsAsReplacementCharacters) {
         std::u32string codes;
     } cases[] = {
         {"a\xE4\xB8\x96z", U"a\u4E16z"},
-        {"\xFF" "a", U"\uFFFDa"},
+        {"\xFF"
+         "a",
+         U"\uFFFDa"},
         {"\xE4\xB8", U"\uFFFD\uFFFD"},
-        {"\xC0\xAF", U"\uFFFD\uFFFD"},  // an overlong '/'
+        {"\xC0\xAF", U"\uFFFD\uFFFD"},            // an overlong '/'
         {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // a surrogate
     };
     std::vector<char32_t> out;

@@ -46,7 +46,10 @@ std::vector<Quad> Quads(const engine::VertexHelper& vh) {
         // Corners: top-left, top-right, bottom-right, bottom-left.
         out.push_back({{v[i].position.x, v[i + 3].position.y, v[i + 1].position.x - v[i].position.x,
                         v[i].position.y - v[i + 3].position.y},
-                       v[i].uv0.x, v[i].uv0.y, v[i + 2].uv0.x, v[i + 2].uv0.y});
+                       v[i].uv0.x,
+                       v[i].uv0.y,
+                       v[i + 2].uv0.x,
+                       v[i + 2].uv0.y});
     }
     return out;
 }
@@ -105,7 +108,13 @@ TEST_F(UiMeshTest, RectTransformsHangOnTheirAnchorsAroundTheirPivot) {
         {"centred, moved", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {20, 10}, {5, -5}, {195, 90, 20, 10}},
         {"top-right corner, pivot there", {1, 1}, {1, 1}, {1, 1}, {30, 20}, {0, 0}, {270, 130, 30, 20}},
         {"stretched with a margin", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-20, -10}, {0, 0}, {110, 55, 180, 90}},
-        {"stretched across, fixed height at the bottom", {0, 0}, {1, 0}, {0.5f, 0}, {0, 16}, {0, 4}, {100, 54, 200, 16}},
+        {"stretched across, fixed height at the bottom",
+         {0, 0},
+         {1, 0},
+         {0.5f, 0},
+         {0, 16},
+         {0, 4},
+         {100, 54, 200, 16}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,10 +142,10 @@ TEST_F(UiMeshTest, TheScalerFollowsWidthHeightOrBoth) {
         Vector2 screen;
         float match, factor;
     } cases[] = {
-        {{400, 200}, 0, 2},       // width doubled
-        {{400, 200}, 1, 0.5f},    // height halved
-        {{400, 200}, 0.5f, 1},    // log-space midway
-        {{100, 200}, 0.5f, 0.5f}, // both halved
+        {{400, 200}, 0, 2},        // width doubled
+        {{400, 200}, 1, 0.5f},     // height halved
+        {{400, 200}, 0.5f, 1},     // log-space midway
+        {{100, 200}, 0.5f, 0.5f},  // both halved
     };
     for (const auto& c : cases) {
         engine::Canvas::SetScreenSize(c.screen);
@@ -329,7 +338,9 @@ TEST_F(UiMeshTest, DrawUiAddsCanvasesInSortingOrderAndClipsToMasks) {
 
 TEST_F(UiMeshTest, CanvasesOfOneOrderDrawInHierarchyOrderWhileTheyAreEnabled) {
     const engine::Color32 red{255, 0, 0, 255}, blue{0, 0, 255, 255};
-    Place(SceneObject::Create("red", canvasObject), {0, 0, 10, 10})->AddComponent<engine::Image>()->SetColor({1, 0, 0, 1});
+    Place(SceneObject::Create("red", canvasObject), {0, 0, 10, 10})
+        ->AddComponent<engine::Image>()
+        ->SetColor({1, 0, 0, 1});
     SceneObject* other = SceneObject::Create("other");
     auto* otherCanvas = other->AddComponent<engine::Canvas>();
     Place(SceneObject::Create("blue", other), {0, 0, 10, 10})->AddComponent<engine::Image>()->SetColor({0, 0, 1, 1});

@@ -33,9 +33,7 @@ TEST_F(WidgetsTest, AButtonIsPressedOnlyWhenItCanBeSeenAndIsInteractable) {
 TEST_F(WidgetsTest, FillAmountStaysBetweenZeroAndOne) {
     auto* image = engine::SceneObject::Create("bar")->AddComponent<engine::Image>();
     EXPECT_FLOAT_EQ(image->FillAmount(), 1);
-    const struct {
-        float in, out;
-    } cases[] = {{0.25f, 0.25f}, {-1, 0}, {3, 1}, {std::nanf(""), 0}, {INFINITY, 1}};
+    const struct { float in, out; } cases[] = {{0.25f, 0.25f}, {-1, 0}, {3, 1}, {std::nanf(""), 0}, {INFINITY, 1}};
     for (const auto& c : cases) {
         image->SetFillAmount(c.in);
         EXPECT_FLOAT_EQ(image->FillAmount(), c.out) << c.in;

@@ -52,8 +52,8 @@ struct GetCase {
     std::function<std::string(HttpTestServer&)> url;  // null: /x on the server
     bool ok;
     long status;
-    std::string body;        // checked when ok
-    std::string errorPart;   // the error text holds this ("" = no error)
+    std::string body;       // checked when ok
+    std::string errorPart;  // the error text holds this ("" = no error)
 };
 
 void PrintTo(const GetCase& c, std::ostream* os) { *os << c.name; }
@@ -65,10 +65,10 @@ std::vector<GetCase> GetCases() {
     return {
         {"Ok", [](HttpTestServer& s) { s.SetBody("/x", kBody); }, none, nullptr, true, 200, kBody, ""},
         {"NotFound", [](HttpTestServer&) {}, none, nullptr, false, 404, "", "HTTP 404"},
-        {"InjectedStatus", [](HttpTestServer& s) { s.SetFault("/x", HttpFault::Status(503)); }, none, nullptr,
-         false, 503, "", "HTTP 503"},
-        {"ConnectionRefused", [](HttpTestServer&) {}, none, [](HttpTestServer&) { return ClosedPortUrl(); },
-         false, 0, "", "connect"},
+        {"InjectedStatus", [](HttpTestServer& s) { s.SetFault("/x", HttpFault::Status(503)); }, none, nullptr, false,
+         503, "", "HTTP 503"},
+        {"ConnectionRefused", [](HttpTestServer&) {}, none, [](HttpTestServer&) { return ClosedPortUrl(); }, false, 0,
+         "", "connect"},
         {"AnswerLaterThanTotalTimeout",
          [](HttpTestServer& s) {
              s.SetBody("/x", kBody);
@@ -110,8 +110,7 @@ std::vector<GetCase> GetCases() {
          },
          [](HttpOptions& o) { o.followRedirects = false; }, nullptr, false, 302, "", "HTTP 302"},
         {"OnlyHttpIsSpoken", [](HttpTestServer&) {}, none,
-         [](HttpTestServer& s) { return "ftp://127.0.0.1:" + std::to_string(s.Port()) + "/x"; }, false, 0, "",
-         "ftp"},
+         [](HttpTestServer& s) { return "ftp://127.0.0.1:" + std::to_string(s.Port()) + "/x"; }, false, 0, "", "ftp"},
     };
 }
 

@@ -149,7 +149,8 @@ TEST(WebRequest, GetAndGetSyncReadFilesAndUrls) {
 
 TEST(WebRequest, MultipartPostArrivesIntact) {
     HttpTestServer server;
-    server.Handle("/upload", [](const httplib::Request&, httplib::Response& res) { res.set_content("stored", "text/plain"); });
+    server.Handle("/upload",
+                  [](const httplib::Request&, httplib::Response& res) { res.set_content("stored", "text/plain"); });
     // Bytes that trip naive multipart code: NULs, CR LF, and something that looks like a boundary.
     const char tricky[] = "line 1\r\n--\0--boundary\r\n\xff\xfe";
     const std::string logBytes = std::string(tricky, sizeof tricky - 1) + std::string(5000, 'z');
@@ -180,7 +181,8 @@ TEST(WebRequest, MultipartPostArrivesIntact) {
 TEST(WebRequest, ManyRequestsInFlightAtOnce) {
     HttpTestServer server;
     constexpr int kCount = 64;
-    for (int i = 0; i < kCount; ++i) server.SetBody("/r/" + std::to_string(i), std::string(100 + i * 50, char('a' + i % 26)));
+    for (int i = 0; i < kCount; ++i)
+        server.SetBody("/r/" + std::to_string(i), std::string(100 + i * 50, char('a' + i % 26)));
 
     std::vector<std::shared_ptr<WebRequest>> requests;
     for (int i = 0; i < kCount; ++i) requests.push_back(WebRequest::Get(server.Url("/r/" + std::to_string(i))));

@@ -17,13 +17,13 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
+#include "engine/paths/paths.h"
 #include "engine/physics2d/collider_2d.h"
 #include "engine/physics2d/layers.h"
 #include "engine/physics2d/physics_2d.h"
 #include "engine/physics2d/physics_world_2d.h"
 #include "engine/physics2d/rigid_body_2d.h"
 #include "engine/prefs/pref_store.h"
-#include "engine/paths/paths.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/render/sprite_renderer.h"
@@ -35,8 +35,8 @@
 #include "runner/land/rabbit_sensors.h"
 #include "runner/land/radish.h"
 #include "runner/land/radish_control.h"
-#include "runner/land/runway.h"
 #include "runner/land/role_distance.h"
+#include "runner/land/runway.h"
 #include "runner/land/skills_to_control.h"
 #include "runner/land/ui_control.h"
 #include "support/engine_fixture.h"
@@ -90,7 +90,8 @@ protected:
         std::vector<engine::ContentIssue> issues;
         engine::Layers::Load(R"({"tags": ["Obstacle", "Trip", "stump", "stumpover", "trampoline", "leaf", "Panda",
             "Butterfly", "A_Hua", "Water", "waterDoor", "TimeDoor", "Radish"],
-            "layers": {"8": "NGUI", "9": "Rotate"}})", issues);
+            "layers": {"8": "NGUI", "9": "Rotate"}})",
+                             issues);
         engine::PhysicsWorld2D::Reset();
         engine::Physics2D::SetGravity({0, -9.81f});
         engine::Screen::SetDesignResolution(1280, 720);
@@ -250,8 +251,10 @@ protected:
         Make("a_hua", landRoot_, {-600, -200, 0})->SetTag("A_Hua");
         scroller_ = landRoot_->AddComponent<OverGroundMove>();
         for (int i = 0; i < 2; ++i) {
-            scroller_->ScenerySub.emplace_back(Make("Scenery" + std::to_string(i), scenery, {2150.f * i, 0, 0})->GetTransform());
-            scroller_->TopLeafSub.emplace_back(Make("Leaf" + std::to_string(i), top, {1395.f * i, 0, 0})->GetTransform());
+            scroller_->ScenerySub.emplace_back(
+                Make("Scenery" + std::to_string(i), scenery, {2150.f * i, 0, 0})->GetTransform());
+            scroller_->TopLeafSub.emplace_back(
+                Make("Leaf" + std::to_string(i), top, {1395.f * i, 0, 0})->GetTransform());
         }
         for (int i = 0; i < 3; ++i) {
             engine::SceneObject* t = Make("Tree" + std::to_string(i), trees);

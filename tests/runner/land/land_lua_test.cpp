@@ -37,7 +37,8 @@ protected:
 TEST_F(LandLuaTest, ScriptsReachTheRunAndTheProgress) {
     EXPECT_EQ(Eval<double>("local p = SkillsToControl.This:GetRabbitParameter() return p[1] + p[2] * 10"), 11.0);
     EXPECT_EQ(Eval<int>("return SkillsToControl.This:GetRabbitRolenews().miLife"), 99);
-    EXPECT_EQ(Eval<int>("SkillsToControl.This:AddGradeButterfly() return SkillsToControl.This.mRabbitRoleNews.meButter"), 1);
+    EXPECT_EQ(
+        Eval<int>("SkillsToControl.This:AddGradeButterfly() return SkillsToControl.This.mRabbitRoleNews.meButter"), 1);
     EXPECT_EQ(Eval<int>("return GradeButterfly.THREE + Granule.WALL"), 4);
     EXPECT_TRUE(Eval<bool>("return UIControl.This.mRadish == GamePlayControl.This.mRadish"));
     EXPECT_EQ(Eval<int>("UIControl.This.mRadish:AddRadish() return UIControl.This.mRadish:GetRadish()"), 1);

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "land_fixture.h"
 #include "engine/player/player_window.h"
+#include "land_fixture.h"
 #include "runner/land/runner_death_screen.h"
 #include "runner/land/runner_scene.h"
 #include "runner/land/runway_content.h"

@@ -85,9 +85,17 @@ TEST_F(SkillsTest, TheStoreRoundTripsEveryKeyAndAnEmptyStoreLoadsZeros) {
     EXPECT_FLOAT_EQ((*p)[1], 1.3f);
     EXPECT_FLOAT_EQ(skills_->GetRabbitFly(), 1.2f);
     skills_->SetData();
-    for (const auto& [key, value] : std::vector<std::pair<std::string, int>>{
-             {"MiRadish", 1234}, {"MeDrees0", 1}, {"MeDrees3", 1}, {"MeDrees4", 0}, {"miDreesEquip", 3},
-             {"MeUmbrella2", 1}, {"miUmbrellaEquip", 2}, {"MeIron", 1}, {"MeLife", 0}, {"MiLife", 7}, {"MiLenght", 55}}) {
+    for (const auto& [key, value] : std::vector<std::pair<std::string, int>>{{"MiRadish", 1234},
+                                                                             {"MeDrees0", 1},
+                                                                             {"MeDrees3", 1},
+                                                                             {"MeDrees4", 0},
+                                                                             {"miDreesEquip", 3},
+                                                                             {"MeUmbrella2", 1},
+                                                                             {"miUmbrellaEquip", 2},
+                                                                             {"MeIron", 1},
+                                                                             {"MeLife", 0},
+                                                                             {"MiLife", 7},
+                                                                             {"MiLenght", 55}}) {
         EXPECT_EQ(Store().GetInt(key, -1), value) << key;
     }
     auto back = skills_->GetData();
@@ -102,7 +110,8 @@ TEST_F(SkillsTest, ChangingTheDressRedoesTheAnimationSetsButNotTheValues) {
     auto* machine = figure->AddComponent<engine::AnimStateMachine>();
     machine->controller = landtest::RabbitController();
     skills_->mAnimators = {machine};
-    for (int i = 0; i < 5; ++i) skills_->mRabbitAnims.push_back(engine::AnimatorOverrideController::Over(machine->controller));
+    for (int i = 0; i < 5; ++i)
+        skills_->mRabbitAnims.push_back(engine::AnimatorOverrideController::Over(machine->controller));
     skills_->updateDreesEquip(3);
     EXPECT_EQ(machine->overrideController, skills_->mRabbitAnims[3]);
     EXPECT_FLOAT_EQ((*skills_->GetRabbitParameter())[1], 1.0f);

@@ -37,7 +37,8 @@ protected:
         engine::Random::InitState(seed);
         roots_ = RunnerScene::Load();
         ASSERT_EQ(roots_.size(), 1u);
-        EXPECT_EQ(log_.Count(engine::LogType::Error), 0) << (log_.Messages().empty() ? "" : log_.Messages().front().text);
+        EXPECT_EQ(log_.Count(engine::LogType::Error), 0)
+            << (log_.Messages().empty() ? "" : log_.Messages().front().text);
         game_ = GamePlayControl::This();
         ASSERT_NE(game_, nullptr);
         scroller_ = game_->mGroundOver.Get();
@@ -103,7 +104,8 @@ TEST_F(SectionsScenarioTest, LandWaterDoorSwimBiteAndBackOnLand) {
     SharkScript* shark = water_->mgShark.Get();
     ASSERT_NE(shark, nullptr);
     const bool bitten = Eng().RunUntil([&] { return rabbit_->Owner()->ActiveSelf(); }, 60 * 120);
-    ASSERT_TRUE(bitten) << "shark at " << shark->GetTransform()->LocalPosition().x << ", bites drawn " << shark->Bites();
+    ASSERT_TRUE(bitten) << "shark at " << shark->GetTransform()->LocalPosition().x << ", bites drawn "
+                        << shark->Bites();
     EXPECT_GT(shark->Bites(), 0);
     EXPECT_TRUE(distance_->mbDistance);
     EXPECT_TRUE(scroller_->Owner()->ActiveSelf());

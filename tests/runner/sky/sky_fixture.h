@@ -51,9 +51,12 @@ protected:
         engine::SceneObject* starRoad = Make("StarRoad", Make("rainbowPanel", sky_));
         engine::SceneObject* cloudRoad = Make("CloudRoad", panel);
         for (int i = 0; i < 2; ++i) {
-            scrollerS_->SubRadish.emplace_back(Make("R" + std::to_string(i), radishRoad, {4300.f * i, 0, 0})->GetTransform());
-            scrollerS_->SubStar.emplace_back(Make("S" + std::to_string(i), starRoad, {2350.f * i, 0, 0})->GetTransform());
-            scrollerS_->SubCloud.emplace_back(Make("C" + std::to_string(i), cloudRoad, {5000.f * i, 0, 0})->GetTransform());
+            scrollerS_->SubRadish.emplace_back(
+                Make("R" + std::to_string(i), radishRoad, {4300.f * i, 0, 0})->GetTransform());
+            scrollerS_->SubStar.emplace_back(
+                Make("S" + std::to_string(i), starRoad, {2350.f * i, 0, 0})->GetTransform());
+            scrollerS_->SubCloud.emplace_back(
+                Make("C" + std::to_string(i), cloudRoad, {5000.f * i, 0, 0})->GetTransform());
         }
         carrier_ = Make("RadishMove", Make("RadishPanel", sky_));
         for (int g = 0; g < groups; ++g) {

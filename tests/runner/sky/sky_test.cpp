@@ -165,7 +165,8 @@ TEST_F(SkyRoadTest, GroupsStand3000ApartNeverRepeatNeverDrawTheOpeningOneAndCome
         EXPECT_EQ(scrollerS_->mfRadishObjLastPosition, at);
         CarrierAt(at);
         placed.push_back(scrollerS_->LastNum);
-        EXPECT_FLOAT_EQ(scrollerS_->SubEatRadish[static_cast<std::size_t>(placed.back())]->LocalPosition().x, 3000.f * static_cast<float>(i + 1));
+        EXPECT_FLOAT_EQ(scrollerS_->SubEatRadish[static_cast<std::size_t>(placed.back())]->LocalPosition().x,
+                        3000.f * static_cast<float>(i + 1));
     }
     std::set<int> seen;
     for (std::size_t i = 0; i < placed.size(); ++i) {
@@ -181,7 +182,9 @@ class SkyRefusalTest : public SkyTest {};
 
 TEST_F(SkyRefusalTest, FewerThanThreeRadishGroupsAreRefusedWithAClearError) {
     BuildWorld(2);
-    EXPECT_EQ(log_.Count(engine::LogType::Error, "OverRadishMove: scene refused: the radish-group list needs at least 3 entries"), 1);
+    EXPECT_EQ(log_.Count(engine::LogType::Error,
+                         "OverRadishMove: scene refused: the radish-group list needs at least 3 entries"),
+              1);
     sky_->SetActive(true);
     Eng().RunFrames(3);
     EXPECT_EQ(scrollerS_->LastDelNum, -1);

@@ -90,7 +90,8 @@ TEST_F(WaterScrollTest, GroupsStand3000ApartNeverRepeatNeverReturnToTheOpeningOn
     EXPECT_EQ(scrollerW_->LastDelNum, 0);
     EXPECT_EQ(scrollerW_->iFishLastPosition, -3000);
     std::vector<int> placed{scrollerW_->LastNum};
-    EXPECT_FLOAT_EQ(scrollerW_->FishSub[static_cast<std::size_t>(placed[0])]->GetTransform()->LocalPosition().x, 3000.f);
+    EXPECT_FLOAT_EQ(scrollerW_->FishSub[static_cast<std::size_t>(placed[0])]->GetTransform()->LocalPosition().x,
+                    3000.f);
     // Hit a fish and eat the radish of the placed group: its restore puts both back.
     engine::SceneObject* group = scrollerW_->FishSub[static_cast<std::size_t>(placed[0])].Get();
     engine::SceneObject* fish = group->FindChild("Fish/fish");
@@ -105,7 +106,8 @@ TEST_F(WaterScrollTest, GroupsStand3000ApartNeverRepeatNeverReturnToTheOpeningOn
         EXPECT_EQ(scrollerW_->index, i + 1);
         placed.push_back(scrollerW_->LastNum);
         // The retired group is hidden unless the draw took it again at once.
-        if (retiring != placed.back()) EXPECT_FALSE(scrollerW_->FishSub[static_cast<std::size_t>(retiring)]->ActiveSelf());
+        if (retiring != placed.back())
+            EXPECT_FALSE(scrollerW_->FishSub[static_cast<std::size_t>(retiring)]->ActiveSelf());
         EXPECT_FLOAT_EQ(scrollerW_->FishSub[static_cast<std::size_t>(placed.back())]->GetTransform()->LocalPosition().x,
                         3000.f * static_cast<float>(i + 1));
         EXPECT_EQ(carrier_->ActiveSelf(), i + 1 == 5) << "the tortoise comes with the fifth placement";
@@ -173,7 +175,9 @@ TEST_F(WaterRefusalTest, FewerThanThreeFishGroupsAreRefusedWithAClearErrorAndNot
     for (int groups : {0, 1, 2}) {
         log_.Clear();
         BuildWorld(groups);
-        EXPECT_EQ(log_.Count(engine::LogType::Error, "OverWaterMove: scene refused: the group list needs at least 3 entries"), 1)
+        EXPECT_EQ(
+            log_.Count(engine::LogType::Error, "OverWaterMove: scene refused: the group list needs at least 3 entries"),
+            1)
             << groups;
         EXPECT_FALSE(scrollerW_->Usable());
         Eng().RunFrames(3);
@@ -192,11 +196,13 @@ TEST_F(WaterRefusalTest, AShortGroupListIsRefusedWhenTheSceneIsLoadedEvenWithThe
     std::vector<engine::ContentIssue> issues;
     auto scene = engine::SceneAsset::Read(R"({"objects": [{"name": "WaterOverall", "active": false,
         "components": [{"type": "OverWaterMove", "fields": {"FishSub": [{"object": "WaterOverall/G0"}, {"object": "WaterOverall/G1"}]}}],
-        "children": [{"name": "G0"}, {"name": "G1"}]}]})", issues);
+        "children": [{"name": "G0"}, {"name": "G1"}]}]})",
+                                          issues);
     ASSERT_TRUE(scene) << (issues.empty() ? "" : issues.front().message);
     const auto roots = scene->Build();
     ASSERT_EQ(roots.size(), 1u);
-    EXPECT_EQ(log_.Count(engine::LogType::Error, "OverWaterMove: scene refused: the group list needs at least 3 entries"), 1);
+    EXPECT_EQ(
+        log_.Count(engine::LogType::Error, "OverWaterMove: scene refused: the group list needs at least 3 entries"), 1);
     roots[0]->SetActive(true);
     EXPECT_EQ(log_.Count(engine::LogType::Error, "OverWaterMove: scene refused"), 1) << "reported once";
     EXPECT_FALSE(roots[0]->GetComponent<OverWaterMove>()->Usable());

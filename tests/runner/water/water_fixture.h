@@ -44,8 +44,10 @@ protected:
         engine::SceneObject* sand = Make("SandMove", Make("SandPanel", water_));
         engine::SceneObject* mountains = Make("MountainMove", Make("MountainPanel", water_));
         for (int i = 0; i < 2; ++i) {
-            scrollerW_->SandSub.emplace_back(Make("Sand" + std::to_string(i), sand, {2110.f * i, -300, 0})->GetTransform());
-            scrollerW_->MounSub.emplace_back(Make("Mountain" + std::to_string(i), mountains, {2110.f * i, -200, 0})->GetTransform());
+            scrollerW_->SandSub.emplace_back(
+                Make("Sand" + std::to_string(i), sand, {2110.f * i, -300, 0})->GetTransform());
+            scrollerW_->MounSub.emplace_back(
+                Make("Mountain" + std::to_string(i), mountains, {2110.f * i, -200, 0})->GetTransform());
         }
         engine::SceneObject* animals = Make("AnimalPanel", water_);
         engine::SceneObject* moving = Make("MoveAnimal", animals);

@@ -82,7 +82,8 @@ TEST_F(SwimTest, OnTheFloorTheRabbitRestsUntilATapAndBelowTheCeilingOnlyItStroke
         float y;
         bool strokes;
         bool moves;  // before the tap
-    } cases[] = {{-251, true, false}, {-255, true, false}, {-230, true, true}, {222, true, true}, {231, false, true}, {260, false, true}};
+    } cases[] = {{-251, true, false}, {-255, true, false}, {-230, true, true},
+                 {222, true, true},   {231, false, true},  {260, false, true}};
     for (const Case& c : cases) {
         wRabbit_->initialise();
         SetRabbitY(c.y);
@@ -133,7 +134,8 @@ TEST_F(SwimTest, AnAlgaReenablesFishContactsAtOnceAndHoldsTheRabbitForOnePointTw
     Eng().Frame();
     EXPECT_TRUE(wRabbit_->mbFishMove);
     EXPECT_FALSE(shark_->mbAlga);
-    EXPECT_FLOAT_EQ(shark_->mSharkSpeed, shark_->mfGrade) << "set by the contact, decayed by the shark only in the middle zone";
+    EXPECT_FLOAT_EQ(shark_->mSharkSpeed, shark_->mfGrade)
+        << "set by the contact, decayed by the shark only in the middle zone";
     EXPECT_FALSE(wRabbitObj_->ActiveSelf());
     EXPECT_FLOAT_EQ(scrollerW_->mSpeed, 0.f);
     EXPECT_FLOAT_EQ(scrollerW_->mfFishSpeed, -0.6f);
