@@ -2,36 +2,14 @@
 // progress record and values, and misuse raising errors that name the member.
 #include <gtest/gtest.h>
 
-#include "engine/luabind/lua_state.h"
 #include "land_fixture.h"
+#include "support/lua_chunks.h"
 
 namespace {
 
-class LandLuaTest : public landtest::LandTest {
+class LandLuaTest : public landtest::LandTest, protected testsupport::LuaChunks {
 protected:
-    LandLuaTest() {
-        lua_.OpenNativeModules();
-        lua_.BindAll();
-        BuildRunner();
-    }
-    template <typename T>
-    T Eval(const std::string& code) {
-        engine::lua::LuaRef r = lua_.DoString(code);
-        lua_State* L = lua_.L();
-        r.Push(L);
-        T value = engine::lua::Get<T>(L, -1);
-        lua_pop(L, 1);
-        return value;
-    }
-    std::string ErrorOf(const std::string& code) {
-        try {
-            lua_.DoString(code);
-        } catch (const engine::lua::LuaException& e) {
-            return e.Message();
-        }
-        return "";
-    }
-    engine::lua::LuaState lua_;
+    LandLuaTest() { BuildRunner(); }
 };
 
 TEST_F(LandLuaTest, ScriptsReachTheRunAndTheProgress) {

@@ -3,36 +3,14 @@
 // errors that name the member.
 #include <gtest/gtest.h>
 
-#include "engine/luabind/lua_state.h"
+#include "support/lua_chunks.h"
 #include "water_fixture.h"
 
 namespace {
 
-class WaterLuaTest : public watertest::WaterTest {
+class WaterLuaTest : public watertest::WaterTest, protected testsupport::LuaChunks {
 protected:
-    WaterLuaTest() {
-        lua_.OpenNativeModules();
-        lua_.BindAll();
-        BuildWorld();
-    }
-    template <typename T>
-    T Eval(const std::string& code) {
-        engine::lua::LuaRef r = lua_.DoString(code);
-        lua_State* L = lua_.L();
-        r.Push(L);
-        T value = engine::lua::Get<T>(L, -1);
-        lua_pop(L, 1);
-        return value;
-    }
-    std::string ErrorOf(const std::string& code) {
-        try {
-            lua_.DoString(code);
-        } catch (const engine::lua::LuaException& e) {
-            return e.Message();
-        }
-        return "";
-    }
-    engine::lua::LuaState lua_;
+    WaterLuaTest() { BuildWorld(); }
 };
 
 TEST_F(WaterLuaTest, ScriptsReachTheWaterSectionThroughTheRunController) {
