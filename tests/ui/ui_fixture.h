@@ -14,7 +14,6 @@ namespace uitest {
 class UiTest : public testsupport::EngineTest {
 protected:
     void SetUp() override {
-        engine::Input::Reset();
         engine::Canvas::SetScreenSize({400, 300});
         canvasObject = engine::SceneObject::Create("canvas");
         canvas = canvasObject->AddComponent<engine::Canvas>();

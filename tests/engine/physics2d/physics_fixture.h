@@ -53,8 +53,6 @@ protected:
         engine::EngineOptions o;
         o.simulatedStep = 0.02;
         engine_ = std::make_unique<engine::Engine>(o);
-        engine::Layers::Reset();
-        engine::PhysicsWorld2D::Reset();
     }
     ~PhysicsTest() override {
         engine_.reset();

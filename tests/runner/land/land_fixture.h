@@ -92,10 +92,8 @@ protected:
             "Butterfly", "A_Hua", "Water", "waterDoor", "TimeDoor", "Radish"],
             "layers": {"8": "NGUI", "9": "Rotate"}})",
                              issues);
-        engine::PhysicsWorld2D::Reset();
         engine::Physics2D::SetGravity({0, -9.81f});
         engine::Screen::SetDesignResolution(1280, 720);
-        engine::Input::Reset();
         engine::Random::InitState(7);
         uiLog_.Listen();
     }

@@ -16,9 +16,7 @@ protected:
     RunnerSceneTest() {
         engine_ = std::make_unique<engine::Engine>();
         engine::Paths::SetWritableDataFolder(dir_.Str());
-        engine::PhysicsWorld2D::Reset();
         engine::Screen::SetDesignResolution(1280, 720);
-        engine::Input::Reset();
     }
     ~RunnerSceneTest() override {
         engine_.reset();

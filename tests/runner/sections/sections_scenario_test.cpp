@@ -24,9 +24,7 @@ protected:
     SectionsScenarioTest() {
         engine_ = std::make_unique<engine::Engine>();
         engine::Paths::SetWritableDataFolder(dir_.Str());
-        engine::PhysicsWorld2D::Reset();
         engine::Screen::SetDesignResolution(1280, 720);
-        engine::Input::Reset();
     }
     ~SectionsScenarioTest() override {
         engine_.reset();
