@@ -1,7 +1,7 @@
 // A recycling list of 10,000 cells scrolled for 600 frames the way a frame runs it: the list
 // takes the new scroll position (cells scrolled out go back to the pool, cells scrolled in
-// come out of it and are placed), then the UI pass walks the canvas and builds every visible
-// graphic's mesh. The baseline is the same vertex generation as one plain loop: the visible
+// come out of it and are placed), then the UI pass walks the canvas and gives every visible
+// graphic's mesh in canvas space, as the renderer takes it. The baseline is the same vertex generation as one plain loop: the visible
 // cells worked out from the position and one quad per cell written into a vertex array.
 #include "support/ratio_reporter.h"
 
@@ -72,18 +72,14 @@ float Position(int frame) {
 
 void RecycledListScrolled(benchmark::State& state) {
     Screen screen;
-    engine::VertexHelper vh;
-    const float k = screen.canvas->ScaleFactor();
     for (auto _ : state) {
         for (int frame = 0; frame < kFrames; ++frame) {
             screen.list->SetScrollPosition(Position(frame));
             screen.mostAlive =
                 std::max(screen.mostAlive, screen.list->ActiveCellCount() + screen.list->PooledCellCount());
-            engine::WalkCanvas(*screen.canvas,
-                               [&](engine::Graphic& g, const engine::UiFrame& f, const std::optional<engine::Rect>&) {
-                                   g.BuildMesh(vh, engine::MeshContext{f.rect, k});
-                                   benchmark::DoNotOptimize(vh.Vertices().data());
-                               });
+            engine::WalkCanvasMeshes(
+                *screen.canvas, [&](engine::Graphic&, const engine::VertexHelper& placed,
+                                    const std::optional<engine::Rect>&) { benchmark::DoNotOptimize(placed.Vertices().data()); });
         }
         benchmark::ClobberMemory();
     }

@@ -46,4 +46,16 @@ void Gradient::DoGradient(std::vector<engine::UIVertex>& list, int start, int en
     }
 }
 
+const std::type_info* CustomGradient::DescribeMeshInputs(engine::MeshInputs& inputs, const engine::Graphic&) const {
+    inputs.Add(topColor);
+    inputs.Add(bottomColor);
+    return &typeid(CustomGradient);
+}
+
+const std::type_info* Gradient::DescribeMeshInputs(engine::MeshInputs& inputs, const engine::Graphic&) const {
+    inputs.Add(topColor);
+    inputs.Add(bottomColor);
+    return &typeid(Gradient);
+}
+
 }  // namespace UIUtil

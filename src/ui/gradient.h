@@ -23,6 +23,7 @@ public:
     engine::Color bottomColor = engine::Color::Black();
 
     void ModifyMesh(engine::VertexHelper& vh) override;
+    const std::type_info* DescribeMeshInputs(engine::MeshInputs& inputs, const engine::Graphic&) const override;
 };
 
 class Gradient : public engine::MeshModifier {
@@ -31,6 +32,7 @@ public:
     engine::Color bottomColor = engine::Color::Black();
 
     void ModifyMesh(engine::VertexHelper& vh) override;
+    const std::type_info* DescribeMeshInputs(engine::MeshInputs& inputs, const engine::Graphic&) const override;
     void ApplyGradient(std::vector<engine::UIVertex>& list, int start, int end) { DoGradient(list, start, end); }
 
 private:

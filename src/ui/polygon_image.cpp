@@ -9,6 +9,12 @@ namespace {
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 }  // namespace
 
+const std::type_info* PolygonImage::DescribeMeshInputs(engine::MeshInputs&, const engine::Graphic& graphic) const {
+    const engine::Image* image = image_ ? image_ : GetComponent<engine::Image>();
+    if (image && image != &graphic) return nullptr;
+    return &typeid(PolygonImage);
+}
+
 void PolygonImage::DoModify(engine::VertexHelper& vh) {
     if (!image_) image_ = GetComponent<engine::Image>();
     if (!rect_) rect_ = GetComponent<engine::RectTransform>();

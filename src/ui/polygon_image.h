@@ -10,6 +10,7 @@
 #include "engine/ui/ui_vertex.h"
 
 namespace engine {
+class Graphic;
 class Image;
 class RectTransform;
 }  // namespace engine
@@ -19,6 +20,8 @@ public:
     void ModifyMesh(engine::VertexHelper& vh) override {
         if (IsActiveAndEnabled()) DoModify(vh);
     }
+    // The image's type, sprite and colour are inputs of the image's mesh.
+    const std::type_info* DescribeMeshInputs(engine::MeshInputs& inputs, const engine::Graphic& graphic) const override;
     void DoModify(engine::VertexHelper& vh);
 
 private:

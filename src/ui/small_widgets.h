@@ -75,6 +75,7 @@ public:
 
 protected:
     void OnPopulateMesh(engine::VertexHelper& vh, const engine::MeshContext&) override { DoTask(vh); }
+    const std::type_info* DescribeMeshInputs(engine::MeshInputs&) const override { return &typeid(ClickRect); }
 };
 
 class ReSetContentSizeFitter : public engine::Component {

@@ -60,6 +60,18 @@ void UIPolygon::DrawPolygon(int _sides, std::vector<float> _VerticesDistances, f
     rotation = _rotation;
 }
 
+const std::type_info* UIPolygon::DescribeMeshInputs(engine::MeshInputs& inputs) const {
+    Graphic::DescribeMeshInputs(inputs);
+    inputs.Add(fill);
+    inputs.Add(thickness);
+    inputs.Add(sides);
+    inputs.Add(rotation);
+    inputs.Add(VerticesDistances);
+    inputs.Add(size);
+    inputs.Add(PivotX(*this));
+    return &typeid(UIPolygon);
+}
+
 std::array<UIVertex, 4> UIPolygon::SetVbo(const Vector2 (&vertices)[4], const Vector2 (&uvs)[4]) const {
     return MakeQuad(engine::ToColor32(GetColor()), vertices, uvs);
 }
@@ -111,6 +123,13 @@ void UIRawImgPolygon::StepThroughPointsAndFill(engine::VertexHelper& vh, float o
     Vector2 uvs[4];
     for (int k = 0; k < 4; ++k) uvs[k] = {pts[k].x / width + 0.5f, 0.5f - pts[k].y / height};
     AddQuad(vh, SetVbo(pts, uvs));
+}
+
+const std::type_info* UIRawImgPolygon::DescribeMeshInputs(engine::MeshInputs& inputs) const {
+    RawImage::DescribeMeshInputs(inputs);
+    inputs.Add(segments_);
+    inputs.Add(PivotX(*this));
+    return &typeid(UIRawImgPolygon);
 }
 
 void UIRawImgPolygon::OnPopulateMesh(engine::VertexHelper& vh, const engine::MeshContext& context) {

@@ -45,6 +45,7 @@ public:
 
 protected:
     void OnPopulateMesh(engine::VertexHelper& vh, const engine::MeshContext&) override { DrawPolygonMesh(vh); }
+    const std::type_info* DescribeMeshInputs(engine::MeshInputs& inputs) const override;
 
 private:
     std::shared_ptr<const engine::Texture2D> m_Texture;
@@ -69,6 +70,7 @@ public:
 
 protected:
     void OnPopulateMesh(engine::VertexHelper& vh, const engine::MeshContext& context) override;
+    const std::type_info* DescribeMeshInputs(engine::MeshInputs& inputs) const override;
 
 private:
     int segments_ = 36;

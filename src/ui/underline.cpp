@@ -146,6 +146,32 @@ void Underline::DrawCustomLine(engine::VertexHelper& vh) {
     }
 }
 
+// The text, its font and its layout are inputs of the text's mesh; on another graphic the
+// pass would read a text whose inputs that graphic does not know.
+const std::type_info* Underline::DescribeMeshInputs(engine::MeshInputs& inputs, const engine::Graphic& graphic) const {
+    if (const engine::Text* t = TextOf(); t && t != &graphic) return nullptr;
+    inputs.Add(useGradientColor);
+    inputs.Add(gradientColor1);
+    inputs.Add(gradientColor2);
+    inputs.Add(gradientColor3);
+    inputs.Add(gradientColor4);
+    inputs.Add(useAlign);
+    inputs.Add(wordSpace);
+    inputs.Add(lineSpace);
+    inputs.Add(useUnderline);
+    inputs.Add(ignoreBreakSign);
+    inputs.Add(lineHeightJustify);
+    inputs.Add(lineOffset);
+    inputs.Add(lineColor);
+    inputs.Add(lineAlignToMiddle);
+    inputs.Add(useCustomLineIndexArray);
+    inputs.Add(customLineIndexArray.size());
+    for (const std::vector<int>& range : customLineIndexArray) inputs.Add(range);
+    inputs.Add(lineHeight_);
+    inputs.Add(halfLineHeight_);
+    return &typeid(Underline);
+}
+
 void Underline::ModifyMesh(engine::VertexHelper& vh) {
     if (!IsActiveAndEnabled() || (!useUnderline && !useAlign && !useGradientColor)) return;
     const engine::Text* t = TextOf();

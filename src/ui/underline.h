@@ -16,6 +16,7 @@
 #include "engine/ui/ui_vertex.h"
 
 namespace engine {
+class Graphic;
 class Text;
 }
 
@@ -49,6 +50,7 @@ public:
 
     void Awake() override;
     void ModifyMesh(engine::VertexHelper& vh) override;
+    const std::type_info* DescribeMeshInputs(engine::MeshInputs& inputs, const engine::Graphic& graphic) const override;
     // Puts the "*" glyph into the font's texture at the text's size.
     void OnFontMaterialChanged();
 

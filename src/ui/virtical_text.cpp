@@ -3,6 +3,13 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
+const std::type_info* VirticalText::DescribeMeshInputs(engine::MeshInputs& inputs,
+                                                       const engine::Graphic& graphic) const {
+    if (const auto* text = GetComponent<engine::Text>(); text && text != &graphic) return nullptr;
+    inputs.Add(spacing);
+    return &typeid(VirticalText);
+}
+
 void VirticalText::DoModify(engine::VertexHelper& vh) {
     const auto* text = GetComponent<engine::Text>();
     const auto* rt = GetComponent<engine::RectTransform>();

@@ -6,6 +6,7 @@
 #include "engine/ui/mesh_modifier.h"
 
 namespace engine {
+class Graphic;
 class Text;
 }
 
@@ -21,6 +22,8 @@ public:
     void ModifyMesh(engine::VertexHelper& vh) override {
         if (IsActiveAndEnabled()) DoModify(vh);
     }
+    // The text's size, spacing and layout are inputs of the text's mesh.
+    const std::type_info* DescribeMeshInputs(engine::MeshInputs& inputs, const engine::Graphic& graphic) const override;
     void DoModify(engine::VertexHelper& vh);
     void modifyText(engine::VertexHelper& vh, int i, int charYPos, int charXPos);
 };

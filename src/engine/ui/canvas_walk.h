@@ -76,4 +76,17 @@ void WalkCanvas(Canvas& canvas, Fn&& fn) {
     w.Visit(canvas.Owner(), canvas.RootFrame(), std::nullopt, true);
 }
 
+// The frame's meshes: fn(Graphic&, const VertexHelper& placed, const std::optional<Rect>& clip)
+// for every visible graphic with a mesh, its kept mesh placed in canvas space (see
+// Graphic::PlacedMesh), in the walk's order.
+template <typename Fn>
+void WalkCanvasMeshes(Canvas& canvas, Fn&& fn) {
+    const float k = canvas.ScaleFactor();
+    WalkCanvas(canvas, [&](Graphic& g, const UiFrame& frame, const std::optional<Rect>& clip) {
+        if (!g.Visible()) return;
+        const VertexHelper& placed = g.PlacedMesh(frame, k);
+        if (placed.CurrentIndexCount() != 0) fn(g, placed, clip);
+    });
+}
+
 }  // namespace engine

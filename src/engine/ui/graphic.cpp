@@ -27,6 +27,70 @@ void Graphic::BuildMesh(VertexHelper& vh, const MeshContext& context) {
     }
 }
 
+namespace {
+// The record of the graphic being checked; kept so that checking allocates nothing. Main
+// thread only, like the UI.
+MeshInputs gScratchInputs;
+}  // namespace
+
+const std::type_info* Graphic::DescribeMeshInputs(MeshInputs&) const { return &typeid(Graphic); }
+
+bool Graphic::DescribeMesh(MeshInputs& inputs, const MeshContext& context) const {
+    inputs.Add(context.rect);
+    inputs.Add(context.pixelsPerUnit);
+    inputs.Add(color_);
+    inputs.Add(verticesVersion_);
+    const std::type_info* described = DescribeMeshInputs(inputs);
+    if (!described || *described != typeid(*this)) return false;
+    const SceneObject* o = Owner();
+    if (!o) return true;
+    // Some modifiers leave the mesh alone while their object is inactive.
+    inputs.Add(o->ActiveInHierarchy());
+    for (const auto& c : o->Components()) {
+        if (c.get() == this || !(UiKindOf(*c) & kUiMeshModifier)) continue;
+        const auto* modifier = static_cast<const MeshModifier*>(c.get());
+        if (!c->Alive() || !modifier->Enabled()) continue;
+        // Which modifiers run, in which order, is part of the mesh too.
+        const std::type_info& type = typeid(*modifier);
+        inputs.Add(&type);
+        const std::type_info* own = modifier->DescribeMeshInputs(inputs, *this);
+        if (!own || *own != type) return false;
+    }
+    return true;
+}
+
+const VertexHelper& Graphic::Mesh(const MeshContext& context) {
+    MeshInputs& inputs = gScratchInputs;
+    inputs.Clear();
+    const bool describable = DescribeMesh(inputs, context);
+    if (meshKept_ && describable && inputs == meshInputs_) return mesh_;
+    BuildMesh(mesh_, context);
+    ++meshBuilds_;
+    meshKept_ = describable;
+    if (describable) meshInputs_.Swap(inputs);
+    return mesh_;
+}
+
+const VertexHelper& Graphic::PlacedMesh(const UiFrame& frame, float pixelsPerUnit) {
+    const VertexHelper& local = Mesh(MeshContext{frame.rect, pixelsPerUnit});
+    const bool sameMesh = placedBuild_ == meshBuilds_;
+    if (sameMesh && frame.origin == placedFrame_.origin && frame.scale == placedFrame_.scale) return placed_;
+    if (!sameMesh) {
+        placed_ = local;
+        placedBuild_ = meshBuilds_;
+    }
+    placedFrame_ = frame;
+    // Only the positions differ from the local mesh.
+    const UIVertex* from = local.Vertices().data();
+    std::vector<UIVertex>& to = placed_.MutableVertices();
+    for (std::size_t i = 0, n = to.size(); i < n; ++i) {
+        const Vector2 p = frame.ToCanvas({from[i].position.x, from[i].position.y});
+        to[i].position.x = p.x;
+        to[i].position.y = p.y;
+    }
+    return placed_;
+}
+
 Canvas* Graphic::GetCanvas() const { return Owner() ? Owner()->GetComponentInParent<Canvas>() : nullptr; }
 
 MeshContext Graphic::CurrentContext() const {

@@ -6,13 +6,25 @@
 // Mesh pass (BuildMesh): the graphic fills a VertexHelper over its rectangle (OnPopulateMesh),
 // then every enabled MeshModifier on its object changes the result, in the order they were
 // added. The vertices are in the graphic's local space (canvas units from its pivot, y up).
+//
+// Kept mesh (Mesh, PlacedMesh): the UI's frame pass asks for the mesh every frame, and the
+// graphic builds it again only when something it is built from changed since the last one:
+// its rectangle, the pixel size, its colour, its own settings, the enabled mesh modifiers and
+// theirs, or a SetVerticesDirty call. Each graphic and modifier type writes what it reads in
+// DescribeMeshInputs; a type that does not describe itself (one that merely inherits its
+// parent's description too) is built every frame, as before. The placed mesh is the same
+// mesh in canvas space: moving the graphic only moves its vertices again.
 
+#include <cstdint>
 #include <memory>
+#include <typeinfo>
 
 #include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/rect.h"
+#include "engine/ui/mesh_inputs.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/vertex_helper.h"
 
 namespace engine {
@@ -53,6 +65,14 @@ public:
     void BuildMesh(VertexHelper& vh);
     void BuildMesh(VertexHelper& vh, const MeshContext& context);
 
+    // The kept mesh for `context`, built again only when its inputs changed.
+    const VertexHelper& Mesh(const MeshContext& context);
+    // The kept mesh placed by `frame` (its rectangle is the mesh's): positions in canvas
+    // space, everything else as in Mesh.
+    const VertexHelper& PlacedMesh(const UiFrame& frame, float pixelsPerUnit);
+    // How many times Mesh and PlacedMesh have built the mesh.
+    std::uint64_t MeshBuildCount() const { return meshBuilds_; }
+
     // The canvas this graphic draws on, or null.
     Canvas* GetCanvas() const;
     MeshContext CurrentContext() const;
@@ -60,14 +80,32 @@ public:
     // Raised when what the graphic draws changed (text, sprite, fill) so that listeners that
     // edit the mesh or the content can follow.
     Event<>& OnDirtyVertices() { return dirtyVertices_; }
-    void SetVerticesDirty() { dirtyVertices_.Raise(); }
+    void SetVerticesDirty() {
+        ++verticesVersion_;
+        dirtyVertices_.Raise();
+    }
 
 protected:
     // Fills `vh` (cleared) for `context.rect`; the base draws the rectangle in the colour.
     virtual void OnPopulateMesh(VertexHelper& vh, const MeshContext& context);
+    // Writes what OnPopulateMesh reads beyond the context and the colour, and returns the
+    // type it described: an override calls its parent's first and returns &typeid(its class).
+    virtual const std::type_info* DescribeMeshInputs(MeshInputs& inputs) const;
 
 private:
+    // Writes the inputs of the whole mesh pass; false when some part cannot say what it reads.
+    bool DescribeMesh(MeshInputs& inputs, const MeshContext& context) const;
+
     Color color_ = Color::White();
+    std::uint64_t verticesVersion_ = 0;
+    // The kept mesh, what it was built from, and its placed copy.
+    VertexHelper mesh_;
+    MeshInputs meshInputs_;
+    bool meshKept_ = false;
+    std::uint64_t meshBuilds_ = 0;
+    VertexHelper placed_;
+    UiFrame placedFrame_;
+    std::uint64_t placedBuild_ = 0;  // the build placed_ was copied from (0: none)
     Event<> dirtyVertices_;
     std::shared_ptr<Material> material_;
 };

@@ -39,6 +39,24 @@ OuterUv UvOf(const Sprite* sprite) {
 
 }  // namespace
 
+const std::type_info* Image::DescribeMeshInputs(MeshInputs& inputs) const {
+    Graphic::DescribeMeshInputs(inputs);
+    inputs.Add(type);
+    inputs.Add(fillMethod);
+    inputs.Add(fillOrigin);
+    inputs.Add(fillCenter);
+    inputs.Add(fillAmount_);
+    inputs.Add(sprite_.get());
+    // The texture coordinates come from the sprite's texture's size.
+    const Texture2D* texture = sprite_ ? sprite_->Texture().get() : nullptr;
+    inputs.Add(texture);
+    if (texture) {
+        inputs.Add(texture->Width());
+        inputs.Add(texture->Height());
+    }
+    return &typeid(Image);
+}
+
 const Texture2D* Image::MainTexture() const { return sprite_ ? sprite_->Texture().get() : nullptr; }
 
 void Image::OnPopulateMesh(VertexHelper& vh, const MeshContext& context) {

@@ -2,6 +2,12 @@
 
 namespace engine {
 
+const std::type_info* RawImage::DescribeMeshInputs(MeshInputs& inputs) const {
+    Graphic::DescribeMeshInputs(inputs);
+    inputs.Add(uvRect_);
+    return &typeid(RawImage);
+}
+
 void RawImage::OnPopulateMesh(VertexHelper& vh, const MeshContext& context) {
     const Rect& r = context.rect;
     const Color32 c = ToColor32(GetColor());

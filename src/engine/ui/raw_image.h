@@ -29,6 +29,7 @@ public:
 
 protected:
     void OnPopulateMesh(VertexHelper& vh, const MeshContext& context) override;
+    const std::type_info* DescribeMeshInputs(MeshInputs& inputs) const override;
 
 private:
     std::shared_ptr<const Texture2D> texture_;

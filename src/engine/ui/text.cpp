@@ -10,6 +10,20 @@ const std::shared_ptr<Font>& Text::GetFont() const {
     return font_;
 }
 
+// A font's glyphs keep their place in its atlas once drawn, so the same font, text and
+// settings give the same mesh.
+const std::type_info* Text::DescribeMeshInputs(MeshInputs& inputs) const {
+    Graphic::DescribeMeshInputs(inputs);
+    inputs.Add(GetFont().get());
+    inputs.Add(fontSize);
+    inputs.Add(alignment);
+    inputs.Add(lineSpacing);
+    inputs.Add(horizontalOverflow);
+    inputs.Add(verticalOverflow);
+    inputs.Add(std::string_view(text_));
+    return &typeid(Text);
+}
+
 void Text::OnPopulateMesh(VertexHelper& vh, const MeshContext& context) {
     Font* font = GetFont().get();
     pixelsPerUnit_ = context.pixelsPerUnit > 0 ? context.pixelsPerUnit : 1;

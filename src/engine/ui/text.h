@@ -45,6 +45,7 @@ public:
 
 protected:
     void OnPopulateMesh(VertexHelper& vh, const MeshContext& context) override;
+    const std::type_info* DescribeMeshInputs(MeshInputs& inputs) const override;
 
 private:
     std::string text_;

@@ -25,7 +25,16 @@ namespace ui_kind_detail {
 
 unsigned Classify(const std::type_info& type, const Component& c) {
     const unsigned kind = ClassifyUiType(c);
-    gSlots[SlotOf(type)] = Slot{&type, kind};
+    // The first free place of the type's few, else its own slot.
+    Slot* slots = gSlots + SlotOf(type);
+    Slot* place = slots;
+    for (std::size_t i = 0; i < kProbes; ++i) {
+        if (!slots[i].type) {
+            place = slots + i;
+            break;
+        }
+    }
+    *place = Slot{&type, kind};
     return kind;
 }
 

@@ -21,22 +21,31 @@ enum UiKind : unsigned {
 
 namespace ui_kind_detail {
 // A small table keyed by the address of the type's information: the same address is the same
-// type, and a type met under a second address, or pushed out of its slot, is merely
-// classified again.
+// type, and a type met under a second address, or pushed out of its place, is merely
+// classified again. The address is hashed (type informations lie close together, at strides
+// that would fall into the same slots) and a type looks at a few slots from its own, so that
+// the handful of types a screen uses each keep a place.
 struct Slot {
     const std::type_info* type = nullptr;
     unsigned kind = 0;
 };
-inline Slot gSlots[64];
-inline std::size_t SlotOf(const std::type_info& type) { return (reinterpret_cast<std::uintptr_t>(&type) >> 3) & 63; }
+inline constexpr std::size_t kSlots = 256;
+inline constexpr std::size_t kProbes = 4;
+inline Slot gSlots[kSlots + kProbes];
+inline std::size_t SlotOf(const std::type_info& type) {
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(&type) * 0x9E3779B97F4A7C15ull) >> 56);
+}
 unsigned Classify(const std::type_info& type, const Component& c);
 }  // namespace ui_kind_detail
 
 // The kinds of `c`'s dynamic type (flags of UiKind). Main thread only, like the UI.
 inline unsigned UiKindOf(const Component& c) {
     const std::type_info& type = typeid(c);
-    const ui_kind_detail::Slot& slot = ui_kind_detail::gSlots[ui_kind_detail::SlotOf(type)];
-    return slot.type == &type ? slot.kind : ui_kind_detail::Classify(type, c);
+    const ui_kind_detail::Slot* slot = ui_kind_detail::gSlots + ui_kind_detail::SlotOf(type);
+    for (std::size_t i = 0; i < ui_kind_detail::kProbes; ++i) {
+        if (slot[i].type == &type) return slot[i].kind;
+    }
+    return ui_kind_detail::Classify(type, c);
 }
 
 }  // namespace engine

@@ -54,24 +54,19 @@ std::vector<Canvas*> CanvasesInDrawOrder(Engine& engine) {
 void DrawUi(Engine& engine, DrawList& out, Vector2 designSize) {
     Canvas::SetScreenSize(designSize);
     const float height = Canvas::ScreenSize().y;
-    // Kept from frame to frame: the UI is rebuilt every frame and should not allocate anew.
-    static VertexHelper vh;
+    // Kept from frame to frame so that drawing does not allocate anew.
     static std::vector<DrawVertex> vertices;
     for (Canvas* canvas : CanvasesInDrawOrder(engine)) {
         const float k = canvas->ScaleFactor();
-        WalkCanvas(*canvas, [&](Graphic& g, const UiFrame& frame, const std::optional<Rect>& clip) {
-            if (!g.Visible()) return;
-            g.BuildMesh(vh, MeshContext{frame.rect, k});
-            if (vh.CurrentIndexCount() == 0) return;
+        WalkCanvasMeshes(*canvas, [&](Graphic& g, const VertexHelper& placed, const std::optional<Rect>& clip) {
             vertices.clear();
-            vertices.reserve(vh.Vertices().size());
-            for (const UIVertex& v : vh.Vertices()) {
-                const Vector2 p = frame.ToCanvas({v.position.x, v.position.y});
-                vertices.push_back(DrawVertex{p.x * k, height - p.y * k, v.color, v.uv0.x, v.uv0.y});
+            vertices.reserve(placed.Vertices().size());
+            for (const UIVertex& v : placed.Vertices()) {
+                vertices.push_back(DrawVertex{v.position.x * k, height - v.position.y * k, v.color, v.uv0.x, v.uv0.y});
             }
             Rect pixelClip;
             if (clip) pixelClip = {clip->x * k, height - clip->YMax() * k, clip->width * k, clip->height * k};
-            out.AddTriangles(g.MainTexture(), vertices, vh.Indices(), BlendMode::Alpha, clip ? &pixelClip : nullptr);
+            out.AddTriangles(g.MainTexture(), vertices, placed.Indices(), BlendMode::Alpha, clip ? &pixelClip : nullptr);
         });
     }
 }
