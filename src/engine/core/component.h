@@ -103,6 +103,12 @@ public:
     // Whether the component can be disabled (a Transform cannot).
     virtual bool IsBehaviour() const { return true; }
 
+    // A memo of what the UI's passes know of this component's type (see engine/ui/ui_kind.h),
+    // kept on the component so that passes over every component each frame need not look the
+    // type up; 0 until worked out.
+    unsigned char TypeTag() const { return typeTag_; }
+    void SetTypeTag(unsigned char tag) const { typeTag_ = tag; }
+
 private:
     friend class Engine;
     friend class SceneObject;
@@ -115,6 +121,7 @@ private:
     bool startQueued_ = false;
     unsigned char absentHooks_ = 0;         // hooks found not overridden (see Engine::Hook)
     unsigned char absentContactHooks_ = 0;  // ContactHook bits found not overridden
+    mutable unsigned char typeTag_ = 0;
     int slots_[4] = {-1, -1, -1, -1};
 };
 

@@ -163,7 +163,10 @@ void Engine::DestroyComponentNow(Component* c) {
     SceneObject* o = c->owner_;
     auto& list = o->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
-    if (it != list.end()) list.erase(it);
+    if (it != list.end()) {
+        list.erase(it);
+        ++o->componentsVersion_;
+    }
 }
 
 void Engine::DeactivateForDestroy(SceneObject* o) {

@@ -41,6 +41,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->owner_ = this;
     components_.push_back(std::move(component));
+    ++componentsVersion_;
     Engine::Get().OnComponentAttached(c);
 }
 

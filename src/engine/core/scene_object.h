@@ -2,6 +2,7 @@
 // SceneObject: a named node of a scene with a Transform and components. Children are owned by
 // their parent, root objects by their scene.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,6 +64,9 @@ public:
     template <typename T>
     T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    // Changes whenever a component is added to or removed from the list, so that a pass can
+    // keep what it worked out from the list until then.
+    std::uint64_t ComponentsVersion() const { return componentsVersion_; }
 
     // Calls HandleMessage on each component, in order; true when any of them handled it.
     bool SendMessage(std::string_view method, std::string_view argument = {});
@@ -97,6 +101,7 @@ private:
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::uint64_t componentsVersion_ = 0;
 };
 
 }  // namespace engine

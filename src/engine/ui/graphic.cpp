@@ -27,15 +27,22 @@ void Graphic::BuildMesh(VertexHelper& vh, const MeshContext& context) {
     }
 }
 
-namespace {
-// The record of the graphic being checked; kept so that checking allocates nothing. Main
-// thread only, like the UI.
-MeshInputs gScratchInputs;
-}  // namespace
-
 const std::type_info* Graphic::DescribeMeshInputs(MeshInputs&) const { return &typeid(Graphic); }
 
-bool Graphic::DescribeMesh(MeshInputs& inputs, const MeshContext& context) const {
+const std::vector<MeshModifier*>& Graphic::Modifiers() {
+    const SceneObject* o = Owner();
+    const std::uint64_t version = o ? o->ComponentsVersion() : 0;
+    if (version == modifiersVersion_) return modifiers_;
+    modifiersVersion_ = version;
+    modifiers_.clear();
+    if (!o) return modifiers_;
+    for (const auto& c : o->Components()) {
+        if (c.get() != this && (UiKindOf(*c) & kUiMeshModifier)) modifiers_.push_back(static_cast<MeshModifier*>(c.get()));
+    }
+    return modifiers_;
+}
+
+bool Graphic::DescribeMesh(MeshInputs& inputs, const MeshContext& context) {
     inputs.Add(context.rect);
     inputs.Add(context.pixelsPerUnit);
     inputs.Add(color_);
@@ -46,10 +53,8 @@ bool Graphic::DescribeMesh(MeshInputs& inputs, const MeshContext& context) const
     if (!o) return true;
     // Some modifiers leave the mesh alone while their object is inactive.
     inputs.Add(o->ActiveInHierarchy());
-    for (const auto& c : o->Components()) {
-        if (c.get() == this || !(UiKindOf(*c) & kUiMeshModifier)) continue;
-        const auto* modifier = static_cast<const MeshModifier*>(c.get());
-        if (!c->Alive() || !modifier->Enabled()) continue;
+    for (const MeshModifier* modifier : Modifiers()) {
+        if (!modifier->Alive() || !modifier->Enabled()) continue;
         // Which modifiers run, in which order, is part of the mesh too.
         const std::type_info& type = typeid(*modifier);
         inputs.Add(&type);
@@ -60,14 +65,14 @@ bool Graphic::DescribeMesh(MeshInputs& inputs, const MeshContext& context) const
 }
 
 const VertexHelper& Graphic::Mesh(const MeshContext& context) {
-    MeshInputs& inputs = gScratchInputs;
-    inputs.Clear();
-    const bool describable = DescribeMesh(inputs, context);
-    if (meshKept_ && describable && inputs == meshInputs_) return mesh_;
+    meshInputs_.Begin();
+    const bool describable = DescribeMesh(meshInputs_, context);
+    const bool changed = meshInputs_.Changed();
+    if (meshKept_ && describable && !changed) return mesh_;
     BuildMesh(mesh_, context);
     ++meshBuilds_;
     meshKept_ = describable;
-    if (describable) meshInputs_.Swap(inputs);
+    if (!describable) meshInputs_.Forget();
     return mesh_;
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <typeinfo>
+#include <vector>
 
 #include "engine/core/color.h"
 #include "engine/core/component.h"
@@ -32,6 +33,7 @@ namespace engine {
 class Texture2D;
 class Canvas;
 class Material;
+class MeshModifier;
 
 // What a mesh pass knows of where it draws.
 struct MeshContext {
@@ -94,7 +96,9 @@ protected:
 
 private:
     // Writes the inputs of the whole mesh pass; false when some part cannot say what it reads.
-    bool DescribeMesh(MeshInputs& inputs, const MeshContext& context) const;
+    bool DescribeMesh(MeshInputs& inputs, const MeshContext& context);
+    // The mesh modifiers on the object, in order (worked out again when its components change).
+    const std::vector<MeshModifier*>& Modifiers();
 
     Color color_ = Color::White();
     std::uint64_t verticesVersion_ = 0;
@@ -103,6 +107,8 @@ private:
     MeshInputs meshInputs_;
     bool meshKept_ = false;
     std::uint64_t meshBuilds_ = 0;
+    std::vector<MeshModifier*> modifiers_;
+    std::uint64_t modifiersVersion_ = ~std::uint64_t{0};
     VertexHelper placed_;
     UiFrame placedFrame_;
     std::uint64_t placedBuild_ = 0;  // the build placed_ was copied from (0: none)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/asset/prefab.h"
 #include "engine/core/engine.h"
@@ -22,7 +23,13 @@ void RecyclingListView::Awake() {
 
 void RecyclingListView::OnDestroy() { delegate_ = nullptr; }
 
-ScrollRect* RecyclingListView::Scroll() const { return GetComponent<ScrollRect>(); }
+// Asked for several times a frame: the view's scroll rect is kept while it lives.
+ScrollRect* RecyclingListView::Scroll() const {
+    if (ScrollRect* s = scroll_.Get()) return s;
+    ScrollRect* s = GetComponent<ScrollRect>();
+    scroll_ = s;
+    return s;
+}
 
 RectTransform* RecyclingListView::Content() const {
     const ScrollRect* s = Scroll();
@@ -141,21 +148,29 @@ void RecyclingListView::UpdateVisible(bool force) {
         last = static_cast<int>(jt - offsets_.begin()) - 1;
         last = std::min(last, n - 1);
     }
-    for (auto it = active_.begin(); it != active_.end();) {
-        if (it->first < first || it->first > last || !it->second.cell) {
-            Recycle(it->second);
-            it = active_.erase(it);
-        } else {
-            ++it;
-        }
+    // Cells scrolled out lie at the ends of the kept ones.
+    while (!active_.empty() && active_.begin()->first < first) {
+        Recycle(active_.begin()->second);
+        active_.erase(active_.begin());
     }
-    if (!delegate_) return;
-    // The cells in view that are still missing, walking the ones kept alongside.
+    while (!active_.empty() && std::prev(active_.end())->first > last) {
+        Recycle(std::prev(active_.end())->second);
+        active_.erase(std::prev(active_.end()));
+    }
+    if (!delegate_) {
+        std::erase_if(active_, [](const auto& entry) { return !entry.second.cell; });
+        return;
+    }
+    // The cells in view that are still missing (or were destroyed behind the list's back),
+    // walking the ones kept alongside.
     auto at = active_.lower_bound(first);
     for (int i = first; i <= last; ++i) {
         if (at != active_.end() && at->first == i) {
-            ++at;
-            continue;
+            if (at->second.cell) {
+                ++at;
+                continue;
+            }
+            at = active_.erase(at);
         }
         pendingKey_.clear();
         ListCellView* cell = delegate_->GetCellView(*this, i, i);

@@ -98,6 +98,7 @@ private:
     RectTransform* Content() const;
 
     IListDataSource* delegate_ = nullptr;
+    mutable Ref<ScrollRect> scroll_;
     std::vector<float> sizes_;
     std::vector<float> offsets_;
     float length_ = 0;

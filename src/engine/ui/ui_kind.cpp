@@ -25,6 +25,7 @@ namespace ui_kind_detail {
 
 unsigned Classify(const std::type_info& type, const Component& c) {
     const unsigned kind = ClassifyUiType(c);
+    c.SetTypeTag(static_cast<unsigned char>(kind + 1));
     // The first free place of the type's few, else its own slot.
     Slot* slots = gSlots + SlotOf(type);
     Slot* place = slots;

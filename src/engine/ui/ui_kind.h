@@ -18,6 +18,8 @@ enum UiKind : unsigned {
     kUiGraphic = 1u << 3,        // a Graphic: static_cast to it is safe
     kUiMeshModifier = 1u << 4,   // a MeshModifier: static_cast to it is safe
 };
+// Every set of kinds, plus one, fits the component's type tag.
+static_assert((kUiMeshModifier << 1) <= 255);
 
 namespace ui_kind_detail {
 // A small table keyed by the address of the type's information: the same address is the same
@@ -40,10 +42,15 @@ unsigned Classify(const std::type_info& type, const Component& c);
 
 // The kinds of `c`'s dynamic type (flags of UiKind). Main thread only, like the UI.
 inline unsigned UiKindOf(const Component& c) {
+    // Kept on the component as kind + 1 once known.
+    if (const unsigned tag = c.TypeTag()) return tag - 1;
     const std::type_info& type = typeid(c);
     const ui_kind_detail::Slot* slot = ui_kind_detail::gSlots + ui_kind_detail::SlotOf(type);
     for (std::size_t i = 0; i < ui_kind_detail::kProbes; ++i) {
-        if (slot[i].type == &type) return slot[i].kind;
+        if (slot[i].type == &type) {
+            c.SetTypeTag(static_cast<unsigned char>(slot[i].kind + 1));
+            return slot[i].kind;
+        }
     }
     return ui_kind_detail::Classify(type, c);
 }
