@@ -78,8 +78,8 @@ void RecycledListScrolled(benchmark::State& state) {
             screen.mostAlive =
                 std::max(screen.mostAlive, screen.list->ActiveCellCount() + screen.list->PooledCellCount());
             engine::WalkCanvasMeshes(
-                *screen.canvas, [&](engine::Graphic&, const engine::VertexHelper& placed,
-                                    const std::optional<engine::Rect>&) { benchmark::DoNotOptimize(placed.Vertices().data()); });
+                *screen.canvas, [&](engine::Graphic&, const engine::PlacedMesh& placed,
+                                    const std::optional<engine::Rect>&) { benchmark::DoNotOptimize(placed.vertices.data()); });
         }
         benchmark::ClobberMemory();
     }

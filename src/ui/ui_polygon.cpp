@@ -66,7 +66,11 @@ const std::type_info* UIPolygon::DescribeMeshInputs(engine::MeshInputs& inputs) 
     inputs.Add(thickness);
     inputs.Add(sides);
     inputs.Add(rotation);
-    inputs.Add(VerticesDistances);
+    // The distances as the pass reads them: reset when their count is wrong, the last one
+    // repeating the first (the pass writes them back so).
+    const std::size_t n = sides > 0 ? static_cast<std::size_t>(sides) + 1 : 0;
+    const bool reset = VerticesDistances.size() != n;
+    for (std::size_t i = 0; i < n; ++i) inputs.Add(reset ? 1.0f : VerticesDistances[i + 1 < n ? i : 0]);
     inputs.Add(size);
     inputs.Add(PivotX(*this));
     return &typeid(UIPolygon);

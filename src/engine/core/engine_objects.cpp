@@ -164,6 +164,7 @@ void Engine::DestroyComponentNow(Component* c) {
     auto& list = o->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
     if (it != list.end()) {
+        o->componentTags_.erase(o->componentTags_.begin() + (it - list.begin()));
         list.erase(it);
         ++o->componentsVersion_;
     }

@@ -16,6 +16,7 @@ SceneObject::~SceneObject() {
     // Children and components go with their owner; their lifecycle hooks ran before.
     children_.clear();
     components_.clear();
+    componentTags_.clear();
 }
 
 SceneObject* SceneObject::Create(std::string name, SceneObject* parent) {
@@ -41,6 +42,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->owner_ = this;
     components_.push_back(std::move(component));
+    componentTags_.push_back(c->TypeTag());
     ++componentsVersion_;
     Engine::Get().OnComponentAttached(c);
 }

@@ -67,6 +67,10 @@ public:
     // Changes whenever a component is added to or removed from the list, so that a pass can
     // keep what it worked out from the list until then.
     std::uint64_t ComponentsVersion() const { return componentsVersion_; }
+    // The type tag (Component::TypeTag) of component i kept beside the list, so that a pass
+    // over the list can tell which components it wants without touching each of them.
+    unsigned char ComponentTypeTag(std::size_t i) const { return componentTags_[i]; }
+    void SetComponentTypeTag(std::size_t i, unsigned char tag) const { componentTags_[i] = tag; }
 
     // Calls HandleMessage on each component, in order; true when any of them handled it.
     bool SendMessage(std::string_view method, std::string_view argument = {});
@@ -102,6 +106,7 @@ private:
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     std::uint64_t componentsVersion_ = 0;
+    mutable std::vector<unsigned char> componentTags_;  // one per component, in its order
 };
 
 }  // namespace engine

@@ -36,15 +36,18 @@ void WalkCanvas(Canvas& canvas, Fn&& fn) {
         Fn& fn;
         void Visit(SceneObject* o, const UiFrame& parent, const std::optional<Rect>& clip, bool root) {
             if (!o->ActiveInHierarchy() || o->DestroyPending()) return;
-            // One look at each component, its kind known from its type.
+            // One look at each component's kind, kept beside the object's list; only the
+            // components the walk wants are touched.
             const RectTransform* rt = nullptr;
             bool masked = false;
             Graphic* graphics[4];
             int graphicCount = 0;
             std::vector<Graphic*> more;  // objects with more graphics than that are rare
-            for (const auto& c : o->Components()) {
-                const unsigned kind = UiKindOf(*c);
+            const auto& components = o->Components();
+            for (std::size_t i = 0, n = components.size(); i < n; ++i) {
+                const unsigned kind = UiKindAt(*o, i);
                 if (kind == kUiOther || kind == kUiTransform) continue;
+                const auto& c = components[i];
                 if (kind & kUiRectTransform) {
                     if (!rt && c->Alive()) rt = static_cast<const RectTransform*>(c.get());
                 }
@@ -76,16 +79,26 @@ void WalkCanvas(Canvas& canvas, Fn&& fn) {
     w.Visit(canvas.Owner(), canvas.RootFrame(), std::nullopt, true);
 }
 
-// The frame's meshes: fn(Graphic&, const VertexHelper& placed, const std::optional<Rect>& clip)
-// for every visible graphic with a mesh, its kept mesh placed in canvas space (see
-// Graphic::PlacedMesh), in the walk's order.
+// A graphic's mesh for the frame: its vertices in canvas space and the triangles over them.
+struct PlacedMesh {
+    const std::vector<UIVertex>& vertices;
+    const std::vector<std::uint32_t>& indices;
+};
+
+// The frame's meshes: fn(Graphic&, const PlacedMesh&, const std::optional<Rect>& clip) for
+// every visible graphic with a mesh, in the walk's order: its kept mesh (Graphic::Mesh)
+// placed where the walk found it. The placed vertices are valid until fn returns.
 template <typename Fn>
 void WalkCanvasMeshes(Canvas& canvas, Fn&& fn) {
     const float k = canvas.ScaleFactor();
+    // Reused from graphic to graphic and frame to frame. Main thread only, like the UI.
+    static std::vector<UIVertex> placed;
     WalkCanvas(canvas, [&](Graphic& g, const UiFrame& frame, const std::optional<Rect>& clip) {
         if (!g.Visible()) return;
-        const VertexHelper& placed = g.PlacedMesh(frame, k);
-        if (placed.CurrentIndexCount() != 0) fn(g, placed, clip);
+        const VertexHelper& local = g.Mesh(MeshContext{frame.rect, k});
+        if (local.CurrentIndexCount() == 0) return;
+        PlaceMesh(local, frame, placed);
+        fn(g, PlacedMesh{placed, local.Indices()}, clip);
     });
 }
 

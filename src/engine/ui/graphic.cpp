@@ -20,9 +20,11 @@ void Graphic::BuildMesh(VertexHelper& vh, const MeshContext& context) {
     OnPopulateMesh(vh, context);
     const SceneObject* o = Owner();
     if (!o) return;
-    for (const auto& c : o->Components()) {
-        if (c.get() == this || !(UiKindOf(*c) & kUiMeshModifier)) continue;
-        auto* modifier = static_cast<MeshModifier*>(c.get());
+    const auto& components = o->Components();
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        Component* c = components[i].get();
+        if (c == this || !(UiKindAt(*o, i) & kUiMeshModifier)) continue;
+        auto* modifier = static_cast<MeshModifier*>(c);
         if (c->Alive() && modifier->Enabled()) modifier->ModifyMesh(vh);
     }
 }
@@ -36,23 +38,31 @@ const std::vector<MeshModifier*>& Graphic::Modifiers() {
     modifiersVersion_ = version;
     modifiers_.clear();
     if (!o) return modifiers_;
-    for (const auto& c : o->Components()) {
-        if (c.get() != this && (UiKindOf(*c) & kUiMeshModifier)) modifiers_.push_back(static_cast<MeshModifier*>(c.get()));
+    const auto& components = o->Components();
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        Component* c = components[i].get();
+        if (c != this && (UiKindAt(*o, i) & kUiMeshModifier)) modifiers_.push_back(static_cast<MeshModifier*>(c));
     }
     return modifiers_;
 }
 
 bool Graphic::DescribeMesh(MeshInputs& inputs, const MeshContext& context) {
-    inputs.Add(context.rect);
-    inputs.Add(context.pixelsPerUnit);
-    inputs.Add(color_);
-    inputs.Add(verticesVersion_);
+    // Written in one piece: every graphic has these.
+    struct Common {
+        std::uint64_t version;
+        Rect rect;
+        Color color;
+        float pixelsPerUnit;
+        std::uint32_t active;
+    };
+    static_assert(sizeof(Common) == 8 + 16 + 16 + 4 + 4, "no padding");
+    const SceneObject* o = Owner();
+    // Some modifiers leave the mesh alone while their object is inactive.
+    inputs.AddBlock(Common{verticesVersion_, context.rect, color_, context.pixelsPerUnit,
+                           o && o->ActiveInHierarchy() ? 1u : 0u});
     const std::type_info* described = DescribeMeshInputs(inputs);
     if (!described || *described != typeid(*this)) return false;
-    const SceneObject* o = Owner();
     if (!o) return true;
-    // Some modifiers leave the mesh alone while their object is inactive.
-    inputs.Add(o->ActiveInHierarchy());
     for (const MeshModifier* modifier : Modifiers()) {
         if (!modifier->Alive() || !modifier->Enabled()) continue;
         // Which modifiers run, in which order, is part of the mesh too.
@@ -76,24 +86,16 @@ const VertexHelper& Graphic::Mesh(const MeshContext& context) {
     return mesh_;
 }
 
-const VertexHelper& Graphic::PlacedMesh(const UiFrame& frame, float pixelsPerUnit) {
-    const VertexHelper& local = Mesh(MeshContext{frame.rect, pixelsPerUnit});
-    const bool sameMesh = placedBuild_ == meshBuilds_;
-    if (sameMesh && frame.origin == placedFrame_.origin && frame.scale == placedFrame_.scale) return placed_;
-    if (!sameMesh) {
-        placed_ = local;
-        placedBuild_ = meshBuilds_;
+void PlaceMesh(const VertexHelper& local, const UiFrame& frame, std::vector<UIVertex>& out) {
+    const std::vector<UIVertex>& from = local.Vertices();
+    out.resize(from.size());
+    for (std::size_t i = 0, n = from.size(); i < n; ++i) {
+        UIVertex v = from[i];
+        const Vector2 p = frame.ToCanvas({v.position.x, v.position.y});
+        v.position.x = p.x;
+        v.position.y = p.y;
+        out[i] = v;
     }
-    placedFrame_ = frame;
-    // Only the positions differ from the local mesh.
-    const UIVertex* from = local.Vertices().data();
-    std::vector<UIVertex>& to = placed_.MutableVertices();
-    for (std::size_t i = 0, n = to.size(); i < n; ++i) {
-        const Vector2 p = frame.ToCanvas({from[i].position.x, from[i].position.y});
-        to[i].position.x = p.x;
-        to[i].position.y = p.y;
-    }
-    return placed_;
 }
 
 Canvas* Graphic::GetCanvas() const { return Owner() ? Owner()->GetComponentInParent<Canvas>() : nullptr; }

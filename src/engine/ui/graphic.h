@@ -12,8 +12,8 @@
 // its rectangle, the pixel size, its colour, its own settings, the enabled mesh modifiers and
 // theirs, or a SetVerticesDirty call. Each graphic and modifier type writes what it reads in
 // DescribeMeshInputs; a type that does not describe itself (one that merely inherits its
-// parent's description too) is built every frame, as before. The placed mesh is the same
-// mesh in canvas space: moving the graphic only moves its vertices again.
+// parent's description too) is built every frame, as before. The kept mesh stays in local
+// space: moving the graphic only places its vertices again (PlaceMesh).
 
 #include <cstdint>
 #include <memory>
@@ -69,10 +69,7 @@ public:
 
     // The kept mesh for `context`, built again only when its inputs changed.
     const VertexHelper& Mesh(const MeshContext& context);
-    // The kept mesh placed by `frame` (its rectangle is the mesh's): positions in canvas
-    // space, everything else as in Mesh.
-    const VertexHelper& PlacedMesh(const UiFrame& frame, float pixelsPerUnit);
-    // How many times Mesh and PlacedMesh have built the mesh.
+    // How many times Mesh has built the mesh.
     std::uint64_t MeshBuildCount() const { return meshBuilds_; }
 
     // The canvas this graphic draws on, or null.
@@ -109,11 +106,12 @@ private:
     std::uint64_t meshBuilds_ = 0;
     std::vector<MeshModifier*> modifiers_;
     std::uint64_t modifiersVersion_ = ~std::uint64_t{0};
-    VertexHelper placed_;
-    UiFrame placedFrame_;
-    std::uint64_t placedBuild_ = 0;  // the build placed_ was copied from (0: none)
     Event<> dirtyVertices_;
     std::shared_ptr<Material> material_;
 };
+
+// `local`'s vertices placed by `frame` into `out` (replacing its contents): positions in
+// canvas space, everything else as it is.
+void PlaceMesh(const VertexHelper& local, const UiFrame& frame, std::vector<UIVertex>& out);
 
 }  // namespace engine

@@ -41,19 +41,20 @@ OuterUv UvOf(const Sprite* sprite) {
 
 const std::type_info* Image::DescribeMeshInputs(MeshInputs& inputs) const {
     Graphic::DescribeMeshInputs(inputs);
-    inputs.Add(type);
-    inputs.Add(fillMethod);
-    inputs.Add(fillOrigin);
-    inputs.Add(fillCenter);
-    inputs.Add(fillAmount_);
-    inputs.Add(sprite_.get());
     // The texture coordinates come from the sprite's texture's size.
     const Texture2D* texture = sprite_ ? sprite_->Texture().get() : nullptr;
-    inputs.Add(texture);
-    if (texture) {
-        inputs.Add(texture->Width());
-        inputs.Add(texture->Height());
-    }
+    struct Settings {
+        const Sprite* sprite;
+        const Texture2D* texture;
+        std::int32_t textureWidth, textureHeight;
+        std::int32_t type, fillMethod, fillOrigin, fillCenter;
+        float fillAmount;
+        std::int32_t unused;
+    };
+    static_assert(sizeof(Settings) == 2 * sizeof(void*) + 8 * 4, "no padding");
+    inputs.AddBlock(Settings{sprite_.get(), texture, texture ? texture->Width() : 0, texture ? texture->Height() : 0,
+                             static_cast<std::int32_t>(type), static_cast<std::int32_t>(fillMethod), fillOrigin,
+                             fillCenter ? 1 : 0, fillAmount_, 0});
     return &typeid(Image);
 }
 

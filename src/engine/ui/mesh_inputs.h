@@ -50,6 +50,13 @@ public:
     void Add(T value) {
         Put(&value, sizeof value);
     }
+    // A struct of plain values written whole: it must have no padding, whose bytes are
+    // undefined (the caller's static_assert on its size says so).
+    template <typename T>
+        requires(std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T>)
+    void AddBlock(const T& block) {
+        Put(&block, sizeof block);
+    }
     // Small structs of floats, which have no padding to leave undefined.
     void Add(Vector2 v) { Put(&v, sizeof v); }
     void Add(Vector3 v) { Put(&v, sizeof v); }

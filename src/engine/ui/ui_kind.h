@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "engine/core/component.h"
+#include "engine/core/scene_object.h"
 
 namespace engine {
 
@@ -53,6 +54,14 @@ inline unsigned UiKindOf(const Component& c) {
         }
     }
     return ui_kind_detail::Classify(type, c);
+}
+
+// The same for component i of `o`, read from the object's tags once known.
+inline unsigned UiKindAt(const SceneObject& o, std::size_t i) {
+    if (const unsigned tag = o.ComponentTypeTag(i)) return tag - 1;
+    const unsigned kind = UiKindOf(*o.Components()[i]);
+    o.SetComponentTypeTag(i, static_cast<unsigned char>(kind + 1));
+    return kind;
 }
 
 }  // namespace engine

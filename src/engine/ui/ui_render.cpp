@@ -58,15 +58,15 @@ void DrawUi(Engine& engine, DrawList& out, Vector2 designSize) {
     static std::vector<DrawVertex> vertices;
     for (Canvas* canvas : CanvasesInDrawOrder(engine)) {
         const float k = canvas->ScaleFactor();
-        WalkCanvasMeshes(*canvas, [&](Graphic& g, const VertexHelper& placed, const std::optional<Rect>& clip) {
+        WalkCanvasMeshes(*canvas, [&](Graphic& g, const PlacedMesh& placed, const std::optional<Rect>& clip) {
             vertices.clear();
-            vertices.reserve(placed.Vertices().size());
-            for (const UIVertex& v : placed.Vertices()) {
+            vertices.reserve(placed.vertices.size());
+            for (const UIVertex& v : placed.vertices) {
                 vertices.push_back(DrawVertex{v.position.x * k, height - v.position.y * k, v.color, v.uv0.x, v.uv0.y});
             }
             Rect pixelClip;
             if (clip) pixelClip = {clip->x * k, height - clip->YMax() * k, clip->width * k, clip->height * k};
-            out.AddTriangles(g.MainTexture(), vertices, placed.Indices(), BlendMode::Alpha, clip ? &pixelClip : nullptr);
+            out.AddTriangles(g.MainTexture(), vertices, placed.indices, BlendMode::Alpha, clip ? &pixelClip : nullptr);
         });
     }
 }
