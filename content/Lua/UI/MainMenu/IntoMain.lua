@@ -7,6 +7,9 @@ MainMenu.IntoMain = {}
 -- The runner's scene, entered by name when the content has it, and the menu's own scene.
 MainMenu.IntoMain.RUNNER_SCENE = "Runner"
 MainMenu.IntoMain.MENU_SCENE = "GameScene"
+-- The runner's own music: the menu's theme stops as the runner comes in, and plays again when
+-- the menu is back.
+MainMenu.IntoMain.RUNNER_MUSIC = "runner_theme"
 -- The runner's end screen and, below it, the box its buttons sit in (hidden while a run is on).
 MainMenu.IntoMain.END_SCREEN = "Canvas/DeathScreen"
 MainMenu.IntoMain.END_SCREEN_BOX = "Panel/Box"
@@ -55,6 +58,8 @@ function MainMenu.IntoMain.OnSceneLoaded()
     local scene = SceneManager.GetActiveScene()
     local name = scene and scene.name
     if name == MainMenu.IntoMain.RUNNER_SCENE then
+        AudioMgr.Instance:PlayMusic(MainMenu.IntoMain.RUNNER_MUSIC)
+        print("MainMenu.IntoMain: the runner's music", AudioMgr.Instance.curMusicName)
         local screen = SceneObject.Find(MainMenu.IntoMain.END_SCREEN)
         local box = screen and screen.transform:Find(MainMenu.IntoMain.END_SCREEN_BOX)
         if box then
