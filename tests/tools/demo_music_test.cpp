@@ -11,7 +11,6 @@
 #include "engine/asset/audio_clip.h"
 #include "engine/audio/audio_controller.h"
 #include "engine/audio/silent_audio.h"
-#include "engine/core/process_reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
@@ -37,11 +36,6 @@ protected:
         ASSERT_TRUE(Eng().LoadSceneNow("GameScene"));
         // Headless, the login screen goes on to the menu by itself.
         ASSERT_TRUE(Eng().RunUntil([&] { return MenusShown() == 1; }, 600)) << "no menu";
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        engine::Audio::Silent().Reset();
-        engine::ResetProcessState();
     }
     int MenusShown() const { return log_.Count(LogType::Log, "MainMenu.MenuPanel: shown"); }
     // What the music stream plays ("" when nothing).

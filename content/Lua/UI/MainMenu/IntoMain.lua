@@ -1,6 +1,7 @@
 -- MainMenu.IntoMain: where the menu's entries and taps on the main scene's buildings lead,
 -- by name, and the way from the runner back to the menu: the runner's end screen gets a
--- "返回菜单" button, and Escape (the phone's back key) leaves the runner at any time.
+-- "返回菜单" button, and Escape (the phone's back key) leaves the runner at any time. The runner
+-- plays its own music; the menu's theme comes back with the menu's scene.
 MainMenu = MainMenu or {}
 MainMenu.IntoMain = {}
 
