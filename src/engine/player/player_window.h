@@ -8,8 +8,9 @@
 //     with the debug GUI drawn over them by Dear ImGui, then presents;
 //   - plays sound through SDL_mixer while it is open;
 //   - turns window events at the end of each frame into the engine's input reports (keys, the
-//     mouse as the primary pointer in design screen points, through the same letterbox), focus and pause hooks (focus
-//     lost/gained, minimised/restored) and a quit when the window is closed;
+//     mouse as the primary pointer in design screen points, through the same letterbox), focus
+//     and pause hooks (focus lost/gained, minimised/restored) and a quit when the window is
+//     closed;
 //   - writes a screenshot of the window (bars included) as a PNG when asked, of the frame
 //     drawn when the engine is about to stop.
 // Closing it (or destroying it) puts the silent audio and the recording GUI back.
