@@ -7,7 +7,7 @@
 // then every enabled MeshModifier on its object changes the result, in the order they were
 // added. The vertices are in the graphic's local space (canvas units from its pivot, y up).
 //
-// Kept mesh (Mesh, PlacedMesh): the UI's frame pass asks for the mesh every frame, and the
+// Kept mesh (Mesh): the UI's frame pass asks for the mesh every frame, and the
 // graphic builds it again only when something it is built from changed since the last one:
 // its rectangle, the pixel size, its colour, its own settings, the enabled mesh modifiers and
 // theirs, or a SetVerticesDirty call. Each graphic and modifier type writes what it reads in
@@ -99,7 +99,7 @@ private:
 
     Color color_ = Color::White();
     std::uint64_t verticesVersion_ = 0;
-    // The kept mesh, what it was built from, and its placed copy.
+    // The kept mesh, what it was built from, and the modifiers it ran.
     VertexHelper mesh_;
     MeshInputs meshInputs_;
     bool meshKept_ = false;
