@@ -47,15 +47,16 @@ const std::vector<MeshModifier*>& Graphic::Modifiers() {
 }
 
 bool Graphic::DescribeMesh(MeshInputs& inputs, const MeshContext& context) {
-    // Written in one piece: every graphic has these.
+    // Written in one piece: every graphic has these. Single values are eight bytes wide, so
+    // that reading the piece back does not wait on narrower writes.
     struct Common {
         std::uint64_t version;
         Rect rect;
         Color color;
-        float pixelsPerUnit;
-        std::uint32_t active;
+        double pixelsPerUnit;
+        std::uint64_t active;
     };
-    static_assert(sizeof(Common) == 8 + 16 + 16 + 4 + 4, "no padding");
+    static_assert(sizeof(Common) == 8 + 16 + 16 + 8 + 8, "no padding");
     const SceneObject* o = Owner();
     // Some modifiers leave the mesh alone while their object is inactive.
     inputs.AddBlock(Common{verticesVersion_, context.rect, color_, context.pixelsPerUnit,
