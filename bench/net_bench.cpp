@@ -41,6 +41,7 @@
 #include "net/msg_util.h"
 #include "net/net_mgr.h"
 #include "net/net_script_host.h"
+#include "net/received_batch.h"
 #include "resload/file_tool.h"
 #include "resload/load_lua_mgr.h"
 #include "resload/res_config.h"
@@ -292,50 +293,44 @@ const Bytes& BigBuffer() {
     return buffer;
 }
 
-// Frames come back for reuse the way the network manager returns them: each handled frame is
-// kept while the bytes held stay under NetMgr's cap, a game frame's worth (1,024 messages) at a
-// time is moved under a lock to the stock the cutter draws from, and the cutter takes that
-// stock under the same lock.
+// Frames are kept the way the network manager keeps them: each frame's message joins the
+// batch of the read it came in (NetMgr's GetMsg), each read's batch is handed over under the
+// manager's lock (its onReadEnd), and a game frame's worth (1,024 messages or more) at a time is
+// taken under that lock and given back as spares within the manager's byte cap, as its Update
+// does.
 void FrameCutterBuffer(benchmark::State& state) {
     const Bytes& in = BigBuffer();
     for (auto _ : state) {
         std::atomic<bool> closed{false};
-        long frames = 0;
         std::mutex lock;
-        std::vector<Bytes> freeFrames, returned;
-        std::size_t freeBytes = 0, returnedBytes = 0;
-        auto handOver = [&] {
-            {
-                std::lock_guard guard(lock);
-                for (auto& frame : returned) {
-                    if (freeBytes + frame.capacity() > NetMgr::kSpareBytes) break;
-                    freeBytes += frame.capacity();
-                    freeFrames.push_back(std::move(frame));
-                }
+        ReceivedQueue queue(lock);
+        ReceivedBatch staged;
+        std::vector<ReceivedBatch> taken;
+        long frames = 0, sinceTaken = 0;
+        auto takeAll = [&] {
+            std::lock_guard guard(lock);
+            queue.TakeLocked(taken);
+            for (const ReceivedBatch& batch : taken) {
+                frames += static_cast<long>(batch.Size());
+                benchmark::DoNotOptimize(batch.Payload(batch[0]).data());
             }
-            returned.clear();
-            returnedBytes = 0;
+            queue.RecycleLocked(taken);
+            sinceTaken = 0;
         };
         FrameCutter cutter(
             closed, FrameCutter::DefaultFrameCap,
-            [&](Bytes frame) {
-                benchmark::DoNotOptimize(frame.data());
-                ++frames;
-                if (frame.capacity() != 0 && frame.capacity() <= NetMgr::kMaxSpareFrameBytes &&
-                    returnedBytes + frame.capacity() <= NetMgr::kSpareBytes) {
-                    returnedBytes += frame.capacity();
-                    returned.push_back(std::move(frame));
-                }
-                if (frames % 1024 == 0) handOver();
+            [&](FrameCutter::Frame& frame) {
+                staged.Add(frame);
+                ++sinceTaken;
             },
             nullptr);
-        cutter.SetRefill([&](std::vector<Bytes>& spare) {
-            std::lock_guard guard(lock);
-            spare.swap(freeFrames);
-            freeBytes = 0;
-        });
         const int size = static_cast<int>(in.size());
-        for (int at = 0; at < size; at += 1024) cutter.processBytes(in.data(), at, std::min(at + 1024, size));
+        for (int at = 0; at < size; at += 1024) {
+            cutter.processBytes(in.data(), at, std::min(at + 1024, size));
+            queue.HandOver(staged);
+            if (sinceTaken >= 1024) takeAll();
+        }
+        takeAll();
         if (frames != static_cast<long>(in.size() / kFrameSize)) {
             state.SkipWithError("the cutter did not deliver every frame");
             break;

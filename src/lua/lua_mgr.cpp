@@ -126,8 +126,9 @@ namespace {
 
 // An owned reader whose bytes (a copy of `from`'s, at its position) lie in the same userdata:
 // [Box][ByteReader over the bytes][bytes]. The collector frees it whole; the reader holds no
-// memory of its own, so it needs no destroying (the metatable has no __gc).
-void PushInlineReader(lua_State* L, const engine::lua::ClassInfo* cls, int metatableWithoutGc,
+// memory of its own, so it needs no destroying (the metatable at `metatable`, a stack index,
+// has no __gc).
+void PushInlineReader(lua_State* L, const engine::lua::ClassInfo* cls, int metatable,
                       const engine::lua::ByteReader& from) {
     using engine::lua::Box;
     using engine::lua::ByteReader;
@@ -137,13 +138,51 @@ void PushInlineReader(lua_State* L, const engine::lua::ClassInfo* cls, int metat
     void* mem = lua_newuserdata(L, kBytesAt + bytes.size());
     Box* box = new (mem) Box();
     box->classIndex = cls->index;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, metatableWithoutGc);
+    lua_pushvalue(L, metatable);
     lua_setmetatable(L, -2);
     auto* stored = static_cast<std::uint8_t*>(mem) + kBytesAt;
     if (!bytes.empty()) std::memcpy(stored, bytes.data(), bytes.size());
     new (static_cast<char*>(mem) + kReaderAt) ByteReader(ByteReader::Over({stored, bytes.size()}, from.Position()));
     box->kind = Box::kOwned;
 }
+
+// The loop of CallLuaNetFuns inside the machine: a protected call per message from here costs
+// far less than one from C. It stops at the first failure (returning its index and the
+// traceback) or, with a watched counter, after a handler that changed it (returning minus the
+// index); 0 when every message was handled. Readers leave the table as they are handed out, so
+// the table keeps none alive.
+constexpr char kNetRunChunk[] = R"(
+local xpcall, ffi = xpcall, require("ffi")
+local counterType = ffi.typeof("const uint32_t*")
+local lastWatch, counter
+local function clear(readers, from, n)
+    for j = from, n do readers[j] = nil end
+end
+return function(handler, traceback, ids, readers, n, watch)
+    if watch ~= lastWatch then
+        lastWatch = watch
+        counter = watch and ffi.cast(counterType, watch) or nil
+    end
+    local before = counter and counter[0]
+    for i = 1, n do
+        local ok, err = xpcall(handler, traceback, ids[i], readers[i])
+        readers[i] = nil
+        if not ok then
+            clear(readers, i + 1, n)
+            return i, err
+        end
+        if counter and counter[0] ~= before then
+            clear(readers, i + 1, n)
+            return -i
+        end
+    end
+    return 0
+end
+)";
+
+// Messages handed into the machine per entry: enough to spread the entry's cost thin, few
+// enough that the run's readers stay a small part of what the collector sees.
+constexpr std::size_t kNetRunChunkMessages = 128;
 
 }  // namespace
 
@@ -213,7 +252,9 @@ void LuaMgr::CallLuaNetFun(const std::string& module, const std::string& funcNam
         } empty{bb};
         fn->CallWith([&bb, id, readerClass, readerMetatable](lua_State* L) {
             lua_pushnumber(L, id);
-            PushInlineReader(L, readerClass, readerMetatable, bb);
+            lua_rawgeti(L, LUA_REGISTRYINDEX, readerMetatable);
+            PushInlineReader(L, readerClass, lua_gettop(L), bb);
+            lua_remove(L, -2);
             return 2;
         });
         return;
@@ -226,6 +267,109 @@ void LuaMgr::CallLuaNetFun(const std::string& module, const std::string& funcNam
             [&bb](void* storage) { return new (storage) engine::lua::ByteReader(std::move(bb)); });
         return 2;
     });
+}
+
+void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcName,
+                            std::span<const std::int32_t> ids, std::span<const engine::lua::ByteReader> readers,
+                            std::size_t& handled, const std::uint32_t* watch) {
+    using namespace engine::lua;
+    handled = 0;
+    const std::size_t n = std::min(ids.size(), readers.size());
+    if (n == 0) return;
+    if (!lua) {
+        handled = n;
+        return;
+    }
+    const LuaFunction* fn = Saved(module, funcName);
+    if (!fn) {
+        // As the single form: a miss logged for each message.
+        for (std::size_t i = 1; i < n; ++i) Saved(module, funcName);
+        handled = n;
+        return;
+    }
+    lua_State* L = lua->L();
+    if (!netRun_ || netRun_.State() != L) {
+        detail::StackGuard guard(L);
+        if (luaL_loadbuffer(L, kNetRunChunk, sizeof kNetRunChunk - 1, "=LuaMgr network run") != 0 ||
+            lua_pcall(L, 0, 1, 0) != 0)
+            throw LuaException(std::string("LuaMgr: the network run could not be set up: ") + lua_tostring(L, -1), "");
+        netRun_ = LuaFunction(L, -1);
+        lua_newtable(L);
+        netIds_ = LuaTable(LuaRef(L, -1));
+        lua_newtable(L);
+        netReaders_ = LuaTable(LuaRef(L, -1));
+    }
+    const ClassInfo* readerClass = Convert<ByteReader>::Class();
+    const int gcFree = lua->MetatableWithoutGcRef(readerClass);
+    const int owning = lua->MetatableRef(readerClass);
+
+    detail::StackGuard guard(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, detail::StateLifeOf(L)->traceback);
+    const int traceback = lua_gettop(L);
+    netRun_.Push(L);
+    const int run = lua_gettop(L);
+    fn->Push(L);
+    const int handler = lua_gettop(L);
+    // A run started by a handler of this one gets tables of its own.
+    if (netRunDepth_ == 0) {
+        netIds_.Push(L);
+        netReaders_.Push(L);
+    } else {
+        lua_createtable(L, static_cast<int>(kNetRunChunkMessages), 0);
+        lua_createtable(L, static_cast<int>(kNetRunChunkMessages), 0);
+    }
+    const int idTable = run + 2, readerTable = run + 3;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, gcFree);
+    const int gcFreeMetatable = lua_gettop(L);
+    if (watch) {
+        lua_pushlightuserdata(L, const_cast<std::uint32_t*>(watch));
+    } else {
+        lua_pushnil(L);
+    }
+    const int watchArg = lua_gettop(L);
+    struct Depth {
+        int& depth;
+        ~Depth() { --depth; }
+    } depth{++netRunDepth_};
+    for (std::size_t start = 0; start < n; start += kNetRunChunkMessages) {
+        const std::size_t count = std::min(kNetRunChunkMessages, n - start);
+        for (std::size_t j = 0; j < count; ++j) {
+            const ByteReader& reader = readers[start + j];
+            lua_pushnumber(L, ids[start + j]);
+            lua_rawseti(L, idTable, static_cast<int>(j + 1));
+            if (reader.Length() <= kInlineReaderBytes) {
+                PushInlineReader(L, readerClass, gcFreeMetatable, reader);
+            } else {
+                PushOwnedWithMetatable<ByteReader>(L, readerClass, owning,
+                                                   [&reader](void* storage) { return new (storage) ByteReader(reader); });
+            }
+            lua_rawseti(L, readerTable, static_cast<int>(j + 1));
+        }
+        lua_pushvalue(L, run);
+        lua_pushvalue(L, handler);
+        lua_pushvalue(L, traceback);
+        lua_pushvalue(L, idTable);
+        lua_pushvalue(L, readerTable);
+        lua_pushinteger(L, static_cast<lua_Integer>(count));
+        lua_pushvalue(L, watchArg);
+        if (lua_pcall(L, 6, 2, traceback) != 0) {
+            // The loop itself failed (no memory): the message it was at is the one lost.
+            handled += 1;
+            detail::ThrowCallError(L);
+        }
+        const auto stop = static_cast<std::ptrdiff_t>(lua_tointeger(L, -2));
+        if (stop == 0) {
+            handled += count;
+            lua_pop(L, 2);
+            continue;
+        }
+        if (stop < 0) {
+            handled += static_cast<std::size_t>(-stop);
+            return;
+        }
+        handled += static_cast<std::size_t>(stop);
+        throw MakeException(lua_tostring(L, -1));
+    }
 }
 
 void LuaMgr::Update() {
@@ -250,6 +394,9 @@ void LuaMgr::OnApplicationQuit() { CallLuaFunc("GameMgr", "OnApplicationQuit"); 
 
 void LuaMgr::OnDestroy() {
     last_ = {};
+    netRun_.Reset();
+    netIds_.Reset();
+    netReaders_.Reset();
     if (sceneLoadedHooked_) {
         if (engine::Engine* e = engine::Engine::Current()) e->SceneLoaded().Remove(sceneLoaded_);
         sceneLoadedHooked_ = false;

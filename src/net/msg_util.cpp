@@ -19,46 +19,62 @@ bool funcDelegate::operator==(const funcDelegate& other) const {
 }
 
 std::int32_t MsgUtil::addEventListener(const std::string& msg_type, funcDelegate func) {
-    std::vector<MsgStruct>& list = msg_function[msg_type];
-    auto found = std::find_if(list.begin(), list.end(), [&](const MsgStruct& m) { return m.func == func; });
-    if (found != list.end()) return found->key;
-    list.push_back({std::move(func), count});
+    List& list = msg_function[msg_type];
+    if (list) {
+        auto found = std::find_if(list->begin(), list->end(), [&](const MsgStruct& m) { return m.func == func; });
+        if (found != list->end()) return found->key;
+    }
+    auto changed = list ? std::make_shared<std::vector<MsgStruct>>(*list) : std::make_shared<std::vector<MsgStruct>>();
+    changed->push_back({std::move(func), count});
+    list = std::move(changed);
+    ++changes;
     return count++;
 }
 
 namespace {
 
-template <typename Match>
-void RemoveFirst(std::unordered_map<std::string, std::vector<MsgStruct>>& table, const std::string& msg_type,
-                 Match match) {
+template <typename Table, typename Match>
+bool RemoveFirst(Table& table, const std::string& msg_type, Match match) {
     auto it = table.find(msg_type);
-    if (it == table.end()) return;
-    auto& list = it->second;
+    if (it == table.end()) return false;
+    const auto& list = *it->second;
     auto found = std::find_if(list.begin(), list.end(), match);
-    if (found != list.end()) list.erase(found);
-    if (list.empty()) table.erase(it);
+    if (found == list.end()) return false;
+    if (list.size() == 1) {
+        table.erase(it);
+        return true;
+    }
+    auto changed = std::make_shared<std::vector<MsgStruct>>(list);
+    changed->erase(changed->begin() + (found - list.begin()));
+    it->second = std::move(changed);
+    return true;
 }
 
 }  // namespace
 
 void MsgUtil::removeEventListener(const std::string& msg_type, std::int32_t key) {
-    RemoveFirst(msg_function, msg_type, [key](const MsgStruct& m) { return m.key == key; });
+    if (RemoveFirst(msg_function, msg_type, [key](const MsgStruct& m) { return m.key == key; })) ++changes;
 }
 
 void MsgUtil::removeEventListener(const std::string& msg_type, const funcDelegate& func) {
-    RemoveFirst(msg_function, msg_type, [&func](const MsgStruct& m) { return m.func == func; });
+    if (RemoveFirst(msg_function, msg_type, [&func](const MsgStruct& m) { return m.func == func; })) ++changes;
 }
 
-void MsgUtil::removeEventListener(const std::string& msg_type) { msg_function.erase(msg_type); }
+void MsgUtil::removeEventListener(const std::string& msg_type) {
+    if (msg_function.erase(msg_type) != 0) ++changes;
+}
 
-void MsgUtil::removeAllEventListener() { msg_function.clear(); }
+void MsgUtil::removeAllEventListener() {
+    msg_function.clear();
+    ++changes;
+}
 
 void MsgUtil::dispatch(const std::string& msg_type, const std::any& bc) {
     auto it = msg_function.find(msg_type);
     if (it == msg_function.end()) return;
-    // A copy: a callback may add or remove listeners, which would move the list under us.
-    const std::vector<MsgStruct> list = it->second;
-    for (const MsgStruct& m : list)
+    // The list as it is now, kept alive by this call: a callback may add or remove listeners.
+    const List list = it->second;
+    for (const MsgStruct& m : *list)
         if (m.func) m.func(bc);
 }
 
@@ -67,6 +83,7 @@ bool MsgUtil::IsAddListener(const std::string& msg_type) { return msg_function.c
 void MsgUtil::Reset() {
     msg_function.clear();
     count = 0;
+    ++changes;
 }
 
 namespace {

@@ -57,11 +57,18 @@ public:
     static bool IsAddListener(const std::string& msg_type);
     // Whether any type has listeners: lets a receiver skip naming the type of every message.
     static bool HasListeners() { return !msg_function.empty(); }
+    // Counts every change to the listeners (never reset, wraps around): a receiver that
+    // remembers what it found for a type asks again once this has moved.
+    static const std::uint32_t& Changes() { return changes; }
 
     // Back to the start state, the key counter included (a new process, for tests).
     static void Reset();
 
 private:
-    static inline std::unordered_map<std::string, std::vector<MsgStruct>> msg_function;
+    // Each type's list is replaced, never changed in place: a dispatch walks the list it
+    // started with while its callbacks add or remove listeners.
+    using List = std::shared_ptr<const std::vector<MsgStruct>>;
+    static inline std::unordered_map<std::string, List> msg_function;
     static inline std::int32_t count = 0;
+    static inline std::uint32_t changes = 0;
 };

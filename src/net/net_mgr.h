@@ -19,6 +19,7 @@
 // holds while a handler runs, so neither the I/O thread nor a handler that reconnects ever
 // waits on the other.
 
+#include <any>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/luabind/byte_reader.h"
+#include "net/received_batch.h"
 #include "net/salt_random.h"
 #include "net/transport_state.h"
 #include "net/transporter.h"
@@ -66,13 +69,6 @@ public:
     static std::vector<std::uint8_t> BuildFrame(std::int32_t msgId, std::span<const std::uint8_t> body, int salt,
                                                 const std::string& outKey);
 
-    // Handled frames kept for the connection to fill again: at most kSpareBytes, in arrays of
-    // at most kMaxSpareFrameBytes; about a game frame's worth of a fast stream of small
-    // messages (with less, the rest of a busy frame's arrays are freed on the main thread and
-    // allocated again on the I/O thread).
-    static constexpr std::size_t kSpareBytes = 8 << 20;
-    static constexpr std::size_t kMaxSpareFrameBytes = 4096;
-
     // --- state, for the debug views and tests ------------------------------------------------
     bool OffLine() const { return OffLine_.load(); }
     double LastHeartbeatTime() const { return LastHeartbeatTime_; }
@@ -89,24 +85,24 @@ protected:
     void OnDestroy() override;
 
 private:
-    struct ReceivedMsg {
-        std::int32_t id;
-        std::vector<std::uint8_t> payload;  // the frame without its length: the id, then the body
-    };
-
     // What one connection's I/O thread has received since its last hand-over; only that
-    // thread touches it, and it moves to ReceiveMsgs once per read.
+    // thread touches it, and it joins ReceiveMsgs once per read.
     struct Inbox {
-        std::vector<ReceivedMsg> staged;
+        ReceivedBatch staged;
     };
 
     bool Send(std::int32_t msgId, std::span<const std::uint8_t> body, std::string& error);
     void HeartLoop(std::stop_token stop);
-    void GetMsg(Inbox& inbox, std::vector<std::uint8_t> frame);
+    void GetMsg(Inbox& inbox, FrameCutter::Frame& frame);
     void HandOver(Inbox& inbox);
-    void Deliver(ReceivedMsg& msg);
-    bool Recyclable(const std::vector<std::uint8_t>& frame) const;  // main thread
-    void Recycle(std::vector<std::uint8_t> frame);
+    // Delivers batch[batch.next...] and the later ones in order; a handler's failure leaves
+    // batch.next at the message after the failing one and goes on up.
+    void Deliver(ReceivedBatch& batch);
+    // Messages [from, to) of the batch, none with a listener and none large, to the scripts
+    // in one call; batch.next follows what was handled.
+    void DeliverToScripts(ReceivedBatch& batch, std::size_t to);
+    // Whether messages of this id go to an in-process listener.
+    bool Listened(std::int32_t id);
     void CheckHeartOutTime();
     void ReConnectNet(const std::string& errorInfo);
     // `connection`: the Init that made the transport reporting it; an error of a connection
@@ -117,20 +113,20 @@ private:
     double Now() const;
 
     static inline std::mutex m_lockObject;  // guards ReceiveMsgs and SendErrorInfo
-    // Two arrays trade places each frame, so that in a steady stream neither thread allocates
-    // for the queue itself.
-    std::vector<ReceivedMsg> ReceiveMsgs;
-    std::vector<ReceivedMsg> dispatching_;  // main thread only
-    // Frame arrays of handled messages go back to the connection, so that a stream does not
-    // allocate (and free across threads) an array per message; an array handed to the scripts
-    // with their reader stays theirs. freeFrames_ is guarded by m_lockObject;
-    // returned_ collects a frame's worth on the main thread.
-    // At most kSpareBytes are held this way, in arrays of at most kMaxSpareFrameBytes (see
-    // their declaration).
-    std::vector<std::vector<std::uint8_t>> freeFrames_;
-    std::size_t freeBytes_ = 0;
-    std::vector<std::vector<std::uint8_t>> returned_;
-    std::size_t returnedBytes_ = 0;
+    // Received batches, oldest first. Handled batches go back to it as spares, so that in a
+    // steady stream neither thread allocates for the messages.
+    ReceivedQueue ReceiveMsgs{m_lockObject};
+    std::vector<ReceivedBatch> dispatching_;  // main thread only
+    // The run of messages being handed to the scripts at once (main thread only).
+    std::vector<std::int32_t> runIds_;
+    std::vector<engine::lua::ByteReader> runReaders_;
+    // The listeners' view of the last id asked about: listeners change rarely, ids repeat.
+    std::int32_t listenedId_ = 0;
+    std::uint64_t listenedGeneration_ = ~std::uint64_t{0};
+    bool listened_ = false;
+    std::string listenedType_;
+    // The body handed to listeners, one value rewritten per message.
+    std::any listenerBody_;
     std::string SendErrorInfo;
     // Which connection is current, counted by Init; guarded by m_lockObject.
     std::uint64_t connection_ = 0;

@@ -59,6 +59,24 @@ void NetScriptHost::CallNet(const std::string& module, const std::string& funcNa
     }
 }
 
+void NetScriptHost::CallNetRun(const std::string& module, const std::string& funcName,
+                               std::span<const std::int32_t> ids, std::span<engine::lua::ByteReader> readers,
+                               std::size_t& handled, const std::uint32_t* watch) {
+    handled = 0;
+    if (!gNetCall) {
+        if (LuaMgr* lua = RunningLuaHost()) {
+            lua->CallLuaNetFuns(module, funcName, ids, readers, handled, watch);
+            return;
+        }
+    }
+    const std::uint32_t before = watch ? *watch : 0;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        ++handled;
+        CallNet(module, funcName, ids[i], readers[i]);
+        if (watch && *watch != before) return;
+    }
+}
+
 void NetScriptHost::CallSaved(const std::string& module, const std::string& funcName, const std::string& arg) {
     // Without a host only the log hears of it; the manager has written the failure there.
     if (gSavedCall) {

@@ -21,7 +21,7 @@ struct Cut {
 
     explicit Cut(std::int32_t cap = FrameCutter::DefaultFrameCap)
         : cutter(
-              closed, cap, [this](Bytes frame) { frames.push_back(std::move(frame)); },
+              closed, cap, [this](FrameCutter::Frame& frame) { frames.push_back(frame.Take()); },
               [this](std::int32_t length) { refused.push_back(length); }) {}
 
     void Feed(const Bytes& stream, const std::vector<int>& chunks) {
@@ -134,7 +134,7 @@ TEST(FrameCutter, AFrameHandlerThatClosesStopsTheFramesAfterIt) {
     int delivered = 0;
     FrameCutter cutter(
         closed, 1 << 20,
-        [&](Bytes) {
+        [&](FrameCutter::Frame&) {
             ++delivered;
             closed = true;
         },
@@ -148,7 +148,7 @@ TEST(FrameCutter, AFrameHandlerThatClosesStopsTheFramesAfterIt) {
     std::atomic<bool> closed2{false};
     FrameCutter pieces(
         closed2, 1 << 20,
-        [&](Bytes) {
+        [&](FrameCutter::Frame&) {
             closed2 = true;
             ++delivered;
         },
