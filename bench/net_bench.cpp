@@ -308,13 +308,19 @@ void FrameCutterBuffer(benchmark::State& state) {
         std::vector<ReceivedBatch> taken;
         long frames = 0, sinceTaken = 0;
         auto takeAll = [&] {
-            std::lock_guard guard(lock);
-            queue.TakeLocked(taken);
+            {
+                std::lock_guard guard(lock);
+                queue.TakeLocked(taken);
+            }
             for (const ReceivedBatch& batch : taken) {
                 frames += static_cast<long>(batch.Size());
                 benchmark::DoNotOptimize(batch.Payload(batch[0]).data());
             }
-            queue.RecycleLocked(taken);
+            {
+                std::lock_guard guard(lock);
+                queue.RecycleLocked(taken);
+            }
+            taken.clear();
             sinceTaken = 0;
         };
         FrameCutter cutter(

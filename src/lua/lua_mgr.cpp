@@ -129,10 +129,9 @@ namespace {
 // memory of its own, so it needs no destroying (the metatable at `metatable`, a stack index,
 // has no __gc).
 void PushInlineReader(lua_State* L, const engine::lua::ClassInfo* cls, int metatable,
-                      const engine::lua::ByteReader& from) {
+                      std::span<const std::uint8_t> bytes, std::size_t position) {
     using engine::lua::Box;
     using engine::lua::ByteReader;
-    const std::span<const std::uint8_t> bytes = from.Bytes();
     constexpr std::size_t kReaderAt = engine::lua::kPayloadOffset;
     constexpr std::size_t kBytesAt = (kReaderAt + sizeof(ByteReader) + 7) / 8 * 8;
     void* mem = lua_newuserdata(L, kBytesAt + bytes.size());
@@ -142,7 +141,7 @@ void PushInlineReader(lua_State* L, const engine::lua::ClassInfo* cls, int metat
     lua_setmetatable(L, -2);
     auto* stored = static_cast<std::uint8_t*>(mem) + kBytesAt;
     if (!bytes.empty()) std::memcpy(stored, bytes.data(), bytes.size());
-    new (static_cast<char*>(mem) + kReaderAt) ByteReader(ByteReader::Over({stored, bytes.size()}, from.Position()));
+    new (static_cast<char*>(mem) + kReaderAt) ByteReader(ByteReader::Over({stored, bytes.size()}, position));
     box->kind = Box::kOwned;
 }
 
@@ -253,7 +252,7 @@ void LuaMgr::CallLuaNetFun(const std::string& module, const std::string& funcNam
         fn->CallWith([&bb, id, readerClass, readerMetatable](lua_State* L) {
             lua_pushnumber(L, id);
             lua_rawgeti(L, LUA_REGISTRYINDEX, readerMetatable);
-            PushInlineReader(L, readerClass, lua_gettop(L), bb);
+            PushInlineReader(L, readerClass, lua_gettop(L), bb.Bytes(), bb.Position());
             lua_remove(L, -2);
             return 2;
         });
@@ -270,11 +269,11 @@ void LuaMgr::CallLuaNetFun(const std::string& module, const std::string& funcNam
 }
 
 void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcName,
-                            std::span<const std::int32_t> ids, std::span<const engine::lua::ByteReader> readers,
-                            std::size_t& handled, const std::uint32_t* watch) {
+                            std::span<const std::int32_t> ids, std::span<const std::span<const std::uint8_t>> messages,
+                            std::size_t position, std::size_t& handled, const std::uint32_t* watch) {
     using namespace engine::lua;
     handled = 0;
-    const std::size_t n = std::min(ids.size(), readers.size());
+    const std::size_t n = std::min(ids.size(), messages.size());
     if (n == 0) return;
     if (!lua) {
         handled = n;
@@ -334,14 +333,16 @@ void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcNa
     for (std::size_t start = 0; start < n; start += kNetRunChunkMessages) {
         const std::size_t count = std::min(kNetRunChunkMessages, n - start);
         for (std::size_t j = 0; j < count; ++j) {
-            const ByteReader& reader = readers[start + j];
+            const std::span<const std::uint8_t> bytes = messages[start + j];
             lua_pushnumber(L, ids[start + j]);
             lua_rawseti(L, idTable, static_cast<int>(j + 1));
-            if (reader.Length() <= kInlineReaderBytes) {
-                PushInlineReader(L, readerClass, gcFreeMetatable, reader);
+            if (bytes.size() <= kInlineReaderBytes) {
+                PushInlineReader(L, readerClass, gcFreeMetatable, bytes, position);
             } else {
-                PushOwnedWithMetatable<ByteReader>(L, readerClass, owning,
-                                                   [&reader](void* storage) { return new (storage) ByteReader(reader); });
+                // Moved from a reader over bytes it does not own: a copy of its own.
+                PushOwnedWithMetatable<ByteReader>(L, readerClass, owning, [bytes, position](void* storage) {
+                    return new (storage) ByteReader(ByteReader::Over(bytes, position));
+                });
             }
             lua_rawseti(L, readerTable, static_cast<int>(j + 1));
         }

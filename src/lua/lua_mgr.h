@@ -85,15 +85,14 @@ public:
                        engine::lua::ByteReader&& bb) {
         CallLuaNetFun(module, funcName, id, bb);
     }
-    // The network form for a run of messages, in order: module.funcName(ids[i], readers[i])
-    // for each, with one entry into the machine for many messages. Each script reader holds a
-    // copy of its reader's bytes (the caller's readers are left as they are). `handled` counts
-    // the messages taken, also when a script error goes up as LuaException: the failing
-    // message is the last one counted, the ones after it were not called. With `watch`, the
-    // run stops after a handler that changed *watch.
+    // The network form for a run of messages, in order: module.funcName(ids[i], reader) for
+    // each, the reader over a copy of messages[i] positioned at `position`, with one entry into
+    // the machine for many messages. `handled` counts the messages taken, also when a script
+    // error goes up as LuaException: the failing message is the last one counted, the ones
+    // after it were not called. With `watch`, the run stops after a handler that changed *watch.
     void CallLuaNetFuns(const std::string& module, const std::string& funcName, std::span<const std::int32_t> ids,
-                        std::span<const engine::lua::ByteReader> readers, std::size_t& handled,
-                        const std::uint32_t* watch = nullptr);
+                        std::span<const std::span<const std::uint8_t>> messages, std::size_t position,
+                        std::size_t& handled, const std::uint32_t* watch = nullptr);
 
     // Main has returned.
     bool Started() const { return started_; }

@@ -267,13 +267,13 @@ std::size_t NetMgr::PendingMsgCount() const {
 
 bool NetMgr::Listened(std::int32_t id) {
     if (!MsgUtil::HasListeners()) return false;
-    if (id != listenedId_ || MsgUtil::Changes() != listenedGeneration_ || listenedType_.empty()) {
+    if (id != listenedId_ || MsgUtil::Changes() != listenedChanges_ || !listenedKnown_) {
+        listenedKnown_ = true;
         listenedId_ = id;
-        listenedGeneration_ = MsgUtil::Changes();
-        listenedType_ = std::to_string(id);
-        listened_ = MsgUtil::IsAddListener(listenedType_);
+        listenedChanges_ = MsgUtil::Changes();
+        listeners_ = MsgUtil::Find(std::to_string(id));
     }
-    return listened_;
+    return listeners_ != nullptr;
 }
 
 void NetMgr::Deliver(ReceivedBatch& batch) {
@@ -296,8 +296,7 @@ void NetMgr::Deliver(ReceivedBatch& batch) {
             auto* body = std::any_cast<std::vector<std::uint8_t>>(&listenerBody_);
             if (!body) body = &listenerBody_.emplace<std::vector<std::uint8_t>>();
             body->assign(payload.begin() + 4, payload.begin() + 4 + static_cast<std::ptrdiff_t>(n));
-            const std::string type = listenedType_;  // a listener may ask about other ids
-            MsgUtil::dispatch(type, listenerBody_);
+            MsgUtil::dispatch(listeners_, listenerBody_);
             if (body->capacity() > ReceivedBatch::kLargePayload) *body = {};
             continue;
         }
@@ -320,18 +319,19 @@ void NetMgr::Deliver(ReceivedBatch& batch) {
 void NetMgr::DeliverToScripts(ReceivedBatch& batch, std::size_t to) {
     // Readers over the batch's bytes, read past the id: whoever keeps one (the Lua host, a
     // callee that moves it away) keeps a copy of its bytes, and the batch goes back to the
-    // connection to be filled again.
+    // connection to be filled again. An array made on the I/O thread and freed on this one
+    // per message costs far more than the copy.
     runIds_.clear();
-    runReaders_.clear();
+    runMessages_.clear();
     for (std::size_t i = batch.next; i < to; ++i) {
         runIds_.push_back(batch[i].id);
-        runReaders_.push_back(engine::lua::ByteReader::Over(batch.Payload(batch[i]), 4));
+        runMessages_.push_back(batch.Payload(batch[i]));
     }
     // The listeners may change during the run (a script adds one): the run then stops after
     // the handler that changed them, and the rest is looked at again.
     std::size_t handled = 0;
     try {
-        NetScriptHost::CallNetRun(kNetModule, kReceiveMsg, runIds_, runReaders_, handled, &MsgUtil::Changes());
+        NetScriptHost::CallNetRun(kNetModule, kReceiveMsg, runIds_, runMessages_, 4, handled, &MsgUtil::Changes());
     } catch (...) {
         // The failing message counts as handled (lost), also when nothing was reached.
         batch.next += std::max<std::size_t>(handled, 1);
@@ -366,6 +366,7 @@ void NetMgr::Update() {
             ReceiveMsgs.PutBackLocked(dispatching_, batch.next < batch.Size() ? b : b + 1);
             ReceiveMsgs.RecycleLocked(dispatching_);
         }
+        dispatching_.clear();
         engine::Log::Error("NetMgr: the handler of message " + std::to_string(id) + " failed: " + failure);
         return;
     }
@@ -375,6 +376,7 @@ void NetMgr::Update() {
         ReceiveMsgs.RecycleLocked(dispatching_);
         error.swap(SendErrorInfo);
     }
+    dispatching_.clear();
     if (!error.empty()) ReConnectNet(error);
 }
 

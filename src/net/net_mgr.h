@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "engine/luabind/byte_reader.h"
+#include "net/msg_util.h"
 #include "net/received_batch.h"
 #include "net/salt_random.h"
 #include "net/transport_state.h"
@@ -119,12 +120,13 @@ private:
     std::vector<ReceivedBatch> dispatching_;  // main thread only
     // The run of messages being handed to the scripts at once (main thread only).
     std::vector<std::int32_t> runIds_;
-    std::vector<engine::lua::ByteReader> runReaders_;
-    // The listeners' view of the last id asked about: listeners change rarely, ids repeat.
+    std::vector<std::span<const std::uint8_t>> runMessages_;
+    // The listeners of the last id asked about, good while MsgUtil::Changes() stays: listeners
+    // change rarely, ids repeat.
     std::int32_t listenedId_ = 0;
-    std::uint64_t listenedGeneration_ = ~std::uint64_t{0};
-    bool listened_ = false;
-    std::string listenedType_;
+    std::uint32_t listenedChanges_ = 0;
+    bool listenedKnown_ = false;
+    MsgUtil::Listeners listeners_ = nullptr;
     // The body handed to listeners, one value rewritten per message.
     std::any listenerBody_;
     std::string SendErrorInfo;

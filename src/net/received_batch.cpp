@@ -1,5 +1,6 @@
 #include "net/received_batch.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -54,14 +55,25 @@ void ReceivedQueue::HandOver(ReceivedBatch& staged) {
 }
 
 void ReceivedQueue::RecycleLocked(std::vector<ReceivedBatch>& handled) {
+    // Spares for about two hand-overs like this one: what a stream this fast fills while the
+    // next ones are handled, and after a burst the rest is let go.
+    std::size_t used = 0;
+    for (const ReceivedBatch& batch : handled) used += batch.CapacityBytes();
+    const std::size_t keep = std::clamp(2 * used, kMinSpareBytes, kMaxSpareBytes);
     for (ReceivedBatch& batch : handled) {
         batch.Clear();
         const std::size_t bytes = batch.CapacityBytes();
-        if (spareBytes_ + bytes > kSpareBytes) continue;  // freed with `handled`
+        if (spareBytes_ + bytes > keep) continue;
         spareBytes_ += bytes;
         spare_.push_back(std::move(batch));
     }
-    handled.clear();
+    // The rest stays in `handled`, to be freed outside the lock.
+    std::erase_if(handled, [](const ReceivedBatch& batch) { return batch.CapacityBytes() == 0; });
+    while (spareBytes_ > keep && !spare_.empty()) {
+        spareBytes_ -= std::min(spareBytes_, spare_.back().CapacityBytes());
+        handled.push_back(std::move(spare_.back()));
+        spare_.pop_back();
+    }
 }
 
 void ReceivedQueue::TakeLocked(std::vector<ReceivedBatch>& out) {

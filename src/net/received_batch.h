@@ -62,8 +62,10 @@ private:
 
 class ReceivedQueue {
 public:
-    // Handled batches kept to be filled again: at most this many bytes of them in all.
-    static constexpr std::size_t kSpareBytes = 8 << 20;
+    // Handled batches kept to be filled again: about twice what the last hand-over to the
+    // main thread held, within these bounds.
+    static constexpr std::size_t kMinSpareBytes = 1 << 20;
+    static constexpr std::size_t kMaxSpareBytes = 32 << 20;
 
     explicit ReceivedQueue(std::mutex& lock) : lock_(lock) {}
 
@@ -74,8 +76,9 @@ public:
     // Main thread, with the lock held: every queued batch, oldest first, moves to the end of
     // `out`.
     void TakeLocked(std::vector<ReceivedBatch>& out);
-    // The batches of `handled`, emptied, become spares while they fit kSpareBytes; `handled`
-    // is left empty.
+    // The batches of `handled`, emptied, become spares as far as they are wanted; what is not
+    // kept (also spares no longer wanted) is left in `handled`, for the caller to free once it
+    // has let go of the lock.
     void RecycleLocked(std::vector<ReceivedBatch>& handled);
     // Puts batches[from...] back at the front of the queue, ahead of what arrived meanwhile.
     void PutBackLocked(std::vector<ReceivedBatch>& batches, std::size_t from);
