@@ -145,43 +145,39 @@ void PushInlineReader(lua_State* L, const engine::lua::ClassInfo* cls, int metat
     box->kind = Box::kOwned;
 }
 
-// The loop of CallLuaNetFuns inside the machine: a protected call per message from here costs
-// far less than one from C. It stops at the first failure (returning its index and the
-// traceback) or, with a watched counter, after a handler that changed it (returning minus the
-// index); 0 when every message was handled. Readers leave the table as they are handed out, so
-// the table keeps none alive.
-constexpr char kNetRunChunk[] = R"(
-local xpcall, ffi = xpcall, require("ffi")
+// Messages handed into the machine per entry, as arguments (no table to fill, so no write
+// barrier per reader): enough to spread the entry's cost thin.
+constexpr int kNetRunChunkMessages = 32;
+
+// The loop of CallLuaNetFuns inside the machine, written out for kNetRunChunkMessages
+// (id, reader) pairs: a protected call per message from here costs far less than one from C.
+// It stops at the first failure (returning its index and the traceback) or, with a watched
+// counter, after a handler that changed it (returning minus the index); 0 when all n were
+// handled.
+std::string NetRunChunk() {
+    std::string src = R"(local xpcall, ffi = xpcall, require("ffi")
 local counterType = ffi.typeof("const uint32_t*")
 local lastWatch, counter
-local function clear(readers, from, n)
-    for j = from, n do readers[j] = nil end
-end
-return function(handler, traceback, ids, readers, n, watch)
+return function(handler, traceback, watch, n)";
+    for (int i = 1; i <= kNetRunChunkMessages; ++i) src += ", i" + std::to_string(i) + ", r" + std::to_string(i);
+    src += R"()
     if watch ~= lastWatch then
         lastWatch = watch
         counter = watch and ffi.cast(counterType, watch) or nil
     end
     local before = counter and counter[0]
-    for i = 1, n do
-        local ok, err = xpcall(handler, traceback, ids[i], readers[i])
-        readers[i] = nil
-        if not ok then
-            clear(readers, i + 1, n)
-            return i, err
-        end
-        if counter and counter[0] ~= before then
-            clear(readers, i + 1, n)
-            return -i
-        end
-    end
-    return 0
-end
+    local ok, err
 )";
-
-// Messages handed into the machine per entry: enough to spread the entry's cost thin, few
-// enough that the run's readers stay a small part of what the collector sees.
-constexpr std::size_t kNetRunChunkMessages = 128;
+    for (int i = 1; i <= kNetRunChunkMessages; ++i) {
+        const std::string k = std::to_string(i);
+        src += "    ok, err = xpcall(handler, traceback, i" + k + ", r" + k + ")\n";
+        src += "    if not ok then return " + k + ", err end\n";
+        src += "    if n == " + k + " then return 0 end\n";
+        src += "    if counter and counter[0] ~= before then return -" + k + " end\n";
+    }
+    src += "    return 0\nend\n";
+    return src;
+}
 
 }  // namespace
 
@@ -289,35 +285,23 @@ void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcNa
     lua_State* L = lua->L();
     if (!netRun_ || netRun_.State() != L) {
         detail::StackGuard guard(L);
-        if (luaL_loadbuffer(L, kNetRunChunk, sizeof kNetRunChunk - 1, "=LuaMgr network run") != 0 ||
-            lua_pcall(L, 0, 1, 0) != 0)
+        const std::string chunk = NetRunChunk();
+        if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "=LuaMgr network run") != 0 || lua_pcall(L, 0, 1, 0) != 0)
             throw LuaException(std::string("LuaMgr: the network run could not be set up: ") + lua_tostring(L, -1), "");
         netRun_ = LuaFunction(L, -1);
-        lua_newtable(L);
-        netIds_ = LuaTable(LuaRef(L, -1));
-        lua_newtable(L);
-        netReaders_ = LuaTable(LuaRef(L, -1));
     }
     const ClassInfo* readerClass = Convert<ByteReader>::Class();
     const int gcFree = lua->MetatableWithoutGcRef(readerClass);
     const int owning = lua->MetatableRef(readerClass);
 
     detail::StackGuard guard(L);
+    luaL_checkstack(L, 2 * kNetRunChunkMessages + 12, "a network run");
     lua_rawgeti(L, LUA_REGISTRYINDEX, detail::StateLifeOf(L)->traceback);
     const int traceback = lua_gettop(L);
     netRun_.Push(L);
     const int run = lua_gettop(L);
     fn->Push(L);
     const int handler = lua_gettop(L);
-    // A run started by a handler of this one gets tables of its own.
-    if (netRunDepth_ == 0) {
-        netIds_.Push(L);
-        netReaders_.Push(L);
-    } else {
-        lua_createtable(L, static_cast<int>(kNetRunChunkMessages), 0);
-        lua_createtable(L, static_cast<int>(kNetRunChunkMessages), 0);
-    }
-    const int idTable = run + 2, readerTable = run + 3;
     lua_rawgeti(L, LUA_REGISTRYINDEX, gcFree);
     const int gcFreeMetatable = lua_gettop(L);
     if (watch) {
@@ -326,16 +310,16 @@ void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcNa
         lua_pushnil(L);
     }
     const int watchArg = lua_gettop(L);
-    struct Depth {
-        int& depth;
-        ~Depth() { --depth; }
-    } depth{++netRunDepth_};
     for (std::size_t start = 0; start < n; start += kNetRunChunkMessages) {
-        const std::size_t count = std::min(kNetRunChunkMessages, n - start);
+        const std::size_t count = std::min<std::size_t>(kNetRunChunkMessages, n - start);
+        lua_pushvalue(L, run);
+        lua_pushvalue(L, handler);
+        lua_pushvalue(L, traceback);
+        lua_pushvalue(L, watchArg);
+        lua_pushinteger(L, static_cast<lua_Integer>(count));
         for (std::size_t j = 0; j < count; ++j) {
             const std::span<const std::uint8_t> bytes = messages[start + j];
             lua_pushnumber(L, ids[start + j]);
-            lua_rawseti(L, idTable, static_cast<int>(j + 1));
             if (bytes.size() <= kInlineReaderBytes) {
                 PushInlineReader(L, readerClass, gcFreeMetatable, bytes, position);
             } else {
@@ -344,16 +328,8 @@ void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcNa
                     return new (storage) ByteReader(ByteReader::Over(bytes, position));
                 });
             }
-            lua_rawseti(L, readerTable, static_cast<int>(j + 1));
         }
-        lua_pushvalue(L, run);
-        lua_pushvalue(L, handler);
-        lua_pushvalue(L, traceback);
-        lua_pushvalue(L, idTable);
-        lua_pushvalue(L, readerTable);
-        lua_pushinteger(L, static_cast<lua_Integer>(count));
-        lua_pushvalue(L, watchArg);
-        if (lua_pcall(L, 6, 2, traceback) != 0) {
+        if (lua_pcall(L, 4 + 2 * static_cast<int>(count), 2, traceback) != 0) {
             // The loop itself failed (no memory): the message it was at is the one lost.
             handled += 1;
             detail::ThrowCallError(L);
@@ -396,8 +372,6 @@ void LuaMgr::OnApplicationQuit() { CallLuaFunc("GameMgr", "OnApplicationQuit"); 
 void LuaMgr::OnDestroy() {
     last_ = {};
     netRun_.Reset();
-    netIds_.Reset();
-    netReaders_.Reset();
     if (sceneLoadedHooked_) {
         if (engine::Engine* e = engine::Engine::Current()) e->SceneLoaded().Remove(sceneLoaded_);
         sceneLoadedHooked_ = false;

@@ -127,11 +127,8 @@ private:
         std::string module, funcName;
         engine::lua::LuaFunction fn;
     } last_;
-    // The machine's side of CallLuaNetFuns: the loop over a run, and the two tables that carry
-    // the run's ids and readers into it (fresh ones for a run started from inside a run).
+    // The machine's side of CallLuaNetFuns: the loop over a run's chunk.
     engine::lua::LuaFunction netRun_;
-    engine::lua::LuaTable netIds_, netReaders_;
-    int netRunDepth_ = 0;
     bool started_ = false;
     engine::ListenerId sceneLoaded_ = 0;
     bool sceneLoadedHooked_ = false;
