@@ -25,9 +25,8 @@ void ReceivedBatch::Add(FrameCutter::Frame& frame) {
         return;
     }
     if (bytes_.capacity() == 0) {
-        // A read's worth from the start: a fresh batch does not grow through every size.
         bytes_.reserve(kFirstBytes);
-        msgs_.reserve(kFirstBytes / 64);
+        msgs_.reserve(kFirstMessages);
     }
     const std::size_t at = bytes_.size();
     bytes_.insert(bytes_.end(), payload, payload + size);

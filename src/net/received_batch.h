@@ -53,7 +53,11 @@ public:
     std::size_t CapacityBytes() const { return bytes_.capacity() + msgs_.capacity() * sizeof(ReceivedMsg); }
 
 private:
-    static constexpr std::size_t kFirstBytes = 16 * 1024;
+    // A fresh batch takes a whole read turn's bytes at once (the transport reads at most 64
+    // times 1,024 bytes before handing over), rather than growing through every size: each
+    // growth would copy and touch new memory.
+    static constexpr std::size_t kFirstBytes = 64 * 1024;
+    static constexpr std::size_t kFirstMessages = 1024;
 
     std::vector<std::uint8_t> bytes_;
     std::vector<ReceivedMsg> msgs_;
