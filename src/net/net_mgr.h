@@ -17,7 +17,8 @@
 // heartbeat thread only sends; the transport's I/O thread queues received frames and send
 // failures. The queue and the pending send error are guarded by m_lockObject, which no thread
 // holds while a handler runs, so neither the I/O thread nor a handler that reconnects ever
-// waits on the other.
+// waits on the other. Received messages cross in batches, a read's worth at a time
+// (received_batch.h), and a run of messages for the scripts enters Lua in one call.
 
 #include <any>
 #include <atomic>
@@ -96,11 +97,11 @@ private:
     void HeartLoop(std::stop_token stop);
     void GetMsg(Inbox& inbox, FrameCutter::Frame& frame);
     void HandOver(Inbox& inbox);
-    // Delivers batch[batch.next...] and the later ones in order; a handler's failure leaves
-    // batch.next at the message after the failing one and goes on up.
+    // Delivers the batch's messages from batch.next on, in order; a handler's failure leaves
+    // batch.next just past the failing message and goes on up.
     void Deliver(ReceivedBatch& batch);
-    // Messages [from, to) of the batch, none with a listener and none large, to the scripts
-    // in one call; batch.next follows what was handled.
+    // Messages [batch.next, to) of the batch, none with a listener and none large, to the
+    // scripts in one call; batch.next follows what was handled.
     void DeliverToScripts(ReceivedBatch& batch, std::size_t to);
     // Whether messages of this id go to an in-process listener.
     bool Listened(std::int32_t id);

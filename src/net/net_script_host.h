@@ -7,8 +7,8 @@
 //
 // Install replaces both calls, for hosts other than LuaMgr and for tests; set it up before any
 // connection exists. Main thread only. The reader handed to NetCall is the callee's to keep
-// (move it away: a small message's reader is over the connection's array, and moving it copies
-// the bytes) or to leave; the bytes it leaves go back to the connection for reuse.
+// (move it away: a small message's reader is over the connection's batch, and moving it copies
+// the bytes) or to leave. With NetCall installed, a run of messages is one NetCall each.
 
 #include <cstdint>
 #include <functional>
