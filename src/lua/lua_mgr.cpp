@@ -319,6 +319,8 @@ void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcNa
         lua_pushinteger(L, static_cast<lua_Integer>(count));
         for (std::size_t j = 0; j < count; ++j) {
             const std::span<const std::uint8_t> bytes = messages[start + j];
+            // The bytes came from another thread: ask for the next message's early.
+            if (start + j + 2 < n) __builtin_prefetch(messages[start + j + 2].data());
             lua_pushnumber(L, ids[start + j]);
             if (bytes.size() <= kInlineReaderBytes) {
                 PushInlineReader(L, readerClass, gcFreeMetatable, bytes, position);
