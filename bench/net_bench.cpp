@@ -42,6 +42,7 @@
 #include "net/net_mgr.h"
 #include "net/net_script_host.h"
 #include "net/received_batch.h"
+#include "net/transporter.h"
 #include "resload/file_tool.h"
 #include "resload/load_lua_mgr.h"
 #include "resload/res_config.h"
@@ -294,10 +295,10 @@ const Bytes& BigBuffer() {
 }
 
 // Frames are kept the way the network manager keeps them: each frame's message joins the
-// batch of the read it came in (NetMgr's GetMsg), each read's batch is handed over under the
-// manager's lock (its onReadEnd), and a game frame's worth (1,024 messages or more) at a time is
-// taken under that lock and given back as spares within the manager's byte cap, as its Update
-// does.
+// batch of the read turn it came in (NetMgr's GetMsg), each turn's batch is handed over under
+// the manager's lock (its onReadEnd; a busy stream, as here, fills a turn with
+// Transporter::ReadsPerTurn reads), and a game frame's worth (1,024 messages or more) at a time
+// is taken under that lock and given back as spares, as its Update does.
 void FrameCutterBuffer(benchmark::State& state) {
     const Bytes& in = BigBuffer();
     for (auto _ : state) {
@@ -331,8 +332,9 @@ void FrameCutterBuffer(benchmark::State& state) {
             },
             nullptr);
         const int size = static_cast<int>(in.size());
-        for (int at = 0; at < size; at += 1024) {
+        for (int at = 0, reads = 1; at < size; at += 1024, ++reads) {
             cutter.processBytes(in.data(), at, std::min(at + 1024, size));
+            if (reads % Transporter::ReadsPerTurn != 0 && at + 1024 < size) continue;
             queue.HandOver(staged);
             if (sinceTaken >= 1024) takeAll();
         }

@@ -40,6 +40,9 @@ struct TransportOptions {
 class Transporter {
 public:
     static constexpr int HeadLength = FrameCutter::HeadLength;
+    // Bytes already waiting are read at once, one buffer at a time, up to this many reads
+    // before the receive loop goes back to the reactor (and onReadEnd runs).
+    static constexpr int ReadsPerTurn = 64;
 
     // Each frame is seen for the call only (see FrameCutter::Frame): copy or take what is kept.
     using MessageProcesser = FrameCutter::FrameHandler;
