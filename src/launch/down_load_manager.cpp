@@ -162,12 +162,15 @@ void Pause(const State& s, double seconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
-bool IsResourceList(const std::string& file, std::string& why) {
+// The downloaded list in `file`, read as a list (into `list`); false with the reason when it is
+// none.
+bool ReadResourceList(const std::string& file, std::optional<ResListTemplate>& list, std::string& why) {
     std::string text;
     if (!engine::ReadWholeFile(file, text, &why)) return false;
-    const auto list = ReadRecord<ResListTemplate>(text, &why);
+    list = ReadRecord<ResListTemplate>(text, &why);
     if (list && !list->res_list) why = "it has no \"res_list\"";
     if (!list || !list->res_list) {
+        list.reset();
         why = "the downloaded resource list is not valid: " + why;
         return false;
     }
@@ -187,12 +190,10 @@ void StoreFailure(State& s, const std::string& why) {
 }
 
 // What the install takes out of Res after the switch: the files the launch flow found dropped,
-// and those the installed (writable) list names, all less what the incoming list `next` holds.
-std::vector<std::string> StalePaths(const State& s, const std::string& next) {
-    const auto incoming = ReadRecord<ResListTemplate>(next);
-    if (!incoming) return {};  // not reached: the staged list was checked to be a list
+// and those the installed (writable) list names, all less what the `incoming` list holds.
+std::vector<std::string> StalePaths(const State& s, const ResListTemplate& incoming) {
     std::unordered_set<std::string> keep;
-    for (const ResItemTemplate& item : incoming->Items()) keep.insert(item.path);
+    for (const ResItemTemplate& item : incoming.Items()) keep.insert(item.path);
     std::vector<std::string> candidates = s.staleFiles;
     std::string text;
     const std::string installedList = s.saveRoot + ResConfig::RES_LIST_FILE;
@@ -230,18 +231,15 @@ bool StageVerifiedList(const State& s, std::string& why) {
     return true;
 }
 
-// The last step, on a worker, once every file is staged: the list joins them and all of it
-// goes into Res in one journaled install, the list last. An interrupted update leaves the old
-// version whole, and the next start computes the update again.
-void Install(const std::shared_ptr<State>& s) {
+// The last step, on a worker, once every file is staged: the list (staged as `incoming`) joins
+// them and all of it goes into Res in one journaled install, the list last. An interrupted
+// update leaves the old version whole, and the next start computes the update again.
+void Install(const std::shared_ptr<State>& s, const ResListTemplate& incoming) {
     std::string why;
-    std::string listText;
-    const std::string staged = s->stagingRoot + ResConfig::RES_LIST_FILE;
-    const bool ready = engine::ReadWholeFile(staged, listText, &why);
     ResInstall install(s->writableFolder);
     std::vector<std::string> files = s->paths;
     files.push_back(ResConfig::RES_LIST_FILE);
-    if (ready && install.Install(files, StalePaths(*s, listText), why)) {
+    if (install.Install(files, StalePaths(*s, incoming), why)) {
         if (s->verifiedList)
             engine::PrefStore::Shared().SetString(kInstalledReleaseKey, std::to_string(s->verifiedRelease));
         s->isDown = false;
@@ -256,7 +254,9 @@ void DownResList(const std::shared_ptr<State>& s) {
     if (s->verifiedList) {
         std::string why;
         if (s->abort) return;
-        if (StageVerifiedList(*s, why)) Install(s);
+        const auto incoming = ReadRecord<ResListTemplate>(*s->verifiedList, &why);
+        if (!incoming) StoreFailure(*s, "the verified resource list cannot be read: " + why);  // not reached
+        else if (StageVerifiedList(*s, why)) Install(s, *incoming);
         else StoreFailure(*s, why);
         return;
     }
@@ -267,9 +267,12 @@ void DownResList(const std::shared_ptr<State>& s) {
         DownUnit unit(s->stagingRoot, s->downUrl);
         unit.abort = &s->abort;
         // No MD5 to check it by: at least it must be a list, or the next start could not read it.
-        unit.Verify = IsResourceList;
+        std::optional<ResListTemplate> incoming;
+        unit.Verify = [&incoming](const std::string& file, std::string& why) {
+            return ReadResourceList(file, incoming, why);
+        };
         if (unit.DowonLoad(list)) {
-            if (!s->abort) Install(s);
+            if (!s->abort) Install(s, *incoming);
             return;
         }
         if (unit.StoreFailed()) return StoreFailure(*s, unit.LastError());
