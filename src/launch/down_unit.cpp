@@ -139,7 +139,7 @@ bool DownUnit::Transfer(const ResItemTemplate& item, const std::string& target, 
     // process is killed, and little to gain from going on after a lost connection: it always
     // starts from zero, keeps no validator, and spares every small file of an update the look-ups
     // for them.
-    const bool resumable = item.length > kWriteBuffer;
+    const bool resumable = Resumes(item);
     const bool resume = resumable && Resumable(temp, info, item.length, have, validator);
     std::unique_ptr<std::FILE, FileCloser> out;
     {
@@ -241,6 +241,8 @@ bool DownUnit::Transfer(const ResItemTemplate& item, const std::string& target, 
     if (resumable) fs::remove(info, ec);
     return true;
 }
+
+bool DownUnit::Resumes(const ResItemTemplate& item) { return item.length > kWriteBuffer; }
 
 bool DownUnit::DowonLoad(const ResItemTemplate& item) {
     const std::string target = saveRoot + item.path;
