@@ -14,7 +14,6 @@
 #include "engine/paths/paths.h"
 #include "engine/player/player_window.h"
 #include "engine/render/camera.h"
-#include "engine/render/screen.h"
 #include "engine/ui/event_system.h"
 #include "launch/launch_scene.h"
 #include "launch/res_install.h"
@@ -24,6 +23,7 @@
 #include "lua/lua_mgr.h"
 #include "runner/land/game_play_control.h"
 #include "runner/land/over_ground_move.h"
+#include "runner/land/runner_layout.h"
 #include "runner/land/runner_scene.h"
 
 #include <curl/curl.h>
@@ -36,14 +36,6 @@ namespace {
 
 // The runner's scene: registered by --runner, otherwise a scene file of the content.
 constexpr char kRunnerScene[] = "Runner";
-
-// The runner is laid out for a landscape screen, 1280 x 720; the launch flow and the game's
-// menu for the portrait design size.
-void UseRunnerLayout(bool runner) {
-    const engine::ScreenInfo portrait;  // the design size a screen starts with
-    if (runner) engine::Screen::SetDesignResolution(1280, 720);
-    else engine::Screen::SetDesignResolution(portrait.designWidth, portrait.designHeight);
-}
 
 // Starts the runner in the water or the sky: the section's door hands the rabbit over at once.
 void EnterRunnerSection(const std::string& section) {
@@ -112,7 +104,7 @@ int RunClient(const AppOptions& o) {
     });
 
     // A window when there is a display to show it on; otherwise the run is headless.
-    UseRunnerLayout(o.runner);
+    RunnerLayout::Use(o.runner);
     engine::PlayerWindow window;
     if (!o.headless && engine::PlayerWindow::DisplayAvailable()) {
         engine::PlayerOptions po;
@@ -181,8 +173,9 @@ int RunClient(const AppOptions& o) {
         });
     }
 
-    // The game's menu enters the runner's scene from the content and comes back from it.
-    engine.SceneLoading().Add([](const std::string& name) { UseRunnerLayout(name == kRunnerScene); });
+    // The game's menu enters the runner's scene from the content and comes back from it; the
+    // window lays its view out again for each.
+    RunnerLayout::Follow(engine, kRunnerScene);
     engine.SceneLoaded().Add([&engine, &screen, target = o.exitOn](engine::Scene& scene, engine::LoadSceneMode) {
         screen.Frame();  // what the screen showed last comes before the scene change
         EnsureCamera(scene);

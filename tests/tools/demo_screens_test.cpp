@@ -1,20 +1,19 @@
 // The demo's screens in the player's window on an X server of the test's own, clicked through
-// with the mouse: the login screen, the main menu, the settings. Each screenshot is checked at
-// known pixels of the 720 x 1280 design area (the window is that size).
+// with the mouse: the login screen, the main menu, the settings, and the runner entered from the
+// menu and left with Escape. Each screenshot is checked at known pixels of the window (720 x
+// 1280, the menu's design size).
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
+#include <utility>
 
+#include "demo_content.h"
 #include "engine/audio/audio_controller.h"
 #include "engine/audio/silent_audio.h"
 #include "engine/core/process_reset.h"
-#include "engine/native/desktop_activity.h"
-#include "engine/native/native_bridge.h"
-#include "engine/paths/paths.h"
+#include "engine/input/input.h"
 #include "engine/player/player_window.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/render/screen.h"
@@ -24,9 +23,7 @@
 #include "support/picture.h"
 #include "support/temp_dir.h"
 #include "support/xvfb_display.h"
-#include "tool_process.h"
 
-namespace fs = std::filesystem;
 using testsupport::Near;
 using testsupport::Pixel;
 
@@ -87,24 +84,10 @@ void ExpectSpots(const testsupport::Picture& pic, std::initializer_list<Spot> sp
 }
 
 TEST_F(DemoScreensTest, LoginScreenThenMainMenuThenSettingsWithTheMouse) {
-    const char* source = std::getenv("TORVANE_SOURCE_DIR");
-    ASSERT_TRUE(source) << "TORVANE_SOURCE_DIR is not set";
-    const fs::path content = dir_.Path() / "content";
-    fs::create_directories(content);
-    for (const char* folder : {"Lua", "UI", "Resources"})
-        fs::copy(fs::path(source) / "content" / folder, content / folder, fs::copy_options::recursive);
-    // No game server: the login screen goes on offline once the SDK has answered.
-    dir_.Write("content/Resources/Config/packageConfig.json", R"({"luaKey": "Demo-Key-000015"})");
-    const auto run = testtools::RunTool(testtools::Binary("tools/pack/torvane-pack"),
-                                        {"build", content.string(), (dir_.Path() / "out").string(), "--version",
-                                         "1.0.0", "--url", "http://127.0.0.1:1/version.json", "--channel", "desktop"});
-    ASSERT_EQ(run.status, 0) << run.err << run.out;
-    engine::Paths::SetPackagedFolder((dir_.Path() / "out").string());
-    engine::Paths::SetAppDataFolder((dir_.Path() / "out").string());
-    engine::Paths::SetWritableDataFolder((dir_.Path() / "data").string());
+    ASSERT_TRUE(testtools::PackDemo(dir_.Path(), false));
+    testtools::UseDemo(dir_.Path());
     engine::Audio::SetOutput(nullptr);
     engine::Audio::Silent().Reset();
-    engine::NativeBridge::SetCurrentActivity(engine::DesktopActivity::FromBuiltin());
 
     // The game scene as the client makes it: an event system for the pointer, then the scripts.
     engine::SceneObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
@@ -178,6 +161,99 @@ TEST_F(DemoScreensTest, LoginScreenThenMainMenuThenSettingsWithTheMouse) {
     Click(360, 940);  // 返回
     EXPECT_TRUE(log_.Contains("MainMenu.SettingsPanel: closed"));
     EXPECT_EQ(log_.Count(engine::LogType::Error), 0);
+    for (const auto& m : log_.Messages())
+        if (m.type == engine::LogType::Error) ADD_FAILURE() << m.text;
+    engine::Audio::Silent().Reset();
+}
+
+// The runner entered from the menu with a click on its entry: its landscape picture is
+// letterboxed into the portrait window the menu had (bars above and below), the pointer lands
+// on the runner's design points, and Escape brings the menu back over the whole window.
+TEST_F(DemoScreensTest, TheRunnerEnteredByAClickIsLetterboxedAndEscapeBringsTheMenuBackWhole) {
+    ASSERT_TRUE(testtools::PackDemo(dir_.Path(), true));
+    testtools::UseDemo(dir_.Path());
+    engine::Audio::SetOutput(nullptr);
+    engine::Audio::Silent().Reset();
+    testtools::RegisterGameScene(Eng());
+    ASSERT_TRUE(Eng().LoadSceneNow("GameScene"));
+    LuaMgr& host = *LuaMgr::Instance();
+    ASSERT_TRUE(Eng().RunUntil([&] { return host.Started(); }, 10)) << "Main did not return";
+    engine::PlayerOptions o;
+    o.width = 720;
+    o.height = 1280;
+    o.sound = false;
+    std::string error;
+    ASSERT_TRUE(window_.Open(Eng(), o, error)) << error;
+    ASSERT_TRUE(Eng().RunUntil([&] { return log_.Contains("Login.LoginPanel:    离线模式"); }, 120));
+    Eng().RunFrames(10);
+    Click(360, 940);  // 进入游戏
+    ASSERT_TRUE(Eng().RunUntil([&] { return log_.Contains("MainMenu.MenuPanel: runner    ready"); }, 10));
+    Eng().RunFrames(3);
+
+    Click(195, 1060);  // 开始跑酷
+    ASSERT_TRUE(Eng().RunUntil([&] { return log_.Contains("MainMenu.IntoMain: in the runner"); }, 30));
+    EXPECT_EQ(engine::Screen::Width(), 1280);
+    EXPECT_EQ(engine::Screen::Height(), 720);
+    Eng().RunFrames(30);
+    // 1280 x 720 into 720 x 1280: 720 x 405 from y 437.5 down, a design pixel 0.5625 of a window's.
+    const auto window = [](int x, int y) { return std::pair{x * 9 / 16, 437 + y * 9 / 16}; };
+    const Pixel black{0, 0, 0}, scenery{170, 210, 240}, ground{120, 84, 48}, rabbit{250, 250, 250}, chaser{200, 30, 30};
+    {
+        testsupport::Picture pic(Shot("runner"));
+        ASSERT_TRUE(pic.Ok()) << IMG_GetError();
+        ASSERT_EQ(pic.Width(), 720);
+        ASSERT_EQ(pic.Height(), 1280);
+        const struct {
+            const char* what;
+            std::pair<int, int> at;  // window pixel
+            Pixel want;
+        } spots[] = {
+            {"the bar above", {360, 200}, black},
+            {"the bar above, at the picture's edge", {360, 434}, black},
+            {"the bar below, at the picture's edge", {360, 845}, black},
+            {"the bar below", {360, 1200}, black},
+            {"the scenery", window(1150, 300), scenery},
+            {"the rabbit", window(540, 560), rabbit},
+            {"the ground below it", window(900, 660), ground},
+            {"the chaser at the left edge", window(20, 560), chaser},
+        };
+        for (const auto& s : spots) EXPECT_TRUE(Near(pic.At(s.at.first, s.at.second), s.want, 10)) << s.what;
+        EXPECT_EQ(pic.Count(0, 0, 720, 434, [](Pixel p) { return p.Brightness() > 0; }), 0) << "the bar above";
+        EXPECT_EQ(pic.Count(0, 845, 720, 1280, [](Pixel p) { return p.Brightness() > 0; }), 0) << "the bar below";
+    }
+    // A click in the middle of the picture is the middle of the runner's design.
+    Click(360, 640);
+    EXPECT_NEAR(engine::Input::PointerPosition().x, 640, 2);
+    EXPECT_NEAR(engine::Input::PointerPosition().y, 360, 2);
+
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = window_.SdlWindowId();
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        SDL_PushEvent(&e);
+        Eng().Frame();
+    }
+    ASSERT_TRUE(Eng().RunUntil([&] { return log_.Count(engine::LogType::Log, "MainMenu.MenuPanel: shown") == 2; }, 30));
+    EXPECT_EQ(engine::Screen::Width(), 720);
+    EXPECT_EQ(engine::Screen::Height(), 1280);
+    Eng().RunFrames(3);
+    {
+        testsupport::Picture pic(Shot("menu-again"));
+        ASSERT_TRUE(pic.Ok()) << IMG_GetError();
+        const Pixel banner{31, 41, 77}, green{51, 153, 51}, blue{51, 102, 179}, grey{128, 128, 128};
+        ExpectSpots(pic, {
+                             {"the banner, top left", 20, 20, banner},
+                             {"the banner, top right", 700, 20, banner},
+                             {"开始跑酷, now ready", 60, 1060, green},
+                             {"技能与进度", 400, 1060, blue},
+                             {"设置", 400, 1200, grey},
+                         });
+    }
+    // The menu's entries take clicks where they are drawn again.
+    Click(400, 1200);  // 设置
+    EXPECT_TRUE(log_.Contains("MainMenu.SettingsPanel: open"));
     for (const auto& m : log_.Messages())
         if (m.type == engine::LogType::Error) ADD_FAILURE() << m.text;
     engine::Audio::Silent().Reset();

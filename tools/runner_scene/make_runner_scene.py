@@ -65,10 +65,11 @@ ART_USED = set()
 
 
 def sprite(name, size, order=0):
-    """A placeholder picture of `size` canvas pixels (one texture pixel per canvas pixel)."""
+    """A placeholder picture of `size` canvas pixels, drawn through its sprite file (one texture
+    pixel per canvas pixel)."""
     w, h = int(round(size[0])), int(round(size[1]))
     ART_USED.add((name, w, h))
-    return comp("SpriteRenderer", sprite={"asset": f"{ART}{name}_{w}x{h}.png"}, sortingOrder=order)
+    return comp("SpriteRenderer", sprite={"asset": f"{ART}{name}_{w}x{h}.sprite"}, sortingOrder=order)
 
 
 # --- placeholder art -------------------------------------------------------------------------
@@ -97,13 +98,19 @@ ART_COLOURS = {
 
 
 def write_art(folder):
+    """Each picture with its sprite file beside it: the pictures are made at their objects'
+    canvas sizes, so a sprite shows one texture pixel per canvas unit."""
     os.makedirs(folder, exist_ok=True)
     for old in os.listdir(folder):
-        if old.endswith(".png"):
+        if old.endswith((".png", ".sprite")):
             os.remove(os.path.join(folder, old))
     for name, w, h in sorted(ART_USED):
-        with open(os.path.join(folder, f"{name}_{w}x{h}.png"), "wb") as f:
+        stem = f"{name}_{w}x{h}"
+        with open(os.path.join(folder, stem + ".png"), "wb") as f:
             f.write(png(w, h, ART_COLOURS[name]))
+        with open(os.path.join(folder, stem + ".sprite"), "w", encoding="utf-8") as f:
+            json.dump({"texture": stem + ".png", "pixelsPerUnit": 1}, f)
+            f.write("\n")
 
 
 # --- the pieces --------------------------------------------------------------------------------

@@ -103,6 +103,7 @@ struct PlayerWindow::State {
     std::string requested;  // a screenshot for the next frame
 
     void BeginGui();
+    void FollowDesignSize();
     void EndFrame();
     void PumpEvents();
     void FollowTextInput();
@@ -296,7 +297,20 @@ void PlayerWindow::State::BeginGui() {
     gui.BeginFrame();
 }
 
+// The game may change its design size while the window is open (a landscape scene after a
+// portrait menu): the view is laid out again, letterboxed into the window as it is now, and
+// the pointer, which SDL reports in pixels of the design area, goes through the same layout.
+void PlayerWindow::State::FollowDesignSize() {
+    int lw = 0, lh = 0;
+    SDL_RenderGetLogicalSize(renderer, &lw, &lh);
+    const int dw = Screen::Width(), dh = Screen::Height();
+    if (lw == dw && lh == dh) return;
+    SDL_RenderSetLogicalSize(renderer, dw, dh);
+    Log::Info("window shows the design size " + std::to_string(dw) + "x" + std::to_string(dh));
+}
+
 void PlayerWindow::State::EndFrame() {
+    FollowDesignSize();
     ImGui::Render();
     PlaceGuiInDesignArea(ImGui::GetDrawData());
     draw->DropGone();
@@ -374,6 +388,8 @@ void PlayerWindow::State::FollowTextInput() {
 }
 
 void PlayerWindow::State::PumpEvents() {
+    // Before SDL turns the pending mouse and finger events into design pixels.
+    FollowDesignSize();
     FollowTextInput();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {

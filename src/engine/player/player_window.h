@@ -1,13 +1,16 @@
 #pragma once
 // PlayerWindow: the desktop player's window. Opened on an engine, it
 //   - shows the design-resolution frame scaled into a resizable window with bars on the sides
-//     left over (SDL's logical size), vsync on where the driver has it;
+//     left over (SDL's logical size), vsync on where the driver has it; when the game changes
+//     its design size the view is laid out again in the window as it is (the window keeps its
+//     size), and a resize by the user keeps the letterbox;
 //   - builds each frame's draw lists (a FrameRenderer) and submits them in the GUI-end phase,
 //     with the debug GUI drawn over them by Dear ImGui, then presents;
 //   - plays sound through SDL_mixer while it is open;
 //   - turns window events at the end of each frame into the engine's input reports (keys, the
-//     mouse as the primary pointer in design screen points), focus and pause hooks (focus
-//     lost/gained, minimised/restored) and a quit when the window is closed;
+//     mouse as the primary pointer in design screen points, through the same letterbox), focus
+//     and pause hooks (focus lost/gained, minimised/restored) and a quit when the window is
+//     closed;
 //   - writes a screenshot of the window (bars included) as a PNG when asked, of the frame
 //     drawn when the engine is about to stop.
 // Closing it (or destroying it) puts the silent audio and the recording GUI back.

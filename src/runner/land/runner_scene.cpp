@@ -25,6 +25,38 @@ bool Report(const char* what, std::string_view text, const std::vector<engine::C
     return issues.empty();
 }
 
+// A picture of the art folder as the scene names it: a sprite file with the picture it names
+// beside it, or a bare picture drawn one texture pixel per canvas pixel (the pictures are made
+// at their objects' sizes). Null, logged, when it cannot be used.
+std::shared_ptr<engine::Sprite> LoadArt(const std::filesystem::path& folder, const std::string& name) {
+    const std::filesystem::path file = folder / name;
+    const auto refuse = [&file](const std::string& why) {
+        engine::Log::Warning("runner art " + file.string() + ": " + why);
+        return nullptr;
+    };
+    engine::SpriteDescription d;
+    d.pixelsPerUnit = 1;
+    std::filesystem::path picture = file;
+    if (file.extension() == ".sprite") {
+        std::string text, error;
+        if (!engine::ReadWholeFile(file.string(), text, &error)) return refuse(error);
+        std::vector<engine::ContentIssue> issues;
+        if (!engine::SpriteDescription::Read(text, d, issues)) {
+            Report(file.string().c_str(), text, issues);
+            return nullptr;
+        }
+        picture = folder / std::filesystem::path(d.texture).filename();
+    }
+    std::string bytes, error;
+    if (!engine::ReadWholeFile(picture.string(), bytes, &error)) return refuse(error);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    auto texture = engine::Texture2D::Decode({data, bytes.size()}, error);
+    if (!texture) return refuse(picture.filename().string() + ": " + error);
+    auto sprite = engine::Sprite::Make(texture, d, error);
+    if (!sprite) return refuse(error);
+    return sprite;
+}
+
 }  // namespace
 
 std::vector<engine::SceneObject*> RunnerScene::Load(const std::string& artFolder) {
@@ -65,6 +97,7 @@ std::vector<engine::SceneObject*> RunnerScene::Load(const std::string& artFolder
     for (const auto& c : controllers) {
         for (const auto& [path, clip] : clips) c->SetClip(path, clip);
     }
+    std::map<std::string, std::shared_ptr<engine::Sprite>, std::less<>> pictures;
     auto scene = engine::SceneAsset::Read(kRunnerLandScene, issues);
     if (!scene) {
         Report("Runner/Runner.scene", kRunnerLandScene, issues);
@@ -80,22 +113,11 @@ std::vector<engine::SceneObject*> RunnerScene::Load(const std::string& artFolder
             continue;
         }
         if (artFolder.empty()) continue;
-        const std::filesystem::path file =
-            std::filesystem::path(artFolder) / std::filesystem::path(ref.path).filename();
-        std::string bytes, error;
-        if (!engine::ReadWholeFile(file.string(), bytes, &error)) {
-            engine::Log::Warning("runner art " + file.string() + ": " + error);
-            continue;
-        }
-        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-        if (auto texture = engine::Texture2D::Decode({data, bytes.size()}, error)) {
-            // One texture pixel per canvas pixel: the pictures are made at their objects' sizes.
-            engine::SpriteDescription d;
-            d.pixelsPerUnit = 1;
-            ref.asset = engine::Sprite::Make(texture, d, error);
-        } else {
-            engine::Log::Warning("runner art " + file.string() + ": " + error);
-        }
+        // Many objects share a picture: each is read once.
+        const std::string name = std::filesystem::path(ref.path).filename().string();
+        auto [art, fresh] = pictures.try_emplace(name);
+        if (fresh) art->second = LoadArt(std::filesystem::path(artFolder), name);
+        ref.asset = art->second;
     }
     return scene->Build();
 }

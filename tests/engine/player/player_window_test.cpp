@@ -212,6 +212,120 @@ TEST_F(PlayerWindowTest, WindowEventsBecomeInputFocusPauseAndQuit) {
     EXPECT_TRUE(Eng().QuitRequested());
 }
 
+// The game changes its design size while the window is open, and the user resizes the window:
+// each time the picture is letterboxed into the window as it is, and a click lands on the
+// design point under it.
+TEST_F(PlayerWindowTest, ANewDesignSizeOrAResizedWindowIsLetterboxedAgainWithThePointerOnIt) {
+    SceneObject* cam = SceneObject::Create("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->GetTransform()->SetLocalPosition({0, 0, -10});
+    auto* c = cam->AddComponent<engine::Camera>();
+    c->orthographicSize = 3.6f;  // 100 design pixels per unit in a 720 high design
+    c->backgroundColor = {1, 0, 0, 1};
+    AddSprite(Solid(200, 200, {0, 255, 0, 255}), {0, 0, 0}, 0);  // the middle of the picture
+    Open();
+    Eng().Frame();
+    const Uint32 id = window_.SdlWindowId();
+    SDL_Window* sdlWindow = SDL_GetWindowFromID(id);
+    ASSERT_NE(sdlWindow, nullptr);
+
+    struct Spot {
+        int x, y;  // window pixel
+        Pixel want;
+        const char* what;
+    };
+    const Pixel black{0, 0, 0}, red{255, 0, 0}, green{0, 255, 0};
+    struct Step {
+        const char* what;
+        int designW, designH, windowW, windowH;
+        std::vector<Spot> spots;
+        // A click at this window pixel is this design screen point (y up).
+        int clickX, clickY;
+        engine::Vector2 clicked;
+    } steps[] = {
+        // 1280 x 720 into 600 x 600: 600 x 337.5 at y 131.25, bars above and below.
+        {"landscape design in the square window",
+         1280,
+         720,
+         600,
+         600,
+         {{300, 60, black, "the bar above"},
+          {300, 540, black, "the bar below"},
+          {300, 300, green, "the middle"},
+          {47, 178, red, "design (100, 100)"}},
+         300 + 47,
+         300,
+         {740, 360}},
+        // The user makes it wide: 711 x 400 at x 94.4, bars on the sides.
+        {"resized wide",
+         1280,
+         720,
+         900,
+         400,
+         {{40, 200, black, "the bar on the left"},
+          {860, 200, black, "the bar on the right"},
+          {450, 200, green, "the middle"},
+          {150, 56, red, "design (100, 100)"}},
+         450 + 56,
+         200,
+         {740, 360}},
+        // Back to the portrait design in the wide window: 225 x 400 at x 337.5.
+        {"portrait design in the wide window",
+         720,
+         1280,
+         900,
+         400,
+         {{200, 200, black, "the bar on the left"},
+          {700, 200, black, "the bar on the right"},
+          {450, 200, green, "the middle"},
+          {369, 31, red, "design (100, 100)"}},
+         450 - 31,
+         200,
+         {260, 640}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        engine::Screen::SetDesignResolution(step.designW, step.designH);
+        if (engine::Screen::Info().windowWidth != step.windowW || engine::Screen::Info().windowHeight != step.windowH) {
+            SDL_SetWindowSize(sdlWindow, step.windowW, step.windowH);
+            // The X server's answer comes as a window event, read at the end of a frame.
+            for (int i = 0; i < 400 && engine::Screen::Info().windowWidth != step.windowW; ++i) {
+                SDL_Delay(5);
+                Eng().Frame();
+            }
+            ASSERT_EQ(engine::Screen::Info().windowWidth, step.windowW);
+            ASSERT_EQ(engine::Screen::Info().windowHeight, step.windowH);
+        }
+        Eng().Frame();
+        const std::string shot = (dir_.Path() / "frame.png").string();
+        window_.RequestScreenshot(shot);
+        Eng().Frame();
+        Picture pic(shot);
+        ASSERT_TRUE(pic.Ok()) << IMG_GetError();
+        ASSERT_EQ(pic.Width(), step.windowW);
+        ASSERT_EQ(pic.Height(), step.windowH);
+        for (const Spot& spot : step.spots) EXPECT_TRUE(Near(pic.At(spot.x, spot.y), spot.want)) << spot.what;
+
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.windowID = id;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = SDL_PRESSED;
+        e.button.x = step.clickX;
+        e.button.y = step.clickY;
+        SDL_PushEvent(&e);
+        Eng().Frame();
+        Eng().Frame();
+        EXPECT_TRUE(engine::Input::GetPointer());
+        EXPECT_NEAR(engine::Input::PointerPosition().x, step.clicked.x, 3);
+        EXPECT_NEAR(engine::Input::PointerPosition().y, step.clicked.y, 3);
+        e.type = SDL_MOUSEBUTTONUP;
+        e.button.state = SDL_RELEASED;
+        SDL_PushEvent(&e);
+        Eng().Frame();
+    }
+}
+
 // A UI rectangle hung from its parent's bottom-left corner: design x, y from the top, size.
 SceneObject* UiBox(const char* name, SceneObject* parent, float x, float yTop, float w, float h, float parentTop) {
     SceneObject* o = SceneObject::Create(name, parent);

@@ -3,6 +3,10 @@
 // (continue, new run, butterfly, trampoline, stump) work on the real pieces.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/asset/sprite.h"
 #include "land_fixture.h"
 #include "runner/land/runner_bot.h"
 #include "runner/land/runner_death_screen.h"
@@ -23,9 +27,9 @@ protected:
         engine::PhysicsWorld2D::Reset();
         engine::Screen::Reset();
     }
-    void Load(std::uint32_t seed) {
+    void Load(std::uint32_t seed, const std::string& art = {}) {
         engine::Random::InitState(seed);
-        roots_ = RunnerScene::Load();
+        roots_ = RunnerScene::Load(art);
         ASSERT_EQ(roots_.size(), 1u);
         game_ = GamePlayControl::This();
         ASSERT_NE(game_, nullptr);
@@ -189,6 +193,56 @@ TEST_F(RunnerSceneTest, TheEndScreenFollowsTheRunAndAGoneScreenHearsNothing) {
     Eng().RunFrames(2);
     EXPECT_FALSE(game_->mbDie);
     EXPECT_EQ(log_.Count(engine::LogType::Error), 0);
+}
+
+// The content's art folder, copied where a test may spoil it.
+std::filesystem::path CopyOfTheArt(const testsupport::TempDir& dir) {
+    const char* source = std::getenv("TORVANE_SOURCE_DIR");
+    if (!source) return {};
+    const std::filesystem::path art = dir.Path() / "Art";
+    std::filesystem::copy(std::filesystem::path(source) / "content/Runner/Art", art);
+    return art;
+}
+
+TEST_F(RunnerSceneTest, EveryPictureIsDrawnThroughItsSpriteFileOneTexturePixelPerCanvasPixel) {
+    const auto art = CopyOfTheArt(dir_);
+    ASSERT_FALSE(art.empty()) << "TORVANE_SOURCE_DIR is not set";
+    Load(7, art.string());
+    EXPECT_EQ(log_.Count(engine::LogType::Warning) + log_.Count(engine::LogType::Error), 0)
+        << log_.Messages().front().text;
+    const auto renderers = roots_[0]->GetComponentsInChildren<engine::SpriteRenderer>(true);
+    ASSERT_GT(renderers.size(), 100u);
+    for (const auto* r : renderers) {
+        ASSERT_NE(r->sprite, nullptr) << r->Owner()->Name();
+        EXPECT_EQ(r->sprite->PixelsPerUnit(), 1) << r->Owner()->Name();
+        EXPECT_EQ(r->sprite->Size().x, static_cast<float>(r->sprite->Texture()->Width())) << r->Owner()->Name();
+    }
+    // The rabbit's picture is made at its size on the canvas.
+    const auto* rabbit = engine::SceneObject::Find("Canvas/Game/Play/RabbitRoot/Rabbit");
+    ASSERT_NE(rabbit, nullptr);
+    EXPECT_EQ(rabbit->GetComponent<engine::SpriteRenderer>()->sprite->Size(), (engine::Vector2{80, 100}));
+}
+
+TEST_F(RunnerSceneTest, ABrokenSpriteFileIsNamedInTheLogAndOnlyItsObjectsGoWithoutAPicture) {
+    const auto art = CopyOfTheArt(dir_);
+    ASSERT_FALSE(art.empty()) << "TORVANE_SOURCE_DIR is not set";
+    // Not JSON, and a picture that is not there.
+    dir_.Write("Art/radish_40x40.sprite", "{\"texture\": ");
+    dir_.Write("Art/chaser_80x100.sprite", R"({"texture": "pebble.png", "pixelsPerUnit": 1})");
+    Load(7, art.string());
+    EXPECT_TRUE(log_.Contains("radish_40x40.sprite")) << "the broken sprite file";
+    EXPECT_TRUE(log_.Contains("chaser_80x100.sprite")) << "the sprite file whose picture is missing";
+    EXPECT_TRUE(log_.Contains("pebble.png"));
+    EXPECT_EQ(engine::SceneObject::Find("Canvas/HUD/RadishNode")->GetComponent<engine::SpriteRenderer>()->sprite,
+              nullptr);
+    const auto* chaser = engine::SceneObject::Find("Canvas/Game/Play/SceneOverall/LandOverall/a_hua");
+    ASSERT_NE(chaser, nullptr);
+    EXPECT_EQ(chaser->GetComponent<engine::SpriteRenderer>()->sprite, nullptr);
+    const auto* rabbit = engine::SceneObject::Find("Canvas/Game/Play/RabbitRoot/Rabbit");
+    EXPECT_NE(rabbit->GetComponent<engine::SpriteRenderer>()->sprite, nullptr) << "the other pictures are there";
+    // The scene still plays.
+    Eng().RunFrames(60);
+    EXPECT_TRUE(rabbit_->mbGround);
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 -- MainMenu.IntoMain: where the menu's entries and taps on the main scene's buildings lead,
 -- by name, and the way from the runner back to the menu: the runner's end screen gets a
--- "返回菜单" button, and Escape (the phone's back key) leaves the runner at any time.
+-- "返回菜单" button, and Escape (the phone's back key) leaves the runner at any time. The runner
+-- plays its own music; the menu's theme comes back with the menu's scene.
 MainMenu = MainMenu or {}
 MainMenu.IntoMain = {}
 
 -- The runner's scene, entered by name when the content has it, and the menu's own scene.
 MainMenu.IntoMain.RUNNER_SCENE = "Runner"
 MainMenu.IntoMain.MENU_SCENE = "GameScene"
+-- The runner's own music: the menu's theme stops as the runner comes in, and plays again when
+-- the menu is back.
+MainMenu.IntoMain.RUNNER_MUSIC = "runner_theme"
 -- The runner's end screen and, below it, the box its buttons sit in (hidden while a run is on).
 MainMenu.IntoMain.END_SCREEN = "Canvas/DeathScreen"
 MainMenu.IntoMain.END_SCREEN_BOX = "Panel/Box"
@@ -55,6 +59,8 @@ function MainMenu.IntoMain.OnSceneLoaded()
     local scene = SceneManager.GetActiveScene()
     local name = scene and scene.name
     if name == MainMenu.IntoMain.RUNNER_SCENE then
+        AudioMgr.Instance:PlayMusic(MainMenu.IntoMain.RUNNER_MUSIC)
+        print("MainMenu.IntoMain: the runner's music", AudioMgr.Instance.curMusicName)
         local screen = SceneObject.Find(MainMenu.IntoMain.END_SCREEN)
         local box = screen and screen.transform:Find(MainMenu.IntoMain.END_SCREEN_BOX)
         if box then
