@@ -76,7 +76,8 @@ void SdlMixerAudio::PlayMusic(std::shared_ptr<const AudioClip> clip, bool loop) 
         return;
     }
     musicClip_ = std::move(clip);
-    if (mix_->PlayMusic(music_, loop ? -1 : 1) != 0) Log::Error(std::string("Music could not start: ") + SDL_GetError());
+    if (mix_->PlayMusic(music_, loop ? -1 : 1) != 0)
+        Log::Error(std::string("Music could not start: ") + SDL_GetError());
 }
 
 void SdlMixerAudio::StopMusic() {

@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include <mutex>
-
 namespace engine {
 namespace {
 
@@ -12,11 +10,20 @@ constexpr const char* kLibraryNames[] = {
 #if defined(_WIN32)
     "SDL2_mixer.dll",
 #elif defined(__APPLE__)
-    "libSDL2_mixer-2.0.0.dylib", "libSDL2_mixer.dylib",
+    "libSDL2_mixer-2.0.0.dylib",
+    "libSDL2_mixer.dylib",
 #else
-    "libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so",
+    "libSDL2_mixer-2.0.so.0",
+    "libSDL2_mixer.so",
 #endif
 };
+
+template <typename Function>
+bool Bind(void* library, const char* name, Function& function, std::string& why) {
+    function = reinterpret_cast<Function>(SDL_LoadFunction(library, name));
+    if (!function) why = std::string("SDL_mixer has no ") + name;
+    return function != nullptr;
+}
 
 struct Loaded {
     SdlMixerLibrary functions;
@@ -34,16 +41,22 @@ Loaded Load() {
     }
     if (!library) return loaded;
     // The library stays loaded: the mixer keeps its decoders and device threads until exit.
-#define TORVANE_SDL_MIXER_LOAD(name)                                                                          \
-    loaded.functions.name = reinterpret_cast<decltype(&::Mix_##name)>(SDL_LoadFunction(library, "Mix_" #name)); \
-    if (!loaded.functions.name) {                                                                             \
-        loaded.why = "SDL_mixer has no Mix_" #name;                                                           \
-        return loaded;                                                                                        \
-    }
-    TORVANE_SDL_MIXER_FUNCTIONS(TORVANE_SDL_MIXER_LOAD)
-#undef TORVANE_SDL_MIXER_LOAD
-    loaded.ok = true;
-    loaded.why.clear();
+    SdlMixerLibrary& m = loaded.functions;
+    std::string& why = loaded.why;
+    why.clear();
+    loaded.ok =
+        Bind(library, "Mix_Init", m.Init, why) && Bind(library, "Mix_Quit", m.Quit, why) &&
+        Bind(library, "Mix_OpenAudio", m.OpenAudio, why) && Bind(library, "Mix_CloseAudio", m.CloseAudio, why) &&
+        Bind(library, "Mix_AllocateChannels", m.AllocateChannels, why) &&
+        Bind(library, "Mix_LoadWAV_RW", m.LoadWAV_RW, why) && Bind(library, "Mix_LoadMUS_RW", m.LoadMUS_RW, why) &&
+        Bind(library, "Mix_FreeChunk", m.FreeChunk, why) && Bind(library, "Mix_FreeMusic", m.FreeMusic, why) &&
+        Bind(library, "Mix_PlayChannel", m.PlayChannel, why) && Bind(library, "Mix_PlayMusic", m.PlayMusic, why) &&
+        Bind(library, "Mix_HaltChannel", m.HaltChannel, why) && Bind(library, "Mix_HaltMusic", m.HaltMusic, why) &&
+        Bind(library, "Mix_Pause", m.Pause, why) && Bind(library, "Mix_Resume", m.Resume, why) &&
+        Bind(library, "Mix_PauseMusic", m.PauseMusic, why) && Bind(library, "Mix_ResumeMusic", m.ResumeMusic, why) &&
+        Bind(library, "Mix_Playing", m.Playing, why) && Bind(library, "Mix_PlayingMusic", m.PlayingMusic, why) &&
+        Bind(library, "Mix_PausedMusic", m.PausedMusic, why) && Bind(library, "Mix_GetChunk", m.GetChunk, why) &&
+        Bind(library, "Mix_Volume", m.Volume, why) && Bind(library, "Mix_VolumeMusic", m.VolumeMusic, why);
     return loaded;
 }
 

@@ -10,15 +10,30 @@
 
 namespace engine {
 
-#define TORVANE_SDL_MIXER_FUNCTIONS(X)                                                                             \
-    X(Init) X(Quit) X(OpenAudio) X(CloseAudio) X(AllocateChannels) X(LoadWAV_RW) X(LoadMUS_RW) X(FreeChunk)        \
-    X(FreeMusic) X(PlayChannel) X(PlayMusic) X(HaltChannel) X(HaltMusic) X(Pause) X(Resume) X(PauseMusic)          \
-    X(ResumeMusic) X(Playing) X(PlayingMusic) X(PausedMusic) X(GetChunk) X(Volume) X(VolumeMusic)
-
 struct SdlMixerLibrary {
-#define TORVANE_SDL_MIXER_POINTER(name) decltype(&::Mix_##name) name = nullptr;
-    TORVANE_SDL_MIXER_FUNCTIONS(TORVANE_SDL_MIXER_POINTER)
-#undef TORVANE_SDL_MIXER_POINTER
+    decltype(&::Mix_Init) Init = nullptr;
+    decltype(&::Mix_Quit) Quit = nullptr;
+    decltype(&::Mix_OpenAudio) OpenAudio = nullptr;
+    decltype(&::Mix_CloseAudio) CloseAudio = nullptr;
+    decltype(&::Mix_AllocateChannels) AllocateChannels = nullptr;
+    decltype(&::Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
+    decltype(&::Mix_LoadMUS_RW) LoadMUS_RW = nullptr;
+    decltype(&::Mix_FreeChunk) FreeChunk = nullptr;
+    decltype(&::Mix_FreeMusic) FreeMusic = nullptr;
+    decltype(&::Mix_PlayChannel) PlayChannel = nullptr;
+    decltype(&::Mix_PlayMusic) PlayMusic = nullptr;
+    decltype(&::Mix_HaltChannel) HaltChannel = nullptr;
+    decltype(&::Mix_HaltMusic) HaltMusic = nullptr;
+    decltype(&::Mix_Pause) Pause = nullptr;
+    decltype(&::Mix_Resume) Resume = nullptr;
+    decltype(&::Mix_PauseMusic) PauseMusic = nullptr;
+    decltype(&::Mix_ResumeMusic) ResumeMusic = nullptr;
+    decltype(&::Mix_Playing) Playing = nullptr;
+    decltype(&::Mix_PlayingMusic) PlayingMusic = nullptr;
+    decltype(&::Mix_PausedMusic) PausedMusic = nullptr;
+    decltype(&::Mix_GetChunk) GetChunk = nullptr;
+    decltype(&::Mix_Volume) Volume = nullptr;
+    decltype(&::Mix_VolumeMusic) VolumeMusic = nullptr;
 
     // The mixer's functions, loaded on the first call and kept for the rest of the process;
     // null when the library or one of them is missing (why in `why`, each call).
