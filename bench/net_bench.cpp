@@ -41,6 +41,8 @@
 #include "net/msg_util.h"
 #include "net/net_mgr.h"
 #include "net/net_script_host.h"
+#include "net/received_batch.h"
+#include "net/transporter.h"
 #include "resload/file_tool.h"
 #include "resload/load_lua_mgr.h"
 #include "resload/res_config.h"
@@ -292,50 +294,51 @@ const Bytes& BigBuffer() {
     return buffer;
 }
 
-// Frames come back for reuse the way the network manager returns them: each handled frame is
-// kept while the bytes held stay under NetMgr's cap, a game frame's worth (1,024 messages) at a
-// time is moved under a lock to the stock the cutter draws from, and the cutter takes that
-// stock under the same lock.
+// Frames are kept the way the network manager keeps them: each frame's message joins the
+// batch of the read turn it came in (NetMgr's GetMsg), each turn's batch is handed over under
+// the manager's lock (its onReadEnd; a busy stream, as here, fills a turn with
+// Transporter::ReadsPerTurn reads), and a game frame's worth (1,024 messages or more) at a time
+// is taken under that lock and given back as spares, as its Update does.
 void FrameCutterBuffer(benchmark::State& state) {
     const Bytes& in = BigBuffer();
     for (auto _ : state) {
         std::atomic<bool> closed{false};
-        long frames = 0;
         std::mutex lock;
-        std::vector<Bytes> freeFrames, returned;
-        std::size_t freeBytes = 0, returnedBytes = 0;
-        auto handOver = [&] {
+        ReceivedQueue queue(lock);
+        ReceivedBatch staged;
+        std::vector<ReceivedBatch> taken;
+        long frames = 0, sinceTaken = 0;
+        auto takeAll = [&] {
             {
                 std::lock_guard guard(lock);
-                for (auto& frame : returned) {
-                    if (freeBytes + frame.capacity() > NetMgr::kSpareBytes) break;
-                    freeBytes += frame.capacity();
-                    freeFrames.push_back(std::move(frame));
-                }
+                queue.TakeLocked(taken);
             }
-            returned.clear();
-            returnedBytes = 0;
+            for (const ReceivedBatch& batch : taken) {
+                frames += static_cast<long>(batch.Size());
+                benchmark::DoNotOptimize(batch.Payload(batch[0]).data());
+            }
+            {
+                std::lock_guard guard(lock);
+                queue.RecycleLocked(taken);
+            }
+            taken.clear();
+            sinceTaken = 0;
         };
         FrameCutter cutter(
             closed, FrameCutter::DefaultFrameCap,
-            [&](Bytes frame) {
-                benchmark::DoNotOptimize(frame.data());
-                ++frames;
-                if (frame.capacity() != 0 && frame.capacity() <= NetMgr::kMaxSpareFrameBytes &&
-                    returnedBytes + frame.capacity() <= NetMgr::kSpareBytes) {
-                    returnedBytes += frame.capacity();
-                    returned.push_back(std::move(frame));
-                }
-                if (frames % 1024 == 0) handOver();
+            [&](FrameCutter::Frame& frame) {
+                staged.Add(frame);
+                ++sinceTaken;
             },
             nullptr);
-        cutter.SetRefill([&](std::vector<Bytes>& spare) {
-            std::lock_guard guard(lock);
-            spare.swap(freeFrames);
-            freeBytes = 0;
-        });
         const int size = static_cast<int>(in.size());
-        for (int at = 0; at < size; at += 1024) cutter.processBytes(in.data(), at, std::min(at + 1024, size));
+        for (int at = 0, reads = 1; at < size; at += 1024, ++reads) {
+            cutter.processBytes(in.data(), at, std::min(at + 1024, size));
+            if (reads % Transporter::ReadsPerTurn != 0 && at + 1024 < size) continue;
+            queue.HandOver(staged);
+            if (sinceTaken >= 1024) takeAll();
+        }
+        takeAll();
         if (frames != static_cast<long>(in.size() / kFrameSize)) {
             state.SkipWithError("the cutter did not deliver every frame");
             break;

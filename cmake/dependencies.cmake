@@ -39,6 +39,13 @@ pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-i18n icu-uc)
 # compiled from where the package puts them, as a library of their own, warnings left to ImGui.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
+# The mixer is loaded when the first sound output opens (src/engine/player/sdl_mixer_library.h):
+# the code is built against its headers, the program is not linked with it.
+add_library(sdl2_mixer_headers INTERFACE)
+target_include_directories(sdl2_mixer_headers SYSTEM INTERFACE
+  $<TARGET_PROPERTY:PkgConfig::SDL2MIXER,INTERFACE_INCLUDE_DIRECTORIES>)
+target_compile_options(sdl2_mixer_headers INTERFACE
+  $<TARGET_PROPERTY:PkgConfig::SDL2MIXER,INTERFACE_COMPILE_OPTIONS>)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 find_path(IMGUI_BACKEND_DIR imgui_impl_sdlrenderer.cpp REQUIRED
   PATHS /usr/share/doc/libimgui-dev/examples/backends /usr/share/imgui/backends NO_DEFAULT_PATH)

@@ -56,8 +56,9 @@ void Frames(Input input) {
     bool refused = false;
     FrameCutter cutter(
         closed, 1 << 20,
-        [&](std::vector<std::uint8_t> frame) {
+        [&](FrameCutter::Frame& seen) {
             FUZZ_CHECK(!refused);
+            std::vector<std::uint8_t> frame = seen.Take();
             FUZZ_CHECK(frame.size() >= static_cast<std::size_t>(FrameCutter::MinFrameLength));
             const std::uint32_t length = static_cast<std::uint32_t>(frame[0]) << 24 |
                                          static_cast<std::uint32_t>(frame[1]) << 16 |

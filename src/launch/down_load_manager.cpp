@@ -83,6 +83,9 @@ struct DownLoadManager::State {
     // Set for a signed update: the list to install, already verified.
     std::optional<std::string> verifiedList;
     std::int64_t verifiedRelease = 0;
+    // The list as the update check read it (may be unset).
+    std::string checkedText;
+    std::shared_ptr<const ResListTemplate> checkedList;
 };
 
 namespace {
@@ -162,12 +165,24 @@ void Pause(const State& s, double seconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
-bool IsResourceList(const std::string& file, std::string& why) {
+// The list `text` as a list (the one the update check read when it is the same bytes); null
+// with the reason when it is none.
+std::shared_ptr<const ResListTemplate> ListOf(const State& s, const std::string& text, std::string& why) {
+    if (s.checkedList && text == s.checkedText) return s.checkedList;
+    auto list = ReadRecord<ResListTemplate>(text, &why);
+    if (list && !list->res_list) why = "it has no \"res_list\"";
+    if (!list || !list->res_list) return nullptr;
+    return std::make_shared<const ResListTemplate>(std::move(*list));
+}
+
+// The downloaded list in `file`, read as a list (into `list`); false with the reason when it is
+// none.
+bool ReadResourceList(const State& s, const std::string& file, std::shared_ptr<const ResListTemplate>& list,
+                      std::string& why) {
     std::string text;
     if (!engine::ReadWholeFile(file, text, &why)) return false;
-    const auto list = ReadRecord<ResListTemplate>(text, &why);
-    if (list && !list->res_list) why = "it has no \"res_list\"";
-    if (!list || !list->res_list) {
+    list = ListOf(s, text, why);
+    if (!list) {
         why = "the downloaded resource list is not valid: " + why;
         return false;
     }
@@ -187,12 +202,10 @@ void StoreFailure(State& s, const std::string& why) {
 }
 
 // What the install takes out of Res after the switch: the files the launch flow found dropped,
-// and those the installed (writable) list names, all less what the incoming list `next` holds.
-std::vector<std::string> StalePaths(const State& s, const std::string& next) {
-    const auto incoming = ReadRecord<ResListTemplate>(next);
-    if (!incoming) return {};  // not reached: the staged list was checked to be a list
+// and those the installed (writable) list names, all less what the `incoming` list holds.
+std::vector<std::string> StalePaths(const State& s, const ResListTemplate& incoming) {
     std::unordered_set<std::string> keep;
-    for (const ResItemTemplate& item : incoming->Items()) keep.insert(item.path);
+    for (const ResItemTemplate& item : incoming.Items()) keep.insert(item.path);
     std::vector<std::string> candidates = s.staleFiles;
     std::string text;
     const std::string installedList = s.saveRoot + ResConfig::RES_LIST_FILE;
@@ -230,18 +243,15 @@ bool StageVerifiedList(const State& s, std::string& why) {
     return true;
 }
 
-// The last step, on a worker, once every file is staged: the list joins them and all of it
-// goes into Res in one journaled install, the list last. An interrupted update leaves the old
-// version whole, and the next start computes the update again.
-void Install(const std::shared_ptr<State>& s) {
+// The last step, on a worker, once every file is staged: the list (staged as `incoming`) joins
+// them and all of it goes into Res in one journaled install, the list last. An interrupted
+// update leaves the old version whole, and the next start computes the update again.
+void Install(const std::shared_ptr<State>& s, const ResListTemplate& incoming) {
     std::string why;
-    std::string listText;
-    const std::string staged = s->stagingRoot + ResConfig::RES_LIST_FILE;
-    const bool ready = engine::ReadWholeFile(staged, listText, &why);
     ResInstall install(s->writableFolder);
     std::vector<std::string> files = s->paths;
     files.push_back(ResConfig::RES_LIST_FILE);
-    if (ready && install.Install(files, StalePaths(*s, listText), why)) {
+    if (install.Install(files, StalePaths(*s, incoming), why)) {
         if (s->verifiedList)
             engine::PrefStore::Shared().SetString(kInstalledReleaseKey, std::to_string(s->verifiedRelease));
         s->isDown = false;
@@ -256,7 +266,9 @@ void DownResList(const std::shared_ptr<State>& s) {
     if (s->verifiedList) {
         std::string why;
         if (s->abort) return;
-        if (StageVerifiedList(*s, why)) Install(s);
+        const auto incoming = ListOf(*s, *s->verifiedList, why);
+        if (!incoming) StoreFailure(*s, "the verified resource list cannot be read: " + why);  // not reached
+        else if (StageVerifiedList(*s, why)) Install(s, *incoming);
         else StoreFailure(*s, why);
         return;
     }
@@ -267,9 +279,12 @@ void DownResList(const std::shared_ptr<State>& s) {
         DownUnit unit(s->stagingRoot, s->downUrl);
         unit.abort = &s->abort;
         // No MD5 to check it by: at least it must be a list, or the next start could not read it.
-        unit.Verify = IsResourceList;
+        std::shared_ptr<const ResListTemplate> incoming;
+        unit.Verify = [&s, &incoming](const std::string& file, std::string& why) {
+            return ReadResourceList(*s, file, incoming, why);
+        };
         if (unit.DowonLoad(list)) {
-            if (!s->abort) Install(s);
+            if (!s->abort) Install(s, *incoming);
             return;
         }
         if (unit.StoreFailed()) return StoreFailure(*s, unit.LastError());
@@ -359,6 +374,11 @@ void DispatchOneTask(const std::shared_ptr<State>& s, ResItemTemplate item) {
 std::int64_t BytesStillNeeded(const State& s) {
     std::int64_t needed = 0;
     for (const ResItemTemplate& item : s.downItems) {
+        // A file that cannot go on from a partial file (a small one) needs all of its bytes.
+        if (!DownUnit::Resumes(item)) {
+            needed += item.length;
+            continue;
+        }
         std::error_code ec;
         const auto partial = fs::file_size(s.stagingRoot + item.path + DownUnit::kPartialSuffix, ec);
         needed += std::max<std::int64_t>(0, item.length - (ec ? 0 : static_cast<std::int64_t>(partial)));
@@ -412,6 +432,8 @@ void DownLoadManager::Init(const std::string& url, const std::vector<ResItemTemp
     State& s = *state_;
     s.verifiedList = verifiedList_;
     s.verifiedRelease = verifiedRelease_;
+    s.checkedText = checkedText_;
+    s.checkedList = checkedList_;
     s.staleFiles = staleFiles_;
     s.downUrl = url;
     s.writableFolder = engine::Paths::WritableDataFolder();
@@ -465,6 +487,11 @@ void DownLoadManager::SetVerifiedList(std::string text, std::int64_t release) {
 }
 
 void DownLoadManager::SetStaleFiles(std::vector<std::string> paths) { staleFiles_ = std::move(paths); }
+
+void DownLoadManager::SetCheckedList(std::string text, std::shared_ptr<const ResListTemplate> list) {
+    checkedText_ = std::move(text);
+    checkedList_ = std::move(list);
+}
 
 void DownLoadManager::ClearVerifiedList() {
     verifiedList_.reset();

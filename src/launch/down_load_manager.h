@@ -27,6 +27,8 @@
 #include "engine/core/component.h"
 #include "launch/res_item_template.h"
 
+struct ResListTemplate;
+
 class DownLoadManager : public engine::Component {
 public:
     static constexpr int maxWorkerTh = 3;  // downloads at a time
@@ -56,6 +58,9 @@ public:
     // installed as these bytes instead of being fetched again, and the release is remembered.
     void SetVerifiedList(std::string text, std::int64_t release);
     void ClearVerifiedList();
+    // The server's list as the update check read it: when the list fetched last of all is these
+    // same bytes, what they say is taken from `list` instead of being read again.
+    void SetCheckedList(std::string text, std::shared_ptr<const ResListTemplate> list);
     // Files of the version in use that the new list drops: taken out of Res by the install,
     // after the switch (with those the installed list names and the new one does not).
     void SetStaleFiles(std::vector<std::string> paths);
@@ -107,5 +112,7 @@ private:
     std::optional<std::string> verifiedList_;
     std::int64_t verifiedRelease_ = 0;
     std::vector<std::string> staleFiles_;
+    std::string checkedText_;
+    std::shared_ptr<const ResListTemplate> checkedList_;
     double lastSave_ = -1;
 };

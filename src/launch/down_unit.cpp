@@ -135,7 +135,12 @@ bool DownUnit::Transfer(const ResItemTemplate& item, const std::string& target, 
     std::error_code ec;
     std::int64_t have = 0;
     std::string validator;
-    const bool resume = Resumable(temp, info, item.length, have, validator);
+    // A file that fits in the write buffer has no bytes on disk before it is complete when the
+    // process is killed, and little to gain from going on after a lost connection: it always
+    // starts from zero, keeps no validator, and spares every small file of an update the look-ups
+    // for them.
+    const bool resumable = Resumes(item);
+    const bool resume = resumable && Resumable(temp, info, item.length, have, validator);
     std::unique_ptr<std::FILE, FileCloser> out;
     {
         std::lock_guard lock(gPlacement);
@@ -190,10 +195,8 @@ bool DownUnit::Transfer(const ResItemTemplate& item, const std::string& target, 
             md5.Reset();
             received = 0;
         }
-        // A file that fits in the write buffer has no bytes on disk before it is complete when
-        // the process is killed, and little to gain from going on after a lost connection: it
-        // starts from zero and spares every small file of an update a second file.
-        const std::string seen = item.length > kWriteBuffer ? ValidatorOf(headers) : std::string();
+        if (!resumable) return true;
+        const std::string seen = ValidatorOf(headers);
         if (seen.empty() || !WriteValidator(info, seen)) fs::remove(info, ec);
         return true;
     };
@@ -235,9 +238,11 @@ bool DownUnit::Transfer(const ResItemTemplate& item, const std::string& target, 
     // rename replaces the old file in one step: the path never lacks a whole file.
     fs::rename(temp, target, ec);
     if (ec) return RefuseStore(why, "cannot move " + temp + " into place: " + ec.message());
-    fs::remove(info, ec);
+    if (resumable) fs::remove(info, ec);
     return true;
 }
+
+bool DownUnit::Resumes(const ResItemTemplate& item) { return item.length > kWriteBuffer; }
 
 bool DownUnit::DowonLoad(const ResItemTemplate& item) {
     const std::string target = saveRoot + item.path;

@@ -37,6 +37,10 @@ public:
 
     DownUnit(std::string saveRoot, std::string url) : saveRoot(std::move(saveRoot)), url(std::move(url)) {}
 
+    // Whether an interrupted download of `item` goes on from its partial file (a file larger than
+    // the write buffer) rather than from zero.
+    static bool Resumes(const ResItemTemplate& item);
+
     // Downloads the item; true when it is in place. Error (on failure) and then Finish are
     // called before it returns.
     bool DowonLoad(const ResItemTemplate& item);

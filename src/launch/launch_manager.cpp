@@ -271,6 +271,8 @@ engine::Routine LaunchManager::CheckResUpdate(std::string url, ResListTemplate r
         }
         verifiedList_ = VerifiedList{request->Text(), release};
     }
+    checkedText_.clear();
+    checkedList_.reset();
     std::optional<ResListTemplate> serverList = ReadRecord<ResListTemplate>(request->Text(), &error);
     if (serverList && !serverList->res_list) error = "it has no \"res_list\"";
     if (!serverList || !serverList->res_list) {
@@ -279,7 +281,8 @@ engine::Routine LaunchManager::CheckResUpdate(std::string url, ResListTemplate r
         ShowUi.Raise(LAUNCH_STYLE::NONE);
         co_return;
     }
-    const std::vector<ResItemTemplate>& server = *serverList->res_list;
+    const auto checked = std::make_shared<const ResListTemplate>(std::move(*serverList));
+    const std::vector<ResItemTemplate>& server = *checked->res_list;
     if (!CheckResItems(server, &error)) {
         engine::Log::Error("the server resource list " + listUrl + " is not valid: " + error);
         ShowUi.Raise(LAUNCH_STYLE::NONE);
@@ -311,6 +314,8 @@ engine::Routine LaunchManager::CheckResUpdate(std::string url, ResListTemplate r
     }
     maxLength = total;
     curUrl = url;
+    checkedText_ = request->Text();
+    checkedList_ = checked;
     engine::Log::Info("===需要下载大小为======" + std::to_string(total));
     ShowUi.Raise(LAUNCH_STYLE::UPDATE);
 }
@@ -379,12 +384,15 @@ void LaunchManager::StartUpdate() {
     if (verifiedList_) down->SetVerifiedList(verifiedList_->text, verifiedList_->release);
     else down->ClearVerifiedList();
     down->SetStaleFiles(staleFiles_);
+    down->SetCheckedList(checkedText_, checkedList_);
     down->Init(curUrl, updateList);
 }
 
 void LaunchManager::FailSignedUpdate(const std::string& why) {
     engine::Log::Error(why);
     verifiedList_.reset();
+    checkedText_.clear();
+    checkedList_.reset();
     updateList.clear();
     staleFiles_.clear();
     recheck_ = true;

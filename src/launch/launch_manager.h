@@ -13,6 +13,7 @@
 // once per frame.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,6 +97,10 @@ private:
     static void DeleteStaleFiles(const std::vector<std::string>& stale);
 
     std::optional<VerifiedList> verifiedList_;
+    // The server's list as the check read it (its bytes and what they say), for the download
+    // manager: the same bytes fetched again at the end need not be read a second time.
+    std::string checkedText_;
+    std::shared_ptr<const ResListTemplate> checkedList_;
     // Files the offered update drops: removed by its install, after the switch.
     std::vector<std::string> staleFiles_;
     bool recheck_ = false;

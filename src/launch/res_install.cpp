@@ -4,7 +4,9 @@
 #include "engine/log/log.h"
 #include "resload/res_config.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +18,8 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -61,7 +65,134 @@ void Notify(ResInstall::Step step, const std::string& path) {
     if (ResInstall::onStep) ResInstall::onStep(step, path);
 }
 
+// The folder part of a relative '/'-path ("" for a file at the top).
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+enum class Kind { File, Folder, Other };  // File: a regular file or a link
+
+// Calls `each` with the name and kind of every entry of `folder` (none when it cannot be read).
+// The kinds come with the listing where the file system gives them: no look-up per entry.
+template <typename Each>
+bool ListFolder(const std::string& folder, Each each) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::lstat((folder + "/" + name).c_str(), &st) != 0) type = DT_UNKNOWN;
+            else if (S_ISREG(st.st_mode)) type = DT_REG;
+            else if (S_ISLNK(st.st_mode)) type = DT_LNK;
+            else if (S_ISDIR(st.st_mode)) type = DT_DIR;
+        }
+        each(name, type == DT_REG || type == DT_LNK ? Kind::File : type == DT_DIR ? Kind::Folder : Kind::Other);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+// Which files (or links to them) a tree holds, one folder listing each instead of a look-up per
+// path: an update of thousands of files touches only a few dozen folders.
+class FolderListings {
+public:
+    explicit FolderListings(std::string root) : root_(std::move(root)) {}
+
+    bool Has(const std::string& path) {
+        const auto slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        auto [it, fresh] = names_.try_emplace(folder);
+        if (fresh) {
+            auto& names = it->second;
+            ListFolder(root_ + folder, [&names](const std::string& entry, Kind kind) {
+                if (kind == Kind::File) names.insert(entry);
+            });
+        }
+        return it->second.count(name) > 0;
+    }
+
+private:
+    std::string root_;
+    std::unordered_map<std::string, std::unordered_set<std::string>> names_;
+};
+
 }  // namespace
+
+// A folder of new files goes into Res in one rename instead of one per file, when Res has no
+// such folder yet (nothing of the old version is in it) and the staged folder holds only files
+// of this install that replace nothing and are not the one that must go last. Checked anew by a
+// recovery: a folder that is in Res already is not moved again.
+class ResInstall::FolderMoves {
+public:
+    FolderMoves(const ResInstall& install, const Journal& journal) : install_(install), journal_(journal) {
+        files_.insert(journal.files.begin(), journal.files.end());
+        if (!journal.files.empty()) last_ = journal.files.back();
+    }
+
+    // True when `path` is in place in Res through a folder moved as a whole (now or before in
+    // this install); false when it is to be moved on its own.
+    bool MovedWithFolder(const std::string& path, std::string& why, bool& failed) {
+        failed = false;
+        if (moved_.count(path)) return true;
+        // From the top: the first folder Res does not have yet, then the ones inside it.
+        std::string folder = FolderOf(path);
+        if (folder.empty()) return false;
+        std::vector<std::string> chain;
+        for (std::string f = folder; !f.empty(); f = FolderOf(f)) chain.push_back(f);
+        std::reverse(chain.begin(), chain.end());
+        bool missing = false;
+        for (const std::string& f : chain) {
+            if (!missing) {
+                std::error_code ec;
+                missing = fs::symlink_status(install_.res_ + f, ec).type() == fs::file_type::not_found;
+                if (!missing) continue;
+            }
+            std::vector<std::string> inside;
+            if (!Movable(f, inside)) continue;
+            if (!Move(install_.staging_ + f, install_.res_ + f, why)) {
+                failed = true;
+                return false;
+            }
+            moved_.insert(inside.begin(), inside.end());
+            return moved_.count(path) > 0;
+        }
+        return false;
+    }
+
+private:
+    // The staged folder holds only files of the journal that may go early: their paths in `inside`.
+    bool Movable(const std::string& folder, std::vector<std::string>& inside) {
+        if (!looked_.insert(folder).second) return false;  // refused before
+        return Holds(folder, inside) && !inside.empty();
+    }
+    bool Holds(const std::string& folder, std::vector<std::string>& inside) const {
+        bool only = true;
+        std::vector<std::string> folders;
+        const bool listed = ListFolder(install_.staging_ + folder, [&](const std::string& name, Kind kind) {
+            const std::string path = folder + "/" + name;
+            if (kind == Kind::Folder) folders.push_back(path);
+            else if (kind == Kind::File && files_.count(path) && path != last_ && !journal_.replaced.count(path))
+                inside.push_back(path);
+            else only = false;
+        });
+        if (!listed || !only) return false;
+        for (const std::string& f : folders)
+            if (!Holds(f, inside)) return false;
+        return true;
+    }
+
+    const ResInstall& install_;
+    const Journal& journal_;
+    std::unordered_set<std::string> files_;
+    std::string last_;
+    std::unordered_set<std::string> moved_;
+    std::unordered_set<std::string> looked_;  // folders already looked at
+};
 
 ResInstall::ResInstall(const std::string& writableFolder)
     : res_(writableFolder + "/" + ResConfig::RES_DIC + "/"),
@@ -138,8 +269,12 @@ bool ResInstall::MoveOut(const std::string& path, std::string& why) const {
 }
 
 bool ResInstall::Finish(const Journal& journal, std::string& why) const {
+    FolderMoves folders(*this, journal);
     for (const std::string& path : journal.files) {
-        if (!MoveIn(path, journal.replaced.count(path) > 0, why)) return false;
+        bool failed = false;
+        if (!folders.MovedWithFolder(path, why, failed)) {
+            if (failed || !MoveIn(path, journal.replaced.count(path) > 0, why)) return false;
+        }
         Notify(Step::FileMoved, path);
     }
     // Files the new list no longer holds go only now, after the switch.
@@ -225,11 +360,13 @@ bool ResInstall::Install(const std::vector<std::string>& files, const std::vecto
                           [](const std::string& path) { return path != ResConfig::RES_LIST_FILE; });
     for (const std::string& path : stale)
         if (std::find(files.begin(), files.end(), path) == files.end()) journal.stale.push_back(path);
+    FolderListings staged(staging_);
+    FolderListings installed(res_);
     for (const std::string& path : journal.files)
-        if (!IsThere(staging_ + path))
+        if (!staged.Has(path))
             return Fail(why, "the staged file " + staging_ + path + " is missing; nothing is installed");
     for (const std::string& path : journal.files)
-        if (IsThere(res_ + path)) journal.replaced.insert(path);
+        if (installed.Has(path)) journal.replaced.insert(path);
 
     std::error_code ec;
     fs::remove_all(backup_, ec);

@@ -61,6 +61,8 @@ private:
     void RestoreBackup() const;
     void Tidy() const;
 
+    class FolderMoves;
+
     std::string res_;
     std::string staging_;
     std::string backup_;

@@ -126,23 +126,57 @@ namespace {
 
 // An owned reader whose bytes (a copy of `from`'s, at its position) lie in the same userdata:
 // [Box][ByteReader over the bytes][bytes]. The collector frees it whole; the reader holds no
-// memory of its own, so it needs no destroying (the metatable has no __gc).
-void PushInlineReader(lua_State* L, const engine::lua::ClassInfo* cls, int metatableWithoutGc,
-                      const engine::lua::ByteReader& from) {
+// memory of its own, so it needs no destroying (the metatable at `metatable`, a stack index,
+// has no __gc).
+void PushInlineReader(lua_State* L, const engine::lua::ClassInfo* cls, int metatable,
+                      std::span<const std::uint8_t> bytes, std::size_t position) {
     using engine::lua::Box;
     using engine::lua::ByteReader;
-    const std::span<const std::uint8_t> bytes = from.Bytes();
     constexpr std::size_t kReaderAt = engine::lua::kPayloadOffset;
     constexpr std::size_t kBytesAt = (kReaderAt + sizeof(ByteReader) + 7) / 8 * 8;
     void* mem = lua_newuserdata(L, kBytesAt + bytes.size());
     Box* box = new (mem) Box();
     box->classIndex = cls->index;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, metatableWithoutGc);
+    lua_pushvalue(L, metatable);
     lua_setmetatable(L, -2);
     auto* stored = static_cast<std::uint8_t*>(mem) + kBytesAt;
     if (!bytes.empty()) std::memcpy(stored, bytes.data(), bytes.size());
-    new (static_cast<char*>(mem) + kReaderAt) ByteReader(ByteReader::Over({stored, bytes.size()}, from.Position()));
+    new (static_cast<char*>(mem) + kReaderAt) ByteReader(ByteReader::Over({stored, bytes.size()}, position));
     box->kind = Box::kOwned;
+}
+
+// Messages handed into the machine per entry, as arguments (no table to fill, so no write
+// barrier per reader): enough to spread the entry's cost thin.
+constexpr int kNetRunChunkMessages = 32;
+
+// The loop of CallLuaNetFuns inside the machine, written out for kNetRunChunkMessages
+// (id, reader) pairs: a protected call per message from here costs far less than one from C.
+// It stops at the first failure (returning its index and the traceback) or, with a watched
+// counter, after a handler that changed it (returning minus the index); 0 when all n were
+// handled.
+std::string NetRunChunk() {
+    std::string src = R"(local xpcall, ffi = xpcall, require("ffi")
+local counterType = ffi.typeof("const uint32_t*")
+local lastWatch, counter
+return function(handler, traceback, watch, n)";
+    for (int i = 1; i <= kNetRunChunkMessages; ++i) src += ", i" + std::to_string(i) + ", r" + std::to_string(i);
+    src += R"()
+    if watch ~= lastWatch then
+        lastWatch = watch
+        counter = watch and ffi.cast(counterType, watch) or nil
+    end
+    local before = counter and counter[0]
+    local ok, err
+)";
+    for (int i = 1; i <= kNetRunChunkMessages; ++i) {
+        const std::string k = std::to_string(i);
+        src += "    ok, err = xpcall(handler, traceback, i" + k + ", r" + k + ")\n";
+        src += "    if not ok then return " + k + ", err end\n";
+        src += "    if n == " + k + " then return 0 end\n";
+        src += "    if counter and counter[0] ~= before then return -" + k + " end\n";
+    }
+    src += "    return 0\nend\n";
+    return src;
 }
 
 }  // namespace
@@ -213,7 +247,9 @@ void LuaMgr::CallLuaNetFun(const std::string& module, const std::string& funcNam
         } empty{bb};
         fn->CallWith([&bb, id, readerClass, readerMetatable](lua_State* L) {
             lua_pushnumber(L, id);
-            PushInlineReader(L, readerClass, readerMetatable, bb);
+            lua_rawgeti(L, LUA_REGISTRYINDEX, readerMetatable);
+            PushInlineReader(L, readerClass, lua_gettop(L), bb.Bytes(), bb.Position());
+            lua_remove(L, -2);
             return 2;
         });
         return;
@@ -226,6 +262,93 @@ void LuaMgr::CallLuaNetFun(const std::string& module, const std::string& funcNam
             [&bb](void* storage) { return new (storage) engine::lua::ByteReader(std::move(bb)); });
         return 2;
     });
+}
+
+void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcName,
+                            std::span<const std::int32_t> ids, std::span<const std::span<const std::uint8_t>> messages,
+                            std::size_t position, std::size_t& handled, const std::uint32_t* watch) {
+    using namespace engine::lua;
+    handled = 0;
+    const std::size_t n = std::min(ids.size(), messages.size());
+    if (n == 0) return;
+    if (!lua) {
+        handled = n;
+        return;
+    }
+    const LuaFunction* fn = Saved(module, funcName);
+    if (!fn) {
+        // As the single form: a miss logged for each message.
+        for (std::size_t i = 1; i < n; ++i) Saved(module, funcName);
+        handled = n;
+        return;
+    }
+    lua_State* L = lua->L();
+    if (!netRun_ || netRun_.State() != L) {
+        detail::StackGuard guard(L);
+        const std::string chunk = NetRunChunk();
+        if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "=LuaMgr network run") != 0 || lua_pcall(L, 0, 1, 0) != 0)
+            throw LuaException(std::string("LuaMgr: the network run could not be set up: ") + lua_tostring(L, -1), "");
+        netRun_ = LuaFunction(L, -1);
+    }
+    const ClassInfo* readerClass = Convert<ByteReader>::Class();
+    const int gcFree = lua->MetatableWithoutGcRef(readerClass);
+    const int owning = lua->MetatableRef(readerClass);
+
+    detail::StackGuard guard(L);
+    luaL_checkstack(L, 2 * kNetRunChunkMessages + 12, "a network run");
+    lua_rawgeti(L, LUA_REGISTRYINDEX, detail::StateLifeOf(L)->traceback);
+    const int traceback = lua_gettop(L);
+    netRun_.Push(L);
+    const int run = lua_gettop(L);
+    fn->Push(L);
+    const int handler = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, gcFree);
+    const int gcFreeMetatable = lua_gettop(L);
+    if (watch) {
+        lua_pushlightuserdata(L, const_cast<std::uint32_t*>(watch));
+    } else {
+        lua_pushnil(L);
+    }
+    const int watchArg = lua_gettop(L);
+    for (std::size_t start = 0; start < n; start += kNetRunChunkMessages) {
+        const std::size_t count = std::min<std::size_t>(kNetRunChunkMessages, n - start);
+        lua_pushvalue(L, run);
+        lua_pushvalue(L, handler);
+        lua_pushvalue(L, traceback);
+        lua_pushvalue(L, watchArg);
+        lua_pushinteger(L, static_cast<lua_Integer>(count));
+        for (std::size_t j = 0; j < count; ++j) {
+            const std::span<const std::uint8_t> bytes = messages[start + j];
+            // The bytes came from another thread: ask for the next message's early.
+            if (start + j + 2 < n) __builtin_prefetch(messages[start + j + 2].data());
+            lua_pushnumber(L, ids[start + j]);
+            if (bytes.size() <= kInlineReaderBytes) {
+                PushInlineReader(L, readerClass, gcFreeMetatable, bytes, position);
+            } else {
+                // Moved from a reader over bytes it does not own: a copy of its own.
+                PushOwnedWithMetatable<ByteReader>(L, readerClass, owning, [bytes, position](void* storage) {
+                    return new (storage) ByteReader(ByteReader::Over(bytes, position));
+                });
+            }
+        }
+        if (lua_pcall(L, 4 + 2 * static_cast<int>(count), 2, traceback) != 0) {
+            // The loop itself failed (no memory): the message it was at is the one lost.
+            handled += 1;
+            detail::ThrowCallError(L);
+        }
+        const auto stop = static_cast<std::ptrdiff_t>(lua_tointeger(L, -2));
+        if (stop == 0) {
+            handled += count;
+            lua_pop(L, 2);
+            continue;
+        }
+        if (stop < 0) {
+            handled += static_cast<std::size_t>(-stop);
+            return;
+        }
+        handled += static_cast<std::size_t>(stop);
+        throw MakeException(lua_tostring(L, -1));
+    }
 }
 
 void LuaMgr::Update() {
@@ -250,6 +373,7 @@ void LuaMgr::OnApplicationQuit() { CallLuaFunc("GameMgr", "OnApplicationQuit"); 
 
 void LuaMgr::OnDestroy() {
     last_ = {};
+    netRun_.Reset();
     if (sceneLoadedHooked_) {
         if (engine::Engine* e = engine::Engine::Current()) e->SceneLoaded().Remove(sceneLoaded_);
         sceneLoadedHooked_ = false;

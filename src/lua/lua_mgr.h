@@ -25,6 +25,8 @@
 //                      script may keep it and read on later. A small reader's bytes are copied
 //                      into its userdata, which the collector then frees without a finalizer;
 //                      a large one takes its array along
+//   CallLuaNetFuns     the network form for a run of messages in one entry into the machine;
+//                      each reader's bytes are copied into the script's
 // A script error in the called function reaches the caller as engine::lua::LuaException.
 //
 // Engine events reach GameMgr: ExitClick (escape went down this frame), OnKeyDown(key name)
@@ -34,6 +36,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -82,6 +85,14 @@ public:
                        engine::lua::ByteReader&& bb) {
         CallLuaNetFun(module, funcName, id, bb);
     }
+    // The network form for a run of messages, in order: module.funcName(ids[i], reader) for
+    // each, the reader over a copy of messages[i] positioned at `position`, with one entry into
+    // the machine for many messages. `handled` counts the messages taken, also when a script
+    // error goes up as LuaException: the failing message is the last one counted, the ones
+    // after it were not called. With `watch`, the run stops after a handler that changed *watch.
+    void CallLuaNetFuns(const std::string& module, const std::string& funcName, std::span<const std::int32_t> ids,
+                        std::span<const std::span<const std::uint8_t>> messages, std::size_t position,
+                        std::size_t& handled, const std::uint32_t* watch = nullptr);
 
     // Main has returned.
     bool Started() const { return started_; }
@@ -116,6 +127,8 @@ private:
         std::string module, funcName;
         engine::lua::LuaFunction fn;
     } last_;
+    // The machine's side of CallLuaNetFuns: the loop over a run's chunk.
+    engine::lua::LuaFunction netRun_;
     bool started_ = false;
     engine::ListenerId sceneLoaded_ = 0;
     bool sceneLoadedHooked_ = false;

@@ -39,33 +39,16 @@ bool FrameCutter::Accept(std::int32_t length) {
     return false;
 }
 
-std::vector<std::uint8_t> FrameCutter::NewFrame(const std::uint8_t* source, std::size_t length) {
-    if (spare_.empty() && refill_ && mayRefill_) {
-        // Once a chunk: when nothing comes back (the frames live on elsewhere), asking again
-        // for every frame would only cost a lock each time.
-        mayRefill_ = false;
-        refill_(spare_);
-    }
-    std::vector<std::uint8_t> frame;
-    if (!spare_.empty()) {
-        frame = std::move(spare_.back());
-        spare_.pop_back();
-    }
-    if (source) {
-        frame.assign(source, source + length);
-    } else {
-        frame.resize(length);
-    }
-    return frame;
-}
-
-void FrameCutter::Deliver(std::vector<std::uint8_t> frame) {
-    // A close that raced with this frame wins: nothing is delivered once closed.
-    if (!Closed()) messageProcesser(std::move(frame));
+std::vector<std::uint8_t> FrameCutter::Frame::Take() {
+    if (!assembled_) return std::vector<std::uint8_t>(bytes_.begin(), bytes_.end());
+    std::vector<std::uint8_t> out = std::move(*assembled_);
+    assembled_->clear();
+    assembled_ = nullptr;
+    bytes_ = {};
+    return out;
 }
 
 void FrameCutter::processBytes(const std::uint8_t* bytes, int offset, int limit) {
-    mayRefill_ = true;
     // A loop rather than steps calling each other: a chunk full of small frames would otherwise
     // nest one call per frame.
     while (offset < limit && !Closed()) {
@@ -73,14 +56,16 @@ void FrameCutter::processBytes(const std::uint8_t* bytes, int offset, int limit)
             readBody(bytes, offset, limit);
             continue;
         }
-        // The common case, a whole frame inside this chunk, goes straight from the chunk into
-        // the frame's own array.
+        // The common case, a whole frame inside this chunk, is handed over where it lies.
         if (bufferOffset == 0 && limit - offset >= HeadLength) {
             const std::int32_t length = Big32(bytes + offset);
             if (!Accept(length)) return;
             if (limit - offset >= length) {
-                Deliver(NewFrame(bytes + offset, static_cast<std::size_t>(length)));
+                Frame frame({bytes + offset, static_cast<std::size_t>(length)}, nullptr);
                 offset += length;
+                // A close that raced with this frame wins: nothing is delivered once closed.
+                if (Closed()) return;
+                messageProcesser(frame);
                 continue;
             }
         }
@@ -102,7 +87,9 @@ bool FrameCutter::readHead(const std::uint8_t* bytes, int& offset, int limit) {
     const std::int32_t length = Big32(headBuffer);
     if (!Accept(length)) return false;
     pkgLength = length;
-    buffer = NewFrame(nullptr, static_cast<std::size_t>(pkgLength));
+    if (buffer.capacity() > kKeptAssemblyBytes && static_cast<std::size_t>(pkgLength) <= kKeptAssemblyBytes)
+        buffer = {};  // what a large frame left behind is not held for small ones
+    buffer.resize(static_cast<std::size_t>(pkgLength));
     writeBytes(headBuffer, 0, HeadLength, buffer.data());
     bufferOffset = HeadLength;
     phase_.store(TransportState::readBody, std::memory_order_relaxed);
@@ -123,7 +110,8 @@ void FrameCutter::readBody(const std::uint8_t* bytes, int& offset, int limit) {
     bufferOffset = 0;
     pkgLength = 0;
     phase_.store(TransportState::readHead, std::memory_order_relaxed);
-    std::vector<std::uint8_t> frame = std::move(buffer);
-    buffer = {};
-    Deliver(std::move(frame));
+    // A close that raced with this frame wins: nothing is delivered once closed.
+    if (Closed()) return;
+    Frame frame({buffer.data(), buffer.size()}, &buffer);
+    messageProcesser(frame);
 }

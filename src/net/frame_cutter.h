@@ -2,7 +2,8 @@
 // Cuts a byte stream into frames by their 4-byte big-endian length prefix (the prefix counts
 // itself). Bytes arrive in chunks of any size; a prefix or a frame may span any number of
 // chunks, and several frames may share one. Each complete frame goes to the frame handler
-// whole, prefix included, in stream order.
+// whole, prefix included, in stream order. A frame inside one chunk costs no allocation: the
+// handler sees it in the chunk and copies what it keeps.
 //
 // A length below MinFrameLength (no room for the message id the manager reads) or above the
 // cap is never allocated: the state becomes closed and the refused length goes to the length
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "net/transport_state.h"
@@ -25,13 +27,30 @@ public:
     static constexpr int HeadLength = 4;
     static constexpr int MinFrameLength = 8;  // the prefix and a 4-byte message id
     static constexpr std::int32_t DefaultFrameCap = 16 * 1024 * 1024;
+    // An assembly array larger than this is not kept for the next frame that spans chunks.
+    static constexpr std::size_t kKeptAssemblyBytes = 64 * 1024;
 
-    using FrameHandler = std::function<void(std::vector<std::uint8_t> frame)>;
+    // One complete frame, prefix included, for the length of the handler's call. A frame that
+    // lay whole inside the chunk being cut is seen in place (nothing is copied for it); one that
+    // spanned chunks was assembled in an array of the cutter's, which Take hands over.
+    class Frame {
+    public:
+        std::span<const std::uint8_t> Bytes() const { return bytes_; }
+        std::size_t Size() const { return bytes_.size(); }
+        // The frame as an array of its own: the assembled array itself when there is one,
+        // else a copy of the bytes.
+        std::vector<std::uint8_t> Take();
+
+    private:
+        friend class FrameCutter;
+        Frame(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* assembled)
+            : bytes_(bytes), assembled_(assembled) {}
+        std::span<const std::uint8_t> bytes_;
+        std::vector<std::uint8_t>* assembled_;
+    };
+
+    using FrameHandler = std::function<void(Frame& frame)>;
     using LengthHandler = std::function<void(std::int32_t refusedLength)>;
-    // Hands the cutter used frame arrays to fill again, in bulk (appended to `spare`), so that
-    // a steady stream of frames allocates nothing. Called on the cutting thread when its own
-    // stock has run out, at most once per chunk of bytes.
-    using FrameRefill = std::function<void(std::vector<std::vector<std::uint8_t>>& spare)>;
 
     FrameCutter(std::atomic<bool>& closed, std::int32_t frameCap, FrameHandler onFrame, LengthHandler onBadLength);
 
@@ -42,7 +61,6 @@ public:
     static void writeBytes(const std::uint8_t* source, int start, int length, int offset, std::uint8_t* target);
     static void writeBytes(const std::uint8_t* source, int start, int length, std::uint8_t* target);
 
-    void SetRefill(FrameRefill refill) { refill_ = std::move(refill); }
     std::int32_t FrameCap() const { return frameCap_; }
     // readHead, readBody or closed.
     TransportState State() const;
@@ -54,10 +72,6 @@ private:
     void readBody(const std::uint8_t* bytes, int& offset, int limit);
     // Whether a frame of this length may be allocated; refuses (and closes) otherwise.
     bool Accept(std::int32_t length);
-    void Deliver(std::vector<std::uint8_t> frame);
-    // An array holding a copy of source[0, length), recycled when there is one; with a null
-    // source its contents are left to be written.
-    std::vector<std::uint8_t> NewFrame(const std::uint8_t* source, std::size_t length);
     bool Closed() const { return closed_.load(std::memory_order_acquire); }
 
     std::atomic<bool>& closed_;
@@ -65,11 +79,9 @@ private:
     std::int32_t frameCap_;
     FrameHandler messageProcesser;
     LengthHandler onBadLength_;
-    FrameRefill refill_;
-    bool mayRefill_ = false;  // not yet asked during this chunk
-    std::vector<std::vector<std::uint8_t>> spare_;
 
     std::uint8_t headBuffer[HeadLength] = {};
+    // The frame being assembled across chunks; its size is the frame's length.
     std::vector<std::uint8_t> buffer;
     int bufferOffset = 0;
     int pkgLength = 0;

@@ -54,14 +54,31 @@ public:
     // Calls each listener of the type with `bc`, in the order they were added. Listeners added
     // or removed by a callback take effect from the next dispatch.
     static void dispatch(const std::string& msg_type, const std::any& bc);
+    // The listeners of a type as they are now (null when it has none), for a receiver with
+    // many messages of one type: good until the listeners change (see Changes), and
+    // dispatched to as the type's name is.
+    using Listeners = const std::vector<MsgStruct>*;
+    static Listeners Find(const std::string& msg_type);
+    static void dispatch(Listeners listeners, const std::any& bc);
     static bool IsAddListener(const std::string& msg_type);
     // Whether any type has listeners: lets a receiver skip naming the type of every message.
     static bool HasListeners() { return !msg_function.empty(); }
+    // Counts every change to the listeners (never reset, wraps around): a receiver that
+    // remembers what it found for a type asks again once this has moved.
+    static const std::uint32_t& Changes() { return changes; }
 
     // Back to the start state, the key counter included (a new process, for tests).
     static void Reset();
 
 private:
-    static inline std::unordered_map<std::string, std::vector<MsgStruct>> msg_function;
+    // Each type's list is replaced, never changed in place: a dispatch walks the list it
+    // started with while its callbacks add or remove listeners. Lists replaced during a
+    // dispatch are kept until the outermost one ends.
+    using List = std::shared_ptr<const std::vector<MsgStruct>>;
+    static void Retire(List list);
+    static inline std::unordered_map<std::string, List> msg_function;
+    static inline int dispatching = 0;
+    static inline std::vector<List> retired;
     static inline std::int32_t count = 0;
+    static inline std::uint32_t changes = 0;
 };

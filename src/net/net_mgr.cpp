@@ -20,6 +20,7 @@ namespace {
 const std::string kNetModule = "Net";
 const std::string kReceiveMsg = "ReceiveMsg";
 
+
 std::span<const std::uint8_t> Bytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
@@ -109,7 +110,7 @@ bool NetMgr::Init(const std::string& host, int port) {
     auto inbox = std::make_shared<Inbox>();
     try {
         net = std::make_shared<Transporter>(
-            address, port, [this, inbox](std::vector<std::uint8_t> frame) { GetMsg(*inbox, std::move(frame)); },
+            address, port, [this, inbox](FrameCutter::Frame& frame) { GetMsg(*inbox, frame); },
             [&connectError](const std::string& errorInfo) { connectError = errorInfo; }, options);
     } catch (const std::exception& e) {
         engine::Log::Error("NetMgr.Init(\"" + host + "\", " + std::to_string(port) + "): " + e.what());
@@ -120,11 +121,6 @@ bool NetMgr::Init(const std::string& host, int port) {
     net->onDisconnect = [this, connection] { SetSendError(connection, "Net connection closed by the server"); };
     net->onReceiveError = [this, connection](const std::string& errorInfo) { SetSendError(connection, errorInfo); };
     net->onReadEnd = [this, inbox] { HandOver(*inbox); };
-    net->SetFrameRefill([this](std::vector<std::vector<std::uint8_t>>& spare) {
-        std::lock_guard lock(m_lockObject);
-        spare.swap(freeFrames_);
-        freeBytes_ = 0;
-    });
     {
         std::lock_guard lock(netMutex_);
         Net = net;
@@ -260,74 +256,88 @@ void NetMgr::HeartLoop(std::stop_token stop) {
 
 // --- receiving ----------------------------------------------------------------------------
 
-void NetMgr::GetMsg(Inbox& inbox, std::vector<std::uint8_t> frame) {
-    // The message is the frame without its length; its first 4 bytes are the id, big-endian.
-    // (The cutter delivers nothing shorter than a length and an id.)
-    frame.erase(frame.begin(), frame.begin() + Transporter::HeadLength);
-    const auto id = static_cast<std::int32_t>((std::uint32_t{frame[0]} << 24) | (std::uint32_t{frame[1]} << 16) |
-                                              (std::uint32_t{frame[2]} << 8) | std::uint32_t{frame[3]});
-    inbox.staged.push_back({id, std::move(frame)});
-}
+void NetMgr::GetMsg(Inbox& inbox, FrameCutter::Frame& frame) { inbox.staged.Add(frame); }
 
-void NetMgr::HandOver(Inbox& inbox) {
-    if (inbox.staged.empty()) return;
-    std::lock_guard lock(m_lockObject);
-    if (ReceiveMsgs.empty()) {
-        ReceiveMsgs.swap(inbox.staged);
-    } else {
-        ReceiveMsgs.insert(ReceiveMsgs.end(), std::make_move_iterator(inbox.staged.begin()),
-                           std::make_move_iterator(inbox.staged.end()));
-    }
-    inbox.staged.clear();
-}
+void NetMgr::HandOver(Inbox& inbox) { ReceiveMsgs.HandOver(inbox.staged); }
 
 std::size_t NetMgr::PendingMsgCount() const {
     std::lock_guard lock(m_lockObject);
-    return ReceiveMsgs.size();
+    return ReceiveMsgs.PendingLocked();
 }
 
-void NetMgr::Deliver(ReceivedMsg& msg) {
-    if (MsgUtil::HasListeners()) {
-        const std::string type = std::to_string(msg.id);
-        if (MsgUtil::IsAddListener(type)) {
-            // The bytes after the id, at most as many as a reader hands out at once.
-            const std::size_t n = std::min(msg.payload.size() - 4, engine::lua::ByteReader::kMaxRemaining);
-            MsgUtil::dispatch(
-                type, std::any(std::vector<std::uint8_t>(msg.payload.begin() + 4, msg.payload.begin() + 4 + n)));
-            Recycle(std::move(msg.payload));
-            return;
+bool NetMgr::Listened(std::int32_t id) {
+    if (!MsgUtil::HasListeners()) return false;
+    if (id != listenedId_ || MsgUtil::Changes() != listenedChanges_ || !listenedKnown_) {
+        listenedKnown_ = true;
+        listenedId_ = id;
+        listenedChanges_ = MsgUtil::Changes();
+        listeners_ = MsgUtil::Find(std::to_string(id));
+    }
+    return listeners_ != nullptr;
+}
+
+void NetMgr::Deliver(ReceivedBatch& batch) {
+    while (batch.next < batch.Size()) {
+        const ReceivedMsg& msg = batch[batch.next];
+        LastHeartbeatTime_ = Now();
+        if (Listened(msg.id)) {
+            ++batch.next;
+            // The bytes after the id, at most as many as a reader hands out at once; one value
+            // for every message, refilled (a listener that keeps the body copies it).
+            std::vector<std::uint8_t> large;
+            std::span<const std::uint8_t> payload;
+            if (msg.large) {
+                large = batch.TakeLarge(msg);
+                payload = large;
+            } else {
+                payload = batch.Payload(msg);
+            }
+            const std::size_t n = std::min<std::size_t>(payload.size() - 4, engine::lua::ByteReader::kMaxRemaining);
+            auto* body = std::any_cast<std::vector<std::uint8_t>>(&listenerBody_);
+            if (!body) body = &listenerBody_.emplace<std::vector<std::uint8_t>>();
+            body->assign(payload.begin() + 4, payload.begin() + 4 + static_cast<std::ptrdiff_t>(n));
+            MsgUtil::dispatch(listeners_, listenerBody_);
+            if (body->capacity() > ReceivedBatch::kLargePayload) *body = {};
+            continue;
         }
+        if (msg.large) {
+            // A large message's array moves to the reader, positioned past the id; the scripts
+            // take it with their reader.
+            ++batch.next;
+            engine::lua::ByteReader reader(batch.TakeLarge(msg));
+            reader.ReadInt();
+            NetScriptHost::CallNet(kNetModule, kReceiveMsg, msg.id, reader);
+            continue;
+        }
+        // A run of small messages for the scripts, as long as nothing else comes between.
+        std::size_t end = batch.next + 1;
+        while (end < batch.Size() && !batch[end].large && !Listened(batch[end].id)) ++end;
+        DeliverToScripts(batch, end);
     }
-    // The reader over the message, read past the id: the scripts get it positioned at the body,
-    // and keep it with its bytes. A small frame is only looked at here: whoever keeps the
-    // reader (the Lua host, a callee that moves it away) keeps a copy of its bytes, and the
-    // frame's array goes back to the connection to be filled again. An array made on the I/O
-    // thread and freed on this one (by the collector, one per message) costs far more than
-    // the copy. A large frame's array moves to the reader.
-    if (Recyclable(msg.payload)) {
-        engine::lua::ByteReader reader = engine::lua::ByteReader::Over(msg.payload, 4);
-        NetScriptHost::CallNet(kNetModule, kReceiveMsg, msg.id, reader);
-        Recycle(std::move(msg.payload));
-        return;
-    }
-    engine::lua::ByteReader reader(std::move(msg.payload));
-    reader.ReadInt();
-    NetScriptHost::CallNet(kNetModule, kReceiveMsg, msg.id, reader);
-    // A handler that read the reader in C++ (an in-process host) leaves the array here; the
-    // scripts take it with their reader.
-    Recycle(reader.TakeBytes());
 }
 
-bool NetMgr::Recyclable(const std::vector<std::uint8_t>& frame) const {
-    // Large arrays are not worth holding.
-    return frame.capacity() != 0 && frame.capacity() <= kMaxSpareFrameBytes &&
-           returnedBytes_ + frame.capacity() <= kSpareBytes;
-}
-
-void NetMgr::Recycle(std::vector<std::uint8_t> frame) {
-    if (!Recyclable(frame)) return;
-    returnedBytes_ += frame.capacity();
-    returned_.push_back(std::move(frame));
+void NetMgr::DeliverToScripts(ReceivedBatch& batch, std::size_t to) {
+    // Readers over the batch's bytes, read past the id: whoever keeps one (the Lua host, a
+    // callee that moves it away) keeps a copy of its bytes, and the batch goes back to the
+    // connection to be filled again. An array made on the I/O thread and freed on this one
+    // per message costs far more than the copy.
+    runIds_.clear();
+    runMessages_.clear();
+    for (std::size_t i = batch.next; i < to; ++i) {
+        runIds_.push_back(batch[i].id);
+        runMessages_.push_back(batch.Payload(batch[i]));
+    }
+    // The listeners may change during the run (a script adds one): the run then stops after
+    // the handler that changed them, and the rest is looked at again.
+    std::size_t handled = 0;
+    try {
+        NetScriptHost::CallNetRun(kNetModule, kReceiveMsg, runIds_, runMessages_, 4, handled, &MsgUtil::Changes());
+    } catch (...) {
+        // The failing message counts as handled (lost), also when nothing was reached.
+        batch.next += std::max<std::size_t>(handled, 1);
+        throw;
+    }
+    batch.next += std::max<std::size_t>(handled, 1);  // a host always takes at least one
 }
 
 void NetMgr::Update() {
@@ -335,22 +345,13 @@ void NetMgr::Update() {
     // here, and what arrives meanwhile waits for the next frame.
     {
         std::lock_guard lock(m_lockObject);
-        dispatching_.swap(ReceiveMsgs);
-        for (auto& frame : returned_) {
-            if (freeBytes_ + frame.capacity() > kSpareBytes) break;
-            freeBytes_ += frame.capacity();
-            freeFrames_.push_back(std::move(frame));
-        }
+        ReceiveMsgs.TakeLocked(dispatching_);
     }
-    returned_.clear();
-    returnedBytes_ = 0;
-    for (std::size_t i = 0; i < dispatching_.size(); ++i) {
-        ReceivedMsg& msg = dispatching_[i];
-        const std::int32_t id = msg.id;
-        LastHeartbeatTime_ = Now();
+    for (std::size_t b = 0; b < dispatching_.size(); ++b) {
+        ReceivedBatch& batch = dispatching_[b];
         std::string failure;
         try {
-            Deliver(msg);
+            Deliver(batch);
             continue;
         } catch (const std::exception& e) {
             failure = e.what();
@@ -359,22 +360,23 @@ void NetMgr::Update() {
         }
         // The message being handled is lost; the rest wait for the next frame, ahead of what
         // arrived meanwhile, and so does the send-error check.
+        const std::int32_t id = batch[batch.next - 1].id;
         {
             std::lock_guard lock(m_lockObject);
-            ReceiveMsgs.insert(ReceiveMsgs.begin(),
-                               std::make_move_iterator(dispatching_.begin() + static_cast<std::ptrdiff_t>(i) + 1),
-                               std::make_move_iterator(dispatching_.end()));
+            ReceiveMsgs.PutBackLocked(dispatching_, batch.next < batch.Size() ? b : b + 1);
+            ReceiveMsgs.RecycleLocked(dispatching_);
         }
         dispatching_.clear();
         engine::Log::Error("NetMgr: the handler of message " + std::to_string(id) + " failed: " + failure);
         return;
     }
-    dispatching_.clear();
     std::string error;
     {
         std::lock_guard lock(m_lockObject);
+        ReceiveMsgs.RecycleLocked(dispatching_);
         error.swap(SendErrorInfo);
     }
+    dispatching_.clear();
     if (!error.empty()) ReConnectNet(error);
 }
 

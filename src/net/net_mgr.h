@@ -17,8 +17,10 @@
 // heartbeat thread only sends; the transport's I/O thread queues received frames and send
 // failures. The queue and the pending send error are guarded by m_lockObject, which no thread
 // holds while a handler runs, so neither the I/O thread nor a handler that reconnects ever
-// waits on the other.
+// waits on the other. Received messages cross in batches, a read's worth at a time
+// (received_batch.h), and a run of messages for the scripts enters Lua in one call.
 
+#include <any>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -30,6 +32,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/luabind/byte_reader.h"
+#include "net/msg_util.h"
+#include "net/received_batch.h"
 #include "net/salt_random.h"
 #include "net/transport_state.h"
 #include "net/transporter.h"
@@ -66,13 +71,6 @@ public:
     static std::vector<std::uint8_t> BuildFrame(std::int32_t msgId, std::span<const std::uint8_t> body, int salt,
                                                 const std::string& outKey);
 
-    // Handled frames kept for the connection to fill again: at most kSpareBytes, in arrays of
-    // at most kMaxSpareFrameBytes; about a game frame's worth of a fast stream of small
-    // messages (with less, the rest of a busy frame's arrays are freed on the main thread and
-    // allocated again on the I/O thread).
-    static constexpr std::size_t kSpareBytes = 8 << 20;
-    static constexpr std::size_t kMaxSpareFrameBytes = 4096;
-
     // --- state, for the debug views and tests ------------------------------------------------
     bool OffLine() const { return OffLine_.load(); }
     double LastHeartbeatTime() const { return LastHeartbeatTime_; }
@@ -89,24 +87,24 @@ protected:
     void OnDestroy() override;
 
 private:
-    struct ReceivedMsg {
-        std::int32_t id;
-        std::vector<std::uint8_t> payload;  // the frame without its length: the id, then the body
-    };
-
     // What one connection's I/O thread has received since its last hand-over; only that
-    // thread touches it, and it moves to ReceiveMsgs once per read.
+    // thread touches it, and it joins ReceiveMsgs once per read.
     struct Inbox {
-        std::vector<ReceivedMsg> staged;
+        ReceivedBatch staged;
     };
 
     bool Send(std::int32_t msgId, std::span<const std::uint8_t> body, std::string& error);
     void HeartLoop(std::stop_token stop);
-    void GetMsg(Inbox& inbox, std::vector<std::uint8_t> frame);
+    void GetMsg(Inbox& inbox, FrameCutter::Frame& frame);
     void HandOver(Inbox& inbox);
-    void Deliver(ReceivedMsg& msg);
-    bool Recyclable(const std::vector<std::uint8_t>& frame) const;  // main thread
-    void Recycle(std::vector<std::uint8_t> frame);
+    // Delivers the batch's messages from batch.next on, in order; a handler's failure leaves
+    // batch.next just past the failing message and goes on up.
+    void Deliver(ReceivedBatch& batch);
+    // Messages [batch.next, to) of the batch, none with a listener and none large, to the
+    // scripts in one call; batch.next follows what was handled.
+    void DeliverToScripts(ReceivedBatch& batch, std::size_t to);
+    // Whether messages of this id go to an in-process listener.
+    bool Listened(std::int32_t id);
     void CheckHeartOutTime();
     void ReConnectNet(const std::string& errorInfo);
     // `connection`: the Init that made the transport reporting it; an error of a connection
@@ -117,20 +115,21 @@ private:
     double Now() const;
 
     static inline std::mutex m_lockObject;  // guards ReceiveMsgs and SendErrorInfo
-    // Two arrays trade places each frame, so that in a steady stream neither thread allocates
-    // for the queue itself.
-    std::vector<ReceivedMsg> ReceiveMsgs;
-    std::vector<ReceivedMsg> dispatching_;  // main thread only
-    // Frame arrays of handled messages go back to the connection, so that a stream does not
-    // allocate (and free across threads) an array per message; an array handed to the scripts
-    // with their reader stays theirs. freeFrames_ is guarded by m_lockObject;
-    // returned_ collects a frame's worth on the main thread.
-    // At most kSpareBytes are held this way, in arrays of at most kMaxSpareFrameBytes (see
-    // their declaration).
-    std::vector<std::vector<std::uint8_t>> freeFrames_;
-    std::size_t freeBytes_ = 0;
-    std::vector<std::vector<std::uint8_t>> returned_;
-    std::size_t returnedBytes_ = 0;
+    // Received batches, oldest first. Handled batches go back to it as spares, so that in a
+    // steady stream neither thread allocates for the messages.
+    ReceivedQueue ReceiveMsgs{m_lockObject};
+    std::vector<ReceivedBatch> dispatching_;  // main thread only
+    // The run of messages being handed to the scripts at once (main thread only).
+    std::vector<std::int32_t> runIds_;
+    std::vector<std::span<const std::uint8_t>> runMessages_;
+    // The listeners of the last id asked about, good while MsgUtil::Changes() stays: listeners
+    // change rarely, ids repeat.
+    std::int32_t listenedId_ = 0;
+    std::uint32_t listenedChanges_ = 0;
+    bool listenedKnown_ = false;
+    MsgUtil::Listeners listeners_ = nullptr;
+    // The body handed to listeners, one value rewritten per message.
+    std::any listenerBody_;
     std::string SendErrorInfo;
     // Which connection is current, counted by Init; guarded by m_lockObject.
     std::uint64_t connection_ = 0;

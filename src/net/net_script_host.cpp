@@ -59,6 +59,26 @@ void NetScriptHost::CallNet(const std::string& module, const std::string& funcNa
     }
 }
 
+void NetScriptHost::CallNetRun(const std::string& module, const std::string& funcName,
+                               std::span<const std::int32_t> ids, std::span<const std::span<const std::uint8_t>> messages,
+                               std::size_t position, std::size_t& handled, const std::uint32_t* watch) {
+    handled = 0;
+    if (!gNetCall) {
+        if (LuaMgr* lua = RunningLuaHost()) {
+            lua->CallLuaNetFuns(module, funcName, ids, messages, position, handled, watch);
+            return;
+        }
+    }
+    const std::uint32_t before = watch ? *watch : 0;
+    const std::size_t n = std::min(ids.size(), messages.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        ++handled;
+        engine::lua::ByteReader reader = engine::lua::ByteReader::Over(messages[i], position);
+        CallNet(module, funcName, ids[i], reader);
+        if (watch && *watch != before) return;
+    }
+}
+
 void NetScriptHost::CallSaved(const std::string& module, const std::string& funcName, const std::string& arg) {
     // Without a host only the log hears of it; the manager has written the failure there.
     if (gSavedCall) {

@@ -7,11 +7,12 @@
 //
 // Install replaces both calls, for hosts other than LuaMgr and for tests; set it up before any
 // connection exists. Main thread only. The reader handed to NetCall is the callee's to keep
-// (move it away: a small message's reader is over the connection's array, and moving it copies
-// the bytes) or to leave; the bytes it leaves go back to the connection for reuse.
+// (move it away: a small message's reader is over the connection's batch, and moving it copies
+// the bytes) or to leave. With NetCall installed, a run of messages is one NetCall each.
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "engine/luabind/byte_reader.h"
@@ -29,5 +30,13 @@ public:
 
     static void CallNet(const std::string& module, const std::string& funcName, std::int32_t id,
                         engine::lua::ByteReader& reader);
+    // The network call form for a run of messages, in order: ids[i] and a reader over
+    // messages[i] positioned at `position` for each; the bytes are the caller's (the callee
+    // copies what it keeps). `handled` counts the messages taken so far, also while a failure
+    // goes up: the failing one is the last of them. With `watch`, the run may stop early after a
+    // handler that changed *watch (`handled` says where); the caller looks at the rest again.
+    static void CallNetRun(const std::string& module, const std::string& funcName, std::span<const std::int32_t> ids,
+                           std::span<const std::span<const std::uint8_t>> messages, std::size_t position,
+                           std::size_t& handled, const std::uint32_t* watch = nullptr);
     static void CallSaved(const std::string& module, const std::string& funcName, const std::string& arg);
 };

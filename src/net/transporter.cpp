@@ -99,12 +99,11 @@ void Transporter::endReceive(const std::error_code& error, std::size_t n) {
     // Bytes that are already waiting are read at once, one buffer at a time, before going back
     // to the reactor: a busy stream then costs one system call per read instead of three. The
     // bound keeps writes queued on this thread from waiting behind a long stream.
-    constexpr int kReadsPerTurn = 64;
     std::error_code status = error;
     bool ended = n == 0;  // the stream ended or failed; `status` says which
     for (int reads = 1; n > 0; ++reads) {
         cutter_.processBytes(stateObject.buffer.data(), 0, static_cast<int>(n));
-        if (Closed() || reads == kReadsPerTurn) break;
+        if (Closed() || reads == ReadsPerTurn) break;
         n = socket.read_some(asio::buffer(stateObject.buffer.data(), StateObject::BufferSize), status);
         if (status == asio::error::would_block || status == asio::error::try_again) break;
         ended = n == 0;

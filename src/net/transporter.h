@@ -40,8 +40,12 @@ struct TransportOptions {
 class Transporter {
 public:
     static constexpr int HeadLength = FrameCutter::HeadLength;
+    // Bytes already waiting are read at once, one buffer at a time, up to this many reads
+    // before the receive loop goes back to the reactor (and onReadEnd runs).
+    static constexpr int ReadsPerTurn = 64;
 
-    using MessageProcesser = std::function<void(std::vector<std::uint8_t> frame)>;
+    // Each frame is seen for the call only (see FrameCutter::Frame): copy or take what is kept.
+    using MessageProcesser = FrameCutter::FrameHandler;
     using ErrorCallBack = std::function<void(const std::string& errorText)>;
 
     // Connects before returning. `host` must be a numeric address text: anything else throws
@@ -62,8 +66,6 @@ public:
     void close();
 
     TransportState State() const { return cutter_.State(); }
-    // Set before start(): where used frame arrays come back from (see FrameCutter::FrameRefill).
-    void SetFrameRefill(FrameCutter::FrameRefill refill) { cutter_.SetRefill(std::move(refill)); }
 
     // Set before start(). onDisconnect: the peer ended the stream. onReceiveError: a read
     // failed, or a frame length was refused. onReadEnd: the frames of one read have all been

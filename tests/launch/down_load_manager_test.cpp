@@ -82,6 +82,24 @@ TEST_F(DownLoadManagerTest, DownloadsEveryFileThenTheListAndRemembersThem) {
     EXPECT_EQ(stored->size(), 5u);
 }
 
+// The list fetched last of all is read for itself when its bytes are not those the update check
+// read (it changed on the server meanwhile): what it drops goes, and it is what gets installed.
+TEST_F(DownLoadManagerTest, AFinalListOtherThanTheCheckedOneIsReadForItself) {
+    WriteWritableList(ListOf("1.0.0", RecordUrl(), {{"old.txt", "old"}}));
+    WriteWritableFile("old.txt", "old");
+    std::vector<ContentFile> checkedFiles = kFiles;
+    checkedFiles.push_back({"old.txt", "old"});
+    const ResListTemplate checked = ListOf("1.0.1", RecordUrl(), checkedFiles);
+    DownLoadManager* m = DownLoadManager::Instance();
+    m->SetCheckedList(WriteRecord(checked), std::make_shared<const ResListTemplate>(checked));
+    m->Init(Release(), ItemsFor(kFiles));
+    ASSERT_TRUE(RunToSuccess());
+
+    ExpectInPlace(kFiles);
+    EXPECT_FALSE(fs::exists(DataRes() + "old.txt"));
+    EXPECT_EQ(ReadFile(DataRes() + "res_list_all.txt"), WriteRecord(ListOf("1.0.1", RecordUrl(), kFiles)));
+}
+
 TEST_F(DownLoadManagerTest, ARestoredFinishedListIsSkippedByPathNameAndMd5) {
     // Two files arrived in an earlier run; a third has a finished entry of another version.
     std::vector<ResItemTemplate> finished = {ItemFor(kFiles[0]), ItemFor(kFiles[1]),

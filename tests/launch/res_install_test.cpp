@@ -94,6 +94,25 @@ TEST_F(ResInstallTest, InstallsTheStagedFilesTheListLastThenTakesTheDroppedOnesA
     EXPECT_FALSE(Leftovers());
 }
 
+// Whatever else waits in a staged folder (a download that was cut off) never comes into Res with
+// the folder's new files, in whichever folder of the new ones it lies.
+TEST_F(ResInstallTest, OnlyTheStagedFilesOfTheInstallComeIntoNewFolders) {
+    dir_.Write("data/ResStaging/new/c.txt.temp", "half");
+    dir_.Write("data/ResStaging/new/deep/d.txt", "d new");
+    dir_.Write("data/ResStaging/more/e/e.txt", "e new");
+    dir_.Write("data/ResStaging/more/e/e.txt.temp.info", "\"etag\"");
+    std::vector<std::string> staged = kStaged;
+    staged.insert(staged.begin(), {"new/deep/d.txt", "more/e/e.txt"});
+    std::string why;
+    ASSERT_TRUE(ResInstall(Data()).Install(staged, kStale, why)) << why;
+    Files expected = kNew;
+    expected["new/deep/d.txt"] = "d new";
+    expected["more/e/e.txt"] = "e new";
+    EXPECT_EQ(Res(), expected);
+    EXPECT_FALSE(fs::exists(ResInstall(Data()).StagingRoot()));
+    EXPECT_FALSE(Leftovers());
+}
+
 // Killed before the journal the old version stays; from the journal on the next start
 // completes the new one. Each step of the install is a kill point in turn.
 TEST_F(ResInstallTest, AKillAtAnyStepThenAStartLeavesOneCompleteVersion) {

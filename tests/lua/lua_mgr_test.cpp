@@ -1,5 +1,6 @@
 // LuaMgr: start-up over packed scripts, the three call forms, engine events into GameMgr.
 #include <any>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,14 @@ TEST_F(LuaHost, TheNetworkFormCachesOnlyWhatResolved) {
     LuaMgr& mgr = StartHost();
     for (int i = 0; i < 2; ++i) mgr.CallLuaNetFun("Net", "ReceiveMsg", 5, engine::lua::ByteReader({1, 0, 0, 0}));
     EXPECT_EQ(log_.Count(LogType::Error, "'Net.ReceiveMsg' does not exist"), 2);
+    // A run logs its miss for each message too, and all of them are taken.
+    const std::vector<std::uint8_t> body = {1, 0, 0, 0};
+    const std::vector<std::int32_t> ids = {5, 6, 7};
+    const std::vector<std::span<const std::uint8_t>> run(3, body);
+    std::size_t handled = 0;
+    mgr.CallLuaNetFuns("Net", "ReceiveMsg", ids, run, 4, handled);
+    EXPECT_EQ(handled, 3u);
+    EXPECT_EQ(log_.Count(LogType::Error, "'Net.ReceiveMsg' does not exist"), 5);
     EXPECT_TRUE(mgr.FuncDic.empty());
 
     Lua("Net = { ReceiveMsg = function(id, bb) calls[#calls + 1] = 'msg ' .. id .. ':' .. bb:ReadInt() end }");
@@ -130,6 +139,74 @@ TEST_F(LuaHost, AReaderKeptPastItsCallKeepsReadingTheSameBytes) {
               std::to_string(LuaMgr::kInlineReaderBytes + 96) + "|" + std::to_string(LuaMgr::kInlineReaderBytes + 100) +
                   "|ok");
     EXPECT_EQ(Calls(), "7:9/2|8:5/2|9:3/" + std::to_string(LuaMgr::kInlineReaderBytes + 96) + "|10:4/2");
+}
+
+std::uint32_t gRunWatch = 0;
+
+TEST_F(LuaHost, TheNetworkFormForARunCallsOncePerMessageInOrderAndStopsWhereTold) {
+    LuaMgr& mgr = StartHost();
+    lua_State* L = mgr.lua->L();
+    lua_pushcfunction(L, [](lua_State*) {
+        ++gRunWatch;
+        return 0;
+    });
+    lua_setglobal(L, "bump");
+    Lua(R"(
+        kept = {}
+        Net = { ReceiveMsg = function(id, bb)
+            kept[#kept + 1] = bb
+            calls[#calls + 1] = id .. ':' .. bb:ReadByte()
+            if id == failAt then error('message ' .. id .. ' broke') end
+            if id == bumpAt then bump() end
+        end }
+    )");
+    // 70 messages: more than one entry into the machine takes. Each is its id, then two bytes.
+    std::vector<std::vector<std::uint8_t>> bytes;
+    std::vector<std::int32_t> ids;
+    for (int id = 1; id <= 70; ++id) {
+        ids.push_back(id);
+        bytes.push_back({static_cast<std::uint8_t>(id), 0, 0, 0, static_cast<std::uint8_t>(id + 100),
+                         static_cast<std::uint8_t>(id + 50)});
+    }
+    const std::vector<std::span<const std::uint8_t>> messages(bytes.begin(), bytes.end());
+    auto expected = [](int upTo) {
+        std::string out;
+        for (int id = 1; id <= upTo; ++id) out += (id > 1 ? "|" : "") + std::to_string(id) + ":" + std::to_string(id + 100);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        int failAt, bumpAt;
+        std::size_t handled;
+        bool throws;
+    };
+    for (const Case& c : {Case{"all", 0, 0, 70, false}, Case{"fails in a later entry", 33, 0, 33, true},
+                          Case{"the watch moves", 0, 40, 40, false}, Case{"fails first", 1, 0, 1, true}}) {
+        Lua("calls = {} kept = {} failAt = " + std::to_string(c.failAt) + " bumpAt = " + std::to_string(c.bumpAt));
+        std::size_t handled = 0;
+        std::string error;
+        try {
+            mgr.CallLuaNetFuns("Net", "ReceiveMsg", ids, messages, 4, handled, &gRunWatch);
+        } catch (const engine::lua::LuaException& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(handled, c.handled) << c.name;
+        EXPECT_EQ(Calls(), expected(static_cast<int>(c.handled))) << c.name;
+        EXPECT_EQ(!error.empty(), c.throws) << c.name;
+        if (c.throws) {
+            EXPECT_NE(error.find(":6: message " + std::to_string(c.failAt) + " broke"), std::string::npos) << error;
+            EXPECT_NE(error.find("stack traceback:"), std::string::npos) << error;
+        }
+    }
+    // The script's readers hold copies: they read on after the caller's bytes are gone.
+    for (auto& b : bytes) std::fill(b.begin(), b.end(), 0);
+    Lua("collectgarbage() collectgarbage()");
+    EXPECT_EQ(Lua("return #kept .. ' ' .. kept[1].Position .. '/' .. kept[1].Length .. ' ' .. kept[1]:ReadByte()"),
+              "1 5/6 51");
+    Lua("calls = {} failAt = 0 bumpAt = 0");
+    std::size_t handled = 0;
+    mgr.CallLuaNetFuns("Net", "ReceiveMsg", std::span(ids).first(3), std::span(messages).first(3), 4, handled);
+    EXPECT_EQ(Calls(), "1:0|2:0|3:0");
 }
 
 TEST_F(LuaHost, AMissingEventDispatcherIsLoggedAndTheStartUpGoesOn) {

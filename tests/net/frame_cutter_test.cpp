@@ -13,15 +13,26 @@ using nettest::ServerFrame;
 
 namespace {
 
+// How the frame handler keeps a frame: by taking it, or by copying what it sees (so that the
+// cutter keeps its assembly array for the next frame).
+enum class Keep { Take, Copy };
+
 struct Cut {
     std::atomic<bool> closed{false};
     std::vector<Bytes> frames;
     std::vector<std::int32_t> refused;
     FrameCutter cutter;
 
-    explicit Cut(std::int32_t cap = FrameCutter::DefaultFrameCap)
+    explicit Cut(std::int32_t cap = FrameCutter::DefaultFrameCap, Keep keep = Keep::Take)
         : cutter(
-              closed, cap, [this](Bytes frame) { frames.push_back(std::move(frame)); },
+              closed, cap,
+              [this, keep](FrameCutter::Frame& frame) {
+                  if (keep == Keep::Take) {
+                      frames.push_back(frame.Take());
+                  } else {
+                      frames.emplace_back(frame.Bytes().begin(), frame.Bytes().end());
+                  }
+              },
               [this](std::int32_t length) { refused.push_back(length); }) {}
 
     void Feed(const Bytes& stream, const std::vector<int>& chunks) {
@@ -61,11 +72,13 @@ void PrintTo(const Chunking& c, std::ostream* os) { *os << c.name; }
 class FrameCutterChunking : public ::testing::TestWithParam<Chunking> {};
 
 TEST_P(FrameCutterChunking, DeliversEveryFrameWholeAndInOrder) {
-    Cut cut;
-    cut.Feed(Stream(), GetParam().chunks);
-    EXPECT_EQ(cut.frames, kFrames);
-    EXPECT_TRUE(cut.refused.empty());
-    EXPECT_EQ(cut.cutter.State(), TransportState::readHead);
+    for (const Keep keep : {Keep::Take, Keep::Copy}) {
+        Cut cut(FrameCutter::DefaultFrameCap, keep);
+        cut.Feed(Stream(), GetParam().chunks);
+        EXPECT_EQ(cut.frames, kFrames) << (keep == Keep::Take ? "taken" : "copied");
+        EXPECT_TRUE(cut.refused.empty());
+        EXPECT_EQ(cut.cutter.State(), TransportState::readHead);
+    }
 }
 
 std::vector<int> Repeat(int size, int times) { return std::vector<int>(static_cast<std::size_t>(times), size); }
@@ -79,6 +92,33 @@ INSTANTIATE_TEST_SUITE_P(Chunks, FrameCutterChunking,
                                            Chunking{"OddSizes", Repeat(7, 600)},
                                            Chunking{"EndsOnPrefixBoundaries", {8, 4, 14, 4, 1104}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrameCutter, AFrameInsideOneChunkIsSeenInPlaceAndTakingItCopies) {
+    const Bytes chunk = nettest::Concat({ServerFrame(1, Body(6, 1)), ServerFrame(2, Body(3, 2))});
+    std::atomic<bool> closed{false};
+    std::vector<const std::uint8_t*> seenAt;
+    Bytes taken;
+    FrameCutter cutter(
+        closed, 1 << 20,
+        [&](FrameCutter::Frame& frame) {
+            seenAt.push_back(frame.Bytes().data());
+            if (seenAt.size() == 1) taken = frame.Take();
+        },
+        nullptr);
+    cutter.processBytes(chunk.data(), 0, static_cast<int>(chunk.size()));
+    EXPECT_EQ(seenAt, (std::vector<const std::uint8_t*>{chunk.data(), chunk.data() + 14}));
+    EXPECT_EQ(taken, ServerFrame(1, Body(6, 1)));
+}
+
+TEST(FrameCutter, SmallFramesAfterALargeOneAreAssembledWhole) {
+    // The assembly array of a large frame that was only looked at is not reused for small
+    // ones: each still comes out at its own length with its own bytes.
+    const std::vector<Bytes> frames = {ServerFrame(1, Body(70 * 1024, 3)), ServerFrame(2, Body(30, 4)),
+                                       ServerFrame(3, Body(5, 5))};
+    Cut cut(FrameCutter::DefaultFrameCap, Keep::Copy);
+    cut.Feed(nettest::Concat({frames[0], frames[1], frames[2]}), Repeat(1024, 80));
+    EXPECT_EQ(cut.frames, frames);
+}
 
 TEST(FrameCutter, EverySplitPointOfTwoFramesGivesTheSameTwoFrames) {
     const Bytes a = ServerFrame(7, Body(3, 9)), b = ServerFrame(8, Body(20, 5));
@@ -134,7 +174,7 @@ TEST(FrameCutter, AFrameHandlerThatClosesStopsTheFramesAfterIt) {
     int delivered = 0;
     FrameCutter cutter(
         closed, 1 << 20,
-        [&](Bytes) {
+        [&](FrameCutter::Frame&) {
             ++delivered;
             closed = true;
         },
@@ -148,7 +188,7 @@ TEST(FrameCutter, AFrameHandlerThatClosesStopsTheFramesAfterIt) {
     std::atomic<bool> closed2{false};
     FrameCutter pieces(
         closed2, 1 << 20,
-        [&](Bytes) {
+        [&](FrameCutter::Frame&) {
             closed2 = true;
             ++delivered;
         },

@@ -50,6 +50,14 @@ protected:
         Lua("NetMgr.Instance:Init('127.0.0.1', " + std::to_string(peer_.Port()) + ")");
         ASSERT_TRUE(peer_.Accept());
     }
+    // Sends `frames` and runs one frame once all of them wait, so that one dispatch takes them.
+    void DispatchTogether(const std::vector<Bytes>& frames) {
+        Bytes stream;
+        for (const Bytes& f : frames) stream.insert(stream.end(), f.begin(), f.end());
+        peer_.Write(stream);
+        ASSERT_TRUE(nettest::WaitFor([&] { return NetMgr::Instance()->PendingMsgCount() >= frames.size(); }));
+        Eng().Frame();
+    }
     RawPeer peer_;
 };
 
@@ -128,6 +136,49 @@ TEST_F(NetLuaTest, AReaderKeptForALaterMessageStillReadsItsOwnBytes) {
     peer_.Write(ServerFrame(8, {'x', 'y', 'z'}));
     ASSERT_TRUE(PumpUntil([&] { return Got().size() > 5; })) << Got();
     EXPECT_EQ(Got(), "7:97|8:kept bc|8:120");
+}
+
+TEST_F(NetLuaTest, AFailingHandlerInALongFrameLosesOnlyItsMessageAndEveryOtherRunsOnceInOrder) {
+    Lua(R"(
+        calls = 0
+        function Net.ReceiveMsg(id, reader)
+            calls = calls + 1
+            if id == 40 then error("message forty broke") end
+            got[#got + 1] = id .. "=" .. reader:ReadByte()
+        end
+    )");
+    Connect();
+    // More messages than go into the machine at once, so the failure is in a later part.
+    std::vector<Bytes> frames;
+    for (int id = 1; id <= 70; ++id) frames.push_back(ServerFrame(id, {static_cast<std::uint8_t>(id + 100)}));
+    std::string before, after;
+    for (int id = 1; id < 40; ++id) before += (before.empty() ? "" : "|") + std::to_string(id) + "=" + std::to_string(id + 100);
+    for (int id = 41; id <= 70; ++id) after += "|" + std::to_string(id) + "=" + std::to_string(id + 100);
+    DispatchTogether(frames);
+    EXPECT_EQ(Got(), before);
+    EXPECT_EQ(Lua("return calls"), "40");
+    EXPECT_EQ(log_.Count(engine::LogType::Error, "the handler of message 40 failed"), 1);
+    EXPECT_TRUE(log_.Contains(": message forty broke")) << "the error keeps its script location";
+    EXPECT_TRUE(log_.Contains("stack traceback:"));
+    EXPECT_EQ(NetMgr::Instance()->PendingMsgCount(), 30u) << "the rest wait for the next frame";
+    Eng().Frame();
+    EXPECT_EQ(Got(), before + after);
+    EXPECT_EQ(Lua("return calls"), "70");
+}
+
+TEST_F(NetLuaTest, ListenersChangedByAHandlerDecideForTheLaterMessagesOfTheSameFrame) {
+    Lua(R"(
+        local function heard(bytes) got[#got + 1] = "heard:" .. bytes end
+        function Net.ReceiveMsg(id, reader)
+            got[#got + 1] = id .. ":" .. reader:ReadRemaining()
+            if id == 5 then MsgUtil.addEventListener("6", heard) end
+            if id == 7 then MsgUtil.removeEventListener("6", heard) end
+        end
+    )");
+    Connect();
+    DispatchTogether((std::vector<Bytes>{ServerFrame(6, {'a'}), ServerFrame(5, {'b'}), ServerFrame(6, {'c'}),
+                                          ServerFrame(6, {'d'}), ServerFrame(7, {'e'}), ServerFrame(6, {'f'})}));
+    EXPECT_EQ(Got(), "6:a|5:b|heard:c|heard:d|7:e|6:f");
 }
 
 TEST_F(NetLuaTest, ABodyLeftOutOrNilIsSentEmpty) {

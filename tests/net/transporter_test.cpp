@@ -25,9 +25,9 @@ struct Record {
     std::vector<std::string> faults;  // receive errors, send failures, "disconnect"
 
     Transporter::MessageProcesser Processor() {
-        return [this](Bytes frame) {
+        return [this](FrameCutter::Frame& frame) {
             std::lock_guard lock(mutex);
-            frames.push_back(std::move(frame));
+            frames.push_back(frame.Take());
         };
     }
     Transporter::ErrorCallBack Errors() {
@@ -172,7 +172,7 @@ TEST_F(TransporterTest, ClosingFromTheProcessorDropsTheRestOfTheReadAndReadsNoMo
     std::atomic<int> delivered{0};
     t = std::make_unique<Transporter>(
         "127.0.0.1", peer.Port(),
-        [&](Bytes) {
+        [&](FrameCutter::Frame&) {
             ++delivered;
             t->close();
         },

@@ -140,6 +140,7 @@ int Engine::Run(int maxFrames) {
     while (!quitRequested_ && (maxFrames <= 0 || frames < maxFrames)) {
         Frame();
         ++frames;
+        if (quitRequested_) break;  // a quit asked for during the frame does not wait for the next one's time
         if (options_.clock == ClockMode::Real && targetFrameRate_ > 0) {
             next += 1.0 / targetFrameRate_;
             const double now = SteadySeconds();

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -19,8 +20,8 @@ public:
     static constexpr std::size_t kMaxRemaining = 1000000;
 
     ByteReader() = default;
-    explicit ByteReader(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) { Own(); }
-    explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) { Own(); }
+    explicit ByteReader(std::vector<std::uint8_t> bytes) { Own(std::move(bytes)); }
+    explicit ByteReader(std::span<const std::uint8_t> bytes) { Own(std::vector<std::uint8_t>(bytes.begin(), bytes.end())); }
     // A reader over bytes it does not own, which must outlive it: nothing is copied. A copy of
     // it, or a reader moved from it, owns a copy of the bytes.
     static ByteReader Over(std::span<const std::uint8_t> bytes, std::size_t position = 0) {
@@ -28,16 +29,16 @@ public:
         r.data_ = bytes.data();
         r.size_ = bytes.size();
         r.pos_ = position < bytes.size() ? position : bytes.size();
-        r.view_ = true;
         return r;
     }
 
-    ByteReader(const ByteReader& other) : bytes_(other.data_, other.data_ + other.size_), pos_(other.pos_) { Own(); }
+    ByteReader(const ByteReader& other) : pos_(other.pos_) {
+        Own(std::vector<std::uint8_t>(other.data_, other.data_ + other.size_));
+    }
     ByteReader& operator=(const ByteReader& other) {
         if (this != &other) {
-            bytes_.assign(other.data_, other.data_ + other.size_);
-            pos_ = other.pos_;
-            Own();
+            ByteReader copy(other);
+            Take(copy);
         }
         return *this;
     }
@@ -66,34 +67,43 @@ public:
     std::size_t Remaining() const { return size_ - pos_; }
     std::span<const std::uint8_t> Bytes() const { return {data_, size_}; }
     // Whether the bytes are the reader's own (see Over).
-    bool OwnsBytes() const { return !view_; }
+    bool OwnsBytes() const { return owned_ || !data_; }
     // The bytes, taken away (their array can be filled again); the reader is left empty. A
     // reader over bytes it does not own gives an empty array.
     std::vector<std::uint8_t> TakeBytes() {
-        std::vector<std::uint8_t> out = view_ ? std::vector<std::uint8_t>() : std::move(bytes_);
+        std::vector<std::uint8_t> out = owned_ ? std::move(*owned_) : std::vector<std::uint8_t>();
         Reset();
         return out;
     }
 
 private:
-    void Own() {
-        data_ = bytes_.data();
-        size_ = bytes_.size();
-        view_ = false;
+    void Own(std::vector<std::uint8_t> bytes) {
+        if (bytes.empty()) {
+            owned_.reset();
+            data_ = nullptr;
+            size_ = 0;
+            return;
+        }
+        owned_ = std::make_unique<std::vector<std::uint8_t>>(std::move(bytes));
+        data_ = owned_->data();
+        size_ = owned_->size();
     }
     void Reset() {
-        bytes_.clear();
+        owned_.reset();
+        data_ = nullptr;
+        size_ = 0;
         pos_ = 0;
-        Own();
     }
     void Take(ByteReader& other) noexcept {
-        if (other.view_) {
-            bytes_.assign(other.data_, other.data_ + other.size_);
+        const std::size_t pos = other.pos_;
+        if (other.OwnsBytes()) {
+            owned_ = std::move(other.owned_);
+            data_ = other.data_;
+            size_ = other.size_;
         } else {
-            bytes_ = std::move(other.bytes_);
+            Own(std::vector<std::uint8_t>(other.data_, other.data_ + other.size_));
         }
-        pos_ = other.pos_;
-        Own();
+        pos_ = pos;
         other.Reset();
     }
     void Need(std::size_t count) const;
@@ -106,11 +116,12 @@ private:
         return static_cast<T>(v);
     }
 
-    std::vector<std::uint8_t> bytes_;
-    const std::uint8_t* data_ = nullptr;  // the bytes read: bytes_'s, or those of Over
+    // Kept small: a network message's reader lives in a Lua userdata beside its bytes, and the
+    // collector paces itself by the bytes of the many short-lived ones.
+    const std::uint8_t* data_ = nullptr;  // the bytes read: owned_'s, or those of Over
     std::size_t size_ = 0;
     std::size_t pos_ = 0;
-    bool view_ = false;
+    std::unique_ptr<std::vector<std::uint8_t>> owned_;  // the bytes, when the reader owns them
 };
 
 }  // namespace engine::lua

@@ -8,6 +8,7 @@
 
 #include "engine/asset/audio_clip.h"
 #include "engine/log/log.h"
+#include "engine/player/sdl_mixer_library.h"
 
 namespace engine {
 namespace {
@@ -23,36 +24,42 @@ SDL_RWops* ReadOf(const AudioClip& clip) {
 }  // namespace
 
 SdlMixerAudio::SdlMixerAudio() {
+    std::string why;
+    mix_ = SdlMixerLibrary::Get(why);
+    if (!mix_) {
+        Log::Warning("No sound mixer, sound is off: " + why);
+        return;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Warning(std::string("No audio device, sound is off: ") + SDL_GetError());
         return;
     }
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        Log::Warning(std::string("The audio device could not be opened, sound is off: ") + Mix_GetError());
+    mix_->Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    if (mix_->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        Log::Warning(std::string("The audio device could not be opened, sound is off: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    Mix_AllocateChannels(kChannels);
+    mix_->AllocateChannels(kChannels);
     opened_ = true;
     ApplyVolumes();
 }
 
 SdlMixerAudio::~SdlMixerAudio() {
     if (!opened_) return;
-    Mix_HaltChannel(-1);
+    mix_->HaltChannel(-1);
     FreeMusic();
-    for (auto& [key, e] : effects_) Mix_FreeChunk(e.chunk);
+    for (auto& [key, e] : effects_) mix_->FreeChunk(e.chunk);
     effects_.clear();
-    Mix_CloseAudio();
-    Mix_Quit();
+    mix_->CloseAudio();
+    mix_->Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlMixerAudio::FreeMusic() {
     if (music_) {
-        Mix_HaltMusic();
-        Mix_FreeMusic(music_);
+        mix_->HaltMusic();
+        mix_->FreeMusic(music_);
         music_ = nullptr;
     }
     musicClip_.reset();
@@ -63,13 +70,14 @@ void SdlMixerAudio::PlayMusic(std::shared_ptr<const AudioClip> clip, bool loop) 
     FreeMusic();
     // SDL_mixer streams music from the reader while it plays: the clip's bytes are kept
     // alive with it.
-    music_ = Mix_LoadMUS_RW(ReadOf(*clip), 1);
+    music_ = mix_->LoadMUS_RW(ReadOf(*clip), 1);
     if (!music_) {
-        Log::Error("Music '" + clip->Name() + "' could not be played: " + Mix_GetError());
+        Log::Error("Music '" + clip->Name() + "' could not be played: " + SDL_GetError());
         return;
     }
     musicClip_ = std::move(clip);
-    if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) Log::Error(std::string("Music could not start: ") + Mix_GetError());
+    if (mix_->PlayMusic(music_, loop ? -1 : 1) != 0)
+        Log::Error(std::string("Music could not start: ") + SDL_GetError());
 }
 
 void SdlMixerAudio::StopMusic() {
@@ -77,22 +85,22 @@ void SdlMixerAudio::StopMusic() {
 }
 
 void SdlMixerAudio::PauseMusic() {
-    if (opened_) Mix_PauseMusic();
+    if (opened_) mix_->PauseMusic();
 }
 
 void SdlMixerAudio::ResumeMusic() {
-    if (opened_) Mix_ResumeMusic();
+    if (opened_) mix_->ResumeMusic();
 }
 
-bool SdlMixerAudio::MusicPlaying() const { return opened_ && music_ && Mix_PlayingMusic() && !Mix_PausedMusic(); }
+bool SdlMixerAudio::MusicPlaying() const { return opened_ && music_ && mix_->PlayingMusic() && !mix_->PausedMusic(); }
 
 void SdlMixerAudio::DropGoneEffects() {
     for (auto it = effects_.begin(); it != effects_.end();) {
         if (it->second.clip.expired()) {
             // Its channel may still play it: stop those before the samples go.
-            for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch)
-                if (Mix_GetChunk(ch) == it->second.chunk) Mix_HaltChannel(ch);
-            Mix_FreeChunk(it->second.chunk);
+            for (int ch = 0; ch < mix_->AllocateChannels(-1); ++ch)
+                if (mix_->GetChunk(ch) == it->second.chunk) mix_->HaltChannel(ch);
+            mix_->FreeChunk(it->second.chunk);
             it = effects_.erase(it);
         } else {
             ++it;
@@ -104,9 +112,9 @@ Mix_Chunk* SdlMixerAudio::ChunkOf(const std::shared_ptr<const AudioClip>& clip) 
     DropGoneEffects();
     auto it = effects_.find(clip.get());
     if (it == effects_.end()) {
-        Mix_Chunk* chunk = Mix_LoadWAV_RW(ReadOf(*clip), 1);
+        Mix_Chunk* chunk = mix_->LoadWAV_RW(ReadOf(*clip), 1);
         if (!chunk) {
-            Log::Error("Sound '" + clip->Name() + "' could not be played: " + Mix_GetError());
+            Log::Error("Sound '" + clip->Name() + "' could not be played: " + SDL_GetError());
             return nullptr;
         }
         it = effects_.emplace(clip.get(), Effect{clip, chunk}).first;
@@ -115,7 +123,7 @@ Mix_Chunk* SdlMixerAudio::ChunkOf(const std::shared_ptr<const AudioClip>& clip) 
 }
 
 int SdlMixerAudio::Start(Mix_Chunk* chunk, float volume, bool loop) {
-    const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    const int channel = mix_->PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0 || channel >= kChannels) return -1;
     channelVoice_[channel] = 0;
     channelVolume_[channel] = Clamp01(volume);
@@ -141,16 +149,16 @@ VoiceId SdlMixerAudio::StartVoice(std::shared_ptr<const AudioClip> clip, float v
 int SdlMixerAudio::ChannelOf(VoiceId voice) const {
     if (!opened_ || voice == 0) return -1;
     for (int ch = 0; ch < kChannels; ++ch)
-        if (channelVoice_[ch] == voice) return Mix_Playing(ch) ? ch : -1;
+        if (channelVoice_[ch] == voice) return mix_->Playing(ch) ? ch : -1;
     return -1;
 }
 
 void SdlMixerAudio::StopVoice(VoiceId voice) {
-    if (const int ch = ChannelOf(voice); ch >= 0) Mix_HaltChannel(ch);
+    if (const int ch = ChannelOf(voice); ch >= 0) mix_->HaltChannel(ch);
 }
 
 void SdlMixerAudio::PauseVoice(VoiceId voice, bool paused) {
-    if (const int ch = ChannelOf(voice); ch >= 0) paused ? Mix_Pause(ch) : Mix_Resume(ch);
+    if (const int ch = ChannelOf(voice); ch >= 0) paused ? mix_->Pause(ch) : mix_->Resume(ch);
 }
 
 void SdlMixerAudio::SetVoiceVolume(VoiceId voice, float volume) {
@@ -163,19 +171,19 @@ void SdlMixerAudio::SetVoiceVolume(VoiceId voice, float volume) {
 bool SdlMixerAudio::VoicePlaying(VoiceId voice) const { return ChannelOf(voice) >= 0; }
 
 void SdlMixerAudio::ApplyChannelVolume(int channel) {
-    Mix_Volume(channel, muted_ ? 0 : MixVolume(effectsVolume_ * channelVolume_[channel]));
+    mix_->Volume(channel, muted_ ? 0 : MixVolume(effectsVolume_ * channelVolume_[channel]));
 }
 
 void SdlMixerAudio::StopEffects() {
-    if (opened_) Mix_HaltChannel(-1);
+    if (opened_) mix_->HaltChannel(-1);
 }
 
 void SdlMixerAudio::PauseEffects() {
-    if (opened_) Mix_Pause(-1);
+    if (opened_) mix_->Pause(-1);
 }
 
 void SdlMixerAudio::ResumeEffects() {
-    if (opened_) Mix_Resume(-1);
+    if (opened_) mix_->Resume(-1);
 }
 
 void SdlMixerAudio::SetMusicVolume(float volume) {
@@ -195,7 +203,7 @@ void SdlMixerAudio::SetMuted(bool muted) {
 
 void SdlMixerAudio::ApplyVolumes() {
     if (!opened_) return;
-    Mix_VolumeMusic(muted_ ? 0 : MixVolume(musicVolume_));
+    mix_->VolumeMusic(muted_ ? 0 : MixVolume(musicVolume_));
     for (int ch = 0; ch < kChannels; ++ch) ApplyChannelVolume(ch);
 }
 

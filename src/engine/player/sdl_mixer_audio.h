@@ -15,6 +15,8 @@ typedef struct _Mix_Music Mix_Music;
 
 namespace engine {
 
+struct SdlMixerLibrary;
+
 class SdlMixerAudio : public AudioOutput {
 public:
     SdlMixerAudio();
@@ -61,6 +63,7 @@ private:
     int ChannelOf(VoiceId voice) const;
     void ApplyChannelVolume(int channel);
 
+    const SdlMixerLibrary* mix_ = nullptr;  // the mixer's functions; null without the library
     bool opened_ = false;
     std::shared_ptr<const AudioClip> musicClip_;
     Mix_Music* music_ = nullptr;
