@@ -66,6 +66,12 @@ XvfbDisplay::~XvfbDisplay() {
 void XvfbDisplay::Use() const {
     setenv("DISPLAY", name_.c_str(), 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
+    // The software renderer's picture goes to the X server as it is: left to itself SDL shows it
+    // through an OpenGL texture, which brings Mesa's rasteriser threads and its dynamically
+    // loaded thread-local storage into every windowed test. The sanitizers cannot see into
+    // Mesa: the thread checker then reports its internal locking as races, and the leak
+    // checker, scanning that storage at exit, now and then fails with a fatal error.
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
