@@ -41,6 +41,27 @@ protected:
         EngineTest::TearDown();
         engine::ResetProcessState();
     }
+    // The demo packed (with the runner or without) and in use, the sound silent.
+    void UseDemo(bool withRunner) {
+        ASSERT_TRUE(testtools::PackDemo(dir_.Path(), withRunner));
+        testtools::UseDemo(dir_.Path());
+        engine::Audio::SetOutput(nullptr);
+        engine::Audio::Silent().Reset();
+    }
+    // Once the scripts have started, the window opens in the menu's portrait size (before the
+    // SDK has answered, as the client's is open from the start; its focus reaches the scripts
+    // once they run) and the login screen comes up offline.
+    void OpenWindowAtLogin() {
+        LuaMgr& host = *LuaMgr::Instance();
+        ASSERT_TRUE(Eng().RunUntil([&] { return host.Started(); }, 10)) << "Main did not return";
+        engine::PlayerOptions o;
+        o.width = 720;
+        o.height = 1280;
+        o.sound = false;
+        std::string error;
+        ASSERT_TRUE(window_.Open(Eng(), o, error)) << error;
+        ASSERT_TRUE(Eng().RunUntil([&] { return log_.Contains("Login.LoginPanel:    离线模式"); }, 120));
+    }
     // A click of the left button at a design point (x from the left, y from the top).
     void Click(int x, int y) {
         for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
@@ -84,24 +105,10 @@ void ExpectSpots(const testsupport::Picture& pic, std::initializer_list<Spot> sp
 }
 
 TEST_F(DemoScreensTest, LoginScreenThenMainMenuThenSettingsWithTheMouse) {
-    ASSERT_TRUE(testtools::PackDemo(dir_.Path(), false));
-    testtools::UseDemo(dir_.Path());
-    engine::Audio::SetOutput(nullptr);
-    engine::Audio::Silent().Reset();
-
+    ASSERT_NO_FATAL_FAILURE(UseDemo(false));
     // The game scene as the client makes it: an event system for the pointer, then the scripts.
     engine::SceneObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
-    LuaMgr& host = *LuaMgr::Instance();
-    ASSERT_TRUE(Eng().RunUntil([&] { return host.Started(); }, 10)) << "Main did not return";
-    // The window opens before the SDK has answered (the client's is open from the start; its
-    // focus reaches the scripts once they run).
-    engine::PlayerOptions o;
-    o.width = 720;
-    o.height = 1280;
-    o.sound = false;
-    std::string error;
-    ASSERT_TRUE(window_.Open(Eng(), o, error)) << error;
-    ASSERT_TRUE(Eng().RunUntil([&] { return log_.Contains("Login.LoginPanel:    离线模式"); }, 120));
+    ASSERT_NO_FATAL_FAILURE(OpenWindowAtLogin());
     Eng().RunFrames(60);
     EXPECT_FALSE(log_.Contains("MainMenu.MenuPanel: shown")) << "with a window the player clicks to go on";
 
@@ -170,21 +177,10 @@ TEST_F(DemoScreensTest, LoginScreenThenMainMenuThenSettingsWithTheMouse) {
 // letterboxed into the portrait window the menu had (bars above and below), the pointer lands
 // on the runner's design points, and Escape brings the menu back over the whole window.
 TEST_F(DemoScreensTest, TheRunnerEnteredByAClickIsLetterboxedAndEscapeBringsTheMenuBackWhole) {
-    ASSERT_TRUE(testtools::PackDemo(dir_.Path(), true));
-    testtools::UseDemo(dir_.Path());
-    engine::Audio::SetOutput(nullptr);
-    engine::Audio::Silent().Reset();
+    ASSERT_NO_FATAL_FAILURE(UseDemo(true));
     testtools::RegisterGameScene(Eng());
     ASSERT_TRUE(Eng().LoadSceneNow("GameScene"));
-    LuaMgr& host = *LuaMgr::Instance();
-    ASSERT_TRUE(Eng().RunUntil([&] { return host.Started(); }, 10)) << "Main did not return";
-    engine::PlayerOptions o;
-    o.width = 720;
-    o.height = 1280;
-    o.sound = false;
-    std::string error;
-    ASSERT_TRUE(window_.Open(Eng(), o, error)) << error;
-    ASSERT_TRUE(Eng().RunUntil([&] { return log_.Contains("Login.LoginPanel:    离线模式"); }, 120));
+    ASSERT_NO_FATAL_FAILURE(OpenWindowAtLogin());
     Eng().RunFrames(10);
     Click(360, 940);  // 进入游戏
     ASSERT_TRUE(Eng().RunUntil([&] { return log_.Contains("MainMenu.MenuPanel: runner    ready"); }, 10));
