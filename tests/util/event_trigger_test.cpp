@@ -14,6 +14,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "support/engine_fixture.h"
+#include "support/ui_place.h"
 #include "util/event_trigger.h"
 #include "util/extension_tool.h"
 
@@ -44,12 +45,7 @@ public:
     static SceneObject* Box(const char* name, SceneObject* parent, engine::Rect r) {
         SceneObject* o = SceneObject::Create(name, parent);
         o->AddComponent<engine::Image>();
-        auto* rt = o->GetComponent<engine::RectTransform>();
-        rt->anchorMin = rt->anchorMax = {0, 0};
-        rt->pivot = {0, 0};
-        rt->anchoredPosition = {r.x, r.y};
-        rt->sizeDelta = {r.width, r.height};
-        return o;
+        return testsupport::PlaceUi(o, r);
     }
     // Every slot of the trigger on `o` notes its name when called.
     void Record(SceneObject* o) {

@@ -20,6 +20,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "support/engine_fixture.h"
+#include "support/ui_place.h"
 #include "support/kept_mesh.h"
 
 namespace {
@@ -83,13 +84,7 @@ protected:
         panel = Place(SceneObject::Create("panel", canvasObject), {50, 40, 200, 100});
     }
     static SceneObject* Place(SceneObject* o, Rect r) {
-        auto* rt = o->GetComponent<engine::RectTransform>();
-        if (!rt) rt = o->AddComponent<engine::RectTransform>();
-        rt->anchorMin = rt->anchorMax = {0, 0};
-        rt->pivot = {0, 0};
-        rt->anchoredPosition = {r.x, r.y};
-        rt->sizeDelta = {r.width, r.height};
-        return o;
+        return testsupport::PlaceUi(o, r);
     }
     // One frame: the kept meshes must be the fresh ones.
     std::vector<testsupport::DrawnMesh> Frame() {

@@ -19,6 +19,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_render.h"
 #include "support/engine_fixture.h"
+#include "support/ui_place.h"
 
 namespace {
 
@@ -71,13 +72,7 @@ protected:
     }
     // A child of `parent` placed at `r` from the parent's bottom-left corner.
     static SceneObject* Place(SceneObject* o, Rect r) {
-        auto* rt = o->GetComponent<engine::RectTransform>();
-        if (!rt) rt = o->AddComponent<engine::RectTransform>();
-        rt->anchorMin = rt->anchorMax = {0, 0};
-        rt->pivot = {0, 0};
-        rt->anchoredPosition = {r.x, r.y};
-        rt->sizeDelta = {r.width, r.height};
-        return o;
+        return testsupport::PlaceUi(o, r);
     }
     // A 100 x 50 texture with a 40 x 20 sprite at pixel (10, 5), border (4, 2, 6, 3) optional.
     static std::shared_ptr<engine::Sprite> MakeSprite(engine::SpriteBorder border = {}) {
