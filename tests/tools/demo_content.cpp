@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/audio/audio_controller.h"
+#include "engine/audio/silent_audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/native/desktop_activity.h"
@@ -47,6 +49,8 @@ void UseDemo(const fs::path& root) {
     engine::Paths::SetAppDataFolder((root / "out").string());
     engine::Paths::SetWritableDataFolder((root / "data").string());
     engine::NativeBridge::SetCurrentActivity(engine::DesktopActivity::FromBuiltin());
+    engine::Audio::SetOutput(nullptr);
+    engine::Audio::Silent().Reset();
 }
 
 void RegisterGameScene(engine::Engine& engine) {

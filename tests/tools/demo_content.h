@@ -19,7 +19,7 @@ namespace testtools {
 // `root`/out. There is no game server: the login screen goes on offline.
 ::testing::AssertionResult PackDemo(const std::filesystem::path& root, bool runner);
 // Points the paths at `root`/out (and `root`/data for what is written) and the native bridge at
-// the desktop SDK.
+// the desktop SDK; the sound goes to the silent output, freshly reset, where tests read it.
 void UseDemo(const std::filesystem::path& root);
 // Registers the scene "GameScene" as the client makes it and the runner's layout switch.
 void RegisterGameScene(engine::Engine& engine);

@@ -30,8 +30,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(testtools::PackDemo(dir_.Path(), true));
         testtools::UseDemo(dir_.Path());
-        engine::Audio::SetOutput(nullptr);
-        engine::Audio::Silent().Reset();
         testtools::RegisterGameScene(Eng());
         ASSERT_TRUE(Eng().LoadSceneNow("GameScene"));
         // Headless, the login screen goes on to the menu by itself.

@@ -41,12 +41,10 @@ protected:
         EngineTest::TearDown();
         engine::ResetProcessState();
     }
-    // The demo packed (with the runner or without) and in use, the sound silent.
+    // The demo packed (with the runner or without) and in use.
     void UseDemo(bool withRunner) {
         ASSERT_TRUE(testtools::PackDemo(dir_.Path(), withRunner));
         testtools::UseDemo(dir_.Path());
-        engine::Audio::SetOutput(nullptr);
-        engine::Audio::Silent().Reset();
     }
     // Once the scripts have started, the window opens in the menu's portrait size (before the
     // SDK has answered, as the client's is open from the start; its focus reaches the scripts
