@@ -103,9 +103,8 @@ public:
     explicit FolderListings(std::string root) : root_(std::move(root)) {}
 
     bool Has(const std::string& path) {
-        const auto slash = path.rfind('/');
-        const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
-        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        const std::string folder = FolderOf(path);
+        const std::string name = folder.empty() ? path : path.substr(folder.size() + 1);
         auto [it, fresh] = names_.try_emplace(folder);
         if (fresh) {
             auto& names = it->second;
