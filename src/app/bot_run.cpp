@@ -6,12 +6,12 @@
 #include "engine/core/random.h"
 #include "engine/log/log.h"
 #include "engine/paths/paths.h"
-#include "engine/render/screen.h"
 #include "runner/land/game_play_control.h"
 #include "runner/land/over_ground_move.h"
 #include "runner/land/radish_control.h"
 #include "runner/land/role_distance.h"
 #include "runner/land/runner_bot.h"
+#include "runner/land/runner_layout.h"
 #include "runner/land/runner_scene.h"
 #include "runner/land/ui_control.h"
 
@@ -26,7 +26,7 @@ int RunBot(const AppOptions& o) {
     if (!o.data.empty()) engine::Paths::SetWritableDataFolder(o.data);
     engine::Log::SetStdoutEcho(o.logStdout);
     engine::Engine engine;  // simulated clock: the same seed plays the same run anywhere
-    engine::Screen::SetDesignResolution(1280, 720);
+    RunnerLayout::Use(true);
     engine::Random::InitState(static_cast<std::uint32_t>(o.bot));
 
     engine::Ref<RunnerBot> bot;

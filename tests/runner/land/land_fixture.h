@@ -36,6 +36,7 @@
 #include "runner/land/radish.h"
 #include "runner/land/radish_control.h"
 #include "runner/land/role_distance.h"
+#include "runner/land/runner_layout.h"
 #include "runner/land/runway.h"
 #include "runner/land/skills_to_control.h"
 #include "runner/land/ui_control.h"
@@ -93,7 +94,7 @@ protected:
             "layers": {"8": "NGUI", "9": "Rotate"}})",
                              issues);
         engine::Physics2D::SetGravity({0, -9.81f});
-        engine::Screen::SetDesignResolution(1280, 720);
+        RunnerLayout::Use(true);
         engine::Random::InitState(7);
         uiLog_.Listen();
     }

@@ -12,6 +12,7 @@
 #include "engine/player/player_window.h"
 #include "land_fixture.h"
 #include "runner/land/runner_death_screen.h"
+#include "runner/land/runner_layout.h"
 #include "runner/land/runner_scene.h"
 #include "runner/land/runway_content.h"
 #include "support/picture.h"
@@ -41,7 +42,7 @@ protected:
         engine_ = std::make_unique<engine::Engine>();
         engine::Paths::SetWritableDataFolder(dir_.Str());
         engine::PhysicsWorld2D::Reset();
-        engine::Screen::SetDesignResolution(1280, 720);
+        RunnerLayout::Use(true);
         engine::Input::Reset();
         engine::Random::InitState(11);
         const auto roots = RunnerScene::Load((fs::path(source) / "content/Runner/Art").string());

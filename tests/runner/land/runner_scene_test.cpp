@@ -10,6 +10,7 @@
 #include "land_fixture.h"
 #include "runner/land/runner_bot.h"
 #include "runner/land/runner_death_screen.h"
+#include "runner/land/runner_layout.h"
 #include "runner/land/runner_scene.h"
 #include "runner/land/runway.h"
 
@@ -20,7 +21,7 @@ protected:
     RunnerSceneTest() {
         engine_ = std::make_unique<engine::Engine>();
         engine::Paths::SetWritableDataFolder(dir_.Str());
-        engine::Screen::SetDesignResolution(1280, 720);
+        RunnerLayout::Use(true);
     }
     ~RunnerSceneTest() override {
         engine_.reset();

@@ -8,6 +8,7 @@
 
 #include "runner/land/land_fixture.h"
 #include "runner/land/runner_bot.h"
+#include "runner/land/runner_layout.h"
 #include "runner/land/runner_scene.h"
 #include "runner/sky/control_time_door.h"
 #include "runner/sky/over_radish_move.h"
@@ -24,7 +25,7 @@ protected:
     SectionsScenarioTest() {
         engine_ = std::make_unique<engine::Engine>();
         engine::Paths::SetWritableDataFolder(dir_.Str());
-        engine::Screen::SetDesignResolution(1280, 720);
+        RunnerLayout::Use(true);
     }
     ~SectionsScenarioTest() override {
         engine_.reset();
