@@ -119,6 +119,7 @@ private:
     bool started_ = false;
     bool live_ = false;  // OnEnable ran and OnDisable has not
     bool startQueued_ = false;
+    bool typeHooksMerged_ = false;          // absentHooks_ holds its type's as well
     unsigned char absentHooks_ = 0;         // hooks found not overridden (see Engine::Hook)
     unsigned char absentContactHooks_ = 0;  // ContactHook bits found not overridden
     mutable unsigned char typeTag_ = 0;

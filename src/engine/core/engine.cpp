@@ -252,16 +252,7 @@ void Engine::RunHook(int hook) {
         case kFixedUpdate: CallEach<&Component::FixedUpdate>(list, n, "FixedUpdate"); break;
         default: CallEach<&Component::OnGUI>(list, n, "OnGUI"); break;
     }
-    if (--iterating_[hook] == 0 && listDirty_[hook]) {
-        std::size_t out = 0;
-        for (Component* c : list) {
-            if (!c) continue;
-            c->slots_[hook] = static_cast<int>(out);
-            list[out++] = c;
-        }
-        list.resize(out);
-        listDirty_[hook] = false;
-    }
+    if (--iterating_[hook] == 0 && listDirty_[hook]) CompactList(hook);
 }
 
 void Engine::RunStarts() {

@@ -198,6 +198,8 @@ private:
 
     void Enlist(Component* c);
     void Delist(Component* c);
+    void LeaveList(Component* c, int hook);
+    void CompactList(int hook);
     void ActivateComponent(Component* c);
     void DeactivateComponent(Component* c);
     void DestroyComponentNow(Component* c);
@@ -223,6 +225,7 @@ private:
     // components
     std::vector<Component*> lists_[kHookCount];
     bool listDirty_[kHookCount] = {};
+    std::size_t listHoles_[kHookCount] = {};
     int iterating_[kHookCount] = {};
     std::unordered_map<std::type_index, unsigned char> absentHooks_;
     std::vector<Ref<Component>> startQueue_;

@@ -17,8 +17,14 @@ namespace engine {
 // removal leaves an empty slot that is compacted after the walk.
 
 void Engine::Enlist(Component* c) {
-    auto [it, fresh] = absentHooks_.try_emplace(std::type_index(typeid(*c)), 0);
-    const unsigned char absent = it->second | c->absentHooks_;
+    // The hooks its type was found without, looked up once: an object activated again and
+    // again (a list's pooled cells) does not look its types up each time. A hook found
+    // missing later by another component of the type drops this one at its first call.
+    if (!c->typeHooksMerged_) {
+        c->absentHooks_ |= absentHooks_.try_emplace(std::type_index(typeid(*c)), 0).first->second;
+        c->typeHooksMerged_ = true;
+    }
+    const unsigned char absent = c->absentHooks_;
     for (int h = 0; h < kHookCount; ++h) {
         if (absent & (1u << h)) continue;
         c->slots_[h] = static_cast<int>(lists_[h].size());
@@ -27,24 +33,38 @@ void Engine::Enlist(Component* c) {
 }
 
 void Engine::Delist(Component* c) {
-    for (int h = 0; h < kHookCount; ++h) {
-        const int slot = c->slots_[h];
-        if (slot < 0) continue;
-        lists_[h][slot] = nullptr;
-        c->slots_[h] = -1;
-        listDirty_[h] = true;
+    for (int h = 0; h < kHookCount; ++h) LeaveList(c, h);
+}
+
+void Engine::LeaveList(Component* c, int hook) {
+    const int slot = c->slots_[hook];
+    if (slot < 0) return;
+    lists_[hook][slot] = nullptr;
+    c->slots_[hook] = -1;
+    listDirty_[hook] = true;
+    // Objects switched on and off between frames (or with no frames run at all) would
+    // otherwise grow the list with empty slots until its next walk.
+    if (++listHoles_[hook] > 64 && 2 * listHoles_[hook] > lists_[hook].size() && iterating_[hook] == 0)
+        CompactList(hook);
+}
+
+void Engine::CompactList(int hook) {
+    auto& list = lists_[hook];
+    std::size_t out = 0;
+    for (Component* c : list) {
+        if (!c) continue;
+        c->slots_[hook] = static_cast<int>(out);
+        list[out++] = c;
     }
+    list.resize(out);
+    listDirty_[hook] = false;
+    listHoles_[hook] = 0;
 }
 
 void Engine::DropHook(Component* c, int hook) {
     c->absentHooks_ |= static_cast<unsigned char>(1u << hook);
     absentHooks_[std::type_index(typeid(*c))] |= static_cast<unsigned char>(1u << hook);
-    const int slot = c->slots_[hook];
-    if (slot >= 0) {
-        lists_[hook][slot] = nullptr;
-        c->slots_[hook] = -1;
-        listDirty_[hook] = true;
-    }
+    LeaveList(c, hook);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,10 +9,11 @@
 
 namespace engine {
 
-SceneObject::SceneObject(std::string name, Scene* scene) : name_(std::move(name)), scene_(scene) {}
+SceneObject::SceneObject(std::string name, Scene* scene) : scene_(scene), name_(std::move(name)) {}
 
 SceneObject::~SceneObject() {
     MarkDead();
+    memo_.reset();
     // Children and components go with their owner; their lifecycle hooks ran before.
     children_.clear();
     components_.clear();

@@ -17,6 +17,19 @@ class Component;
 class Transform;
 class Scene;
 
+// What a per-frame pass worked out from an object's component list (which of them it wants,
+// in order), kept with the object so that the pass need not look at every component of every
+// object each frame. The pass tells its own memo by `pass` (the address of something of its
+// own) and keeps it up to date by the object's ComponentsVersion; the object only holds it and
+// frees it with itself.
+struct ObjectMemo {
+    explicit ObjectMemo(const void* pass_) : pass(pass_) {}
+    virtual ~ObjectMemo() = default;
+    ObjectMemo(const ObjectMemo&) = delete;
+    ObjectMemo& operator=(const ObjectMemo&) = delete;
+    const void* const pass;
+};
+
 class SceneObject : public Object {
 public:
     // Creates an active object with a Transform: below `parent`, else a root of the active scene.
@@ -72,6 +85,10 @@ public:
     unsigned char ComponentTypeTag(std::size_t i) const { return componentTags_[i]; }
     void SetComponentTypeTag(std::size_t i, unsigned char tag) const { componentTags_[i] = tag; }
 
+    // The memo a pass keeps on the object (see ObjectMemo), or null; one at a time.
+    ObjectMemo* Memo() const { return memo_.get(); }
+    void SetMemo(std::unique_ptr<ObjectMemo> memo) const { memo_ = std::move(memo); }
+
     // Calls HandleMessage on each component, in order; true when any of them handled it.
     bool SendMessage(std::string_view method, std::string_view argument = {});
 
@@ -95,18 +112,20 @@ private:
     SceneObject(std::string name, Scene* scene);
     void Attach(std::unique_ptr<Component> component);
 
-    std::string name_;
-    std::string tag_ = "Untagged";
-    int layer_ = 0;
+    // What the per-frame passes read of every object comes first, together.
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
-    Scene* scene_ = nullptr;
-    SceneObject* parent_ = nullptr;
+    int layer_ = 0;
+    mutable std::unique_ptr<ObjectMemo> memo_;
+    std::uint64_t componentsVersion_ = 0;
     Transform* transform_ = nullptr;
+    SceneObject* parent_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
-    std::uint64_t componentsVersion_ = 0;
     mutable std::vector<unsigned char> componentTags_;  // one per component, in its order
+    Scene* scene_ = nullptr;
+    std::string name_;
+    std::string tag_ = "Untagged";
 };
 
 }  // namespace engine

@@ -29,6 +29,37 @@ inline std::optional<Rect> IntersectClip(const std::optional<Rect>& clip, const 
     return Rect{x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
 }
 
+// What the walk wants of an object, worked out from its component list once and kept on the
+// object (its ObjectMemo) until the list changes: its first RectTransform, its graphics in
+// order and its rect masks. Whether each is enabled is read every frame.
+struct UiWalkRecord final : ObjectMemo {
+    static constexpr std::size_t kInlineGraphics = 3;
+    UiWalkRecord();
+    std::uint64_t version = 0;  // the object's ComponentsVersion it was worked out at
+    RectTransform* rect = nullptr;
+    std::size_t graphicCount = 0;  // the first kInlineGraphics in `graphics`, the rest after
+    Graphic* graphics[kInlineGraphics] = {};
+    std::vector<Graphic*> moreGraphics;
+    std::vector<const Component*> masks;
+};
+
+namespace canvas_walk_detail {
+// The key of the walk's memos.
+inline constexpr char kPass = 0;
+// Works the record out again (and keeps it on the object).
+const UiWalkRecord& Rebuild(const SceneObject& o);
+}  // namespace canvas_walk_detail
+
+// `o`'s record, up to date.
+inline const UiWalkRecord& UiWalkRecordOf(const SceneObject& o) {
+    const ObjectMemo* memo = o.Memo();
+    if (memo && memo->pass == &canvas_walk_detail::kPass) {
+        const auto* record = static_cast<const UiWalkRecord*>(memo);
+        if (record->version == o.ComponentsVersion()) return *record;
+    }
+    return canvas_walk_detail::Rebuild(o);
+}
+
 // fn(Graphic&, const UiFrame&, const std::optional<Rect>& clip) for every enabled graphic.
 template <typename Fn>
 void WalkCanvas(Canvas& canvas, Fn&& fn) {
@@ -36,30 +67,26 @@ void WalkCanvas(Canvas& canvas, Fn&& fn) {
         Fn& fn;
         void Visit(SceneObject* o, const UiFrame& parent, const std::optional<Rect>& clip, bool root) {
             if (!o->ActiveInHierarchy() || o->DestroyPending()) return;
-            // One look at each component's kind, kept beside the object's list; only the
-            // components the walk wants are touched.
-            const RectTransform* rt = nullptr;
+            const UiWalkRecord& record = UiWalkRecordOf(*o);
             bool masked = false;
-            Graphic* graphics[4];
+            for (const Component* mask : record.masks) masked = masked || mask->Enabled();
+            // The graphics to call, taken before the first call: a callback may change the
+            // object's components, and the record with them.
+            Graphic* graphics[UiWalkRecord::kInlineGraphics];
             int graphicCount = 0;
             std::vector<Graphic*> more;  // objects with more graphics than that are rare
-            const auto& components = o->Components();
-            for (std::size_t i = 0, n = components.size(); i < n; ++i) {
-                const unsigned kind = UiKindAt(*o, i);
-                if (kind == kUiOther || kind == kUiTransform) continue;
-                const auto& c = components[i];
-                if (kind & kUiRectTransform) {
-                    if (!rt && c->Alive()) rt = static_cast<const RectTransform*>(c.get());
-                }
-                if (kind & kUiRectMask) masked = masked || (c->Alive() && c->Enabled());
-                if (kind & kUiGraphic) {
-                    auto* g = static_cast<Graphic*>(c.get());
-                    if (!c->Alive() || !g->IsActiveAndEnabled()) continue;
-                    if (graphicCount < 4) graphics[graphicCount++] = g;
-                    else more.push_back(g);
-                }
+            for (std::size_t i = 0, n = std::min(record.graphicCount, UiWalkRecord::kInlineGraphics); i < n; ++i) {
+                Graphic* g = record.graphics[i];
+                if (g->IsActiveAndEnabled()) graphics[graphicCount++] = g;
             }
-            const UiFrame frame = rt && !root ? rt->Place(parent) : parent;
+            for (Graphic* g : record.moreGraphics) {
+                if (g->IsActiveAndEnabled()) more.push_back(g);
+            }
+            UiFrame frame = parent;
+            if (record.rect && !root) {
+                const Transform* t = o->GetTransform();
+                frame = record.rect->Place(parent, t ? t->LocalScale() : Vector3{1, 1, 1});
+            }
             if (masked) {
                 const std::optional<Rect> inner = IntersectClip(clip, frame.CanvasRect());
                 Below(o, frame, inner, graphics, graphicCount, more);
@@ -87,18 +114,16 @@ struct PlacedMesh {
 
 // The frame's meshes: fn(Graphic&, const PlacedMesh&, const std::optional<Rect>& clip) for
 // every visible graphic with a mesh, in the walk's order: its kept mesh (Graphic::Mesh)
-// placed where the walk found it. The placed vertices are valid until fn returns.
+// placed where the walk found it (Graphic::PlacedVertices). The placed vertices are valid
+// until fn returns.
 template <typename Fn>
 void WalkCanvasMeshes(Canvas& canvas, Fn&& fn) {
     const float k = canvas.ScaleFactor();
-    // Reused from graphic to graphic and frame to frame. Main thread only, like the UI.
-    static std::vector<UIVertex> placed;
     WalkCanvas(canvas, [&](Graphic& g, const UiFrame& frame, const std::optional<Rect>& clip) {
         if (!g.Visible()) return;
         const VertexHelper& local = g.Mesh(MeshContext{frame.rect, k});
         if (local.CurrentIndexCount() == 0) return;
-        PlaceMesh(local, frame, placed);
-        fn(g, PlacedMesh{placed, local.Indices()}, clip);
+        fn(g, PlacedMesh{g.PlacedVertices(frame), local.Indices()}, clip);
     });
 }
 

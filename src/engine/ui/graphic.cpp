@@ -1,5 +1,7 @@
 #include "engine/ui/graphic.h"
 
+#include <cstring>
+
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/ui/canvas.h"
@@ -29,8 +31,6 @@ void Graphic::BuildMesh(VertexHelper& vh, const MeshContext& context) {
     }
 }
 
-const std::type_info* Graphic::DescribeMeshInputs(MeshInputs&) const { return &typeid(Graphic); }
-
 const std::vector<MeshModifier*>& Graphic::Modifiers() {
     const SceneObject* o = Owner();
     const std::uint64_t version = o ? o->ComponentsVersion() : 0;
@@ -47,22 +47,20 @@ const std::vector<MeshModifier*>& Graphic::Modifiers() {
 }
 
 bool Graphic::DescribeMesh(MeshInputs& inputs, const MeshContext& context) {
-    // Written in one piece: every graphic has these. Single values are eight bytes wide, so
-    // that reading the piece back does not wait on narrower writes.
-    struct Common {
-        std::uint64_t version;
-        Rect rect;
-        Color color;
-        double pixelsPerUnit;
-        std::uint64_t active;
-    };
-    static_assert(sizeof(Common) == 8 + 16 + 16 + 8 + 8, "no padding");
     const SceneObject* o = Owner();
+    inputs.Add(verticesVersion_);
+    inputs.Add(context.rect);
+    inputs.Add(color_);
+    inputs.Add(context.pixelsPerUnit);
     // Some modifiers leave the mesh alone while their object is inactive.
-    inputs.AddBlock(Common{verticesVersion_, context.rect, color_, context.pixelsPerUnit,
-                           o && o->ActiveInHierarchy() ? 1u : 0u});
+    inputs.Add(o && o->ActiveInHierarchy());
+    // The dynamic type never changes: once its description was found to be its own, the same
+    // answer is known by its address.
     const std::type_info* described = DescribeMeshInputs(inputs);
-    if (!described || *described != typeid(*this)) return false;
+    if (described != ownDescription_) {
+        if (!described || *described != typeid(*this)) return false;
+        ownDescription_ = described;
+    }
     if (!o) return true;
     for (const MeshModifier* modifier : Modifiers()) {
         if (!modifier->Alive() || !modifier->Enabled()) continue;
@@ -85,6 +83,30 @@ const VertexHelper& Graphic::Mesh(const MeshContext& context) {
     meshKept_ = describable;
     if (!describable) meshInputs_.Forget();
     return mesh_;
+}
+
+namespace {
+// Bit for bit, so that a sign of zero or a NaN is never taken for the same placement.
+bool SameBits(Vector2 a, Vector2 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+}  // namespace
+
+const std::vector<UIVertex>& Graphic::PlacedVertices(const UiFrame& frame) {
+    const std::vector<UIVertex>& local = mesh_.Vertices();
+    if (placedBuild_ != meshBuilds_ || placed_.size() != local.size()) {
+        PlaceMesh(mesh_, frame, placed_);
+    } else if (!SameBits(placedOrigin_, frame.origin) || !SameBits(placedScale_, frame.scale)) {
+        for (std::size_t i = 0, n = local.size(); i < n; ++i) {
+            const Vector2 p = frame.ToCanvas({local[i].position.x, local[i].position.y});
+            placed_[i].position.x = p.x;
+            placed_[i].position.y = p.y;
+        }
+    } else {
+        return placed_;
+    }
+    placedBuild_ = meshBuilds_;
+    placedOrigin_ = frame.origin;
+    placedScale_ = frame.scale;
+    return placed_;
 }
 
 void PlaceMesh(const VertexHelper& local, const UiFrame& frame, std::vector<UIVertex>& out) {

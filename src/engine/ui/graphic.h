@@ -69,6 +69,10 @@ public:
 
     // The kept mesh for `context`, built again only when its inputs changed.
     const VertexHelper& Mesh(const MeshContext& context);
+    // The mesh the last Mesh call gave, placed by `frame` into canvas space (PlaceMesh). Kept
+    // as well: after a rebuild it is placed whole, after a move only its positions are
+    // written again, and nothing when the frame is the same.
+    const std::vector<UIVertex>& PlacedVertices(const UiFrame& frame);
     // How many times Mesh has built the mesh.
     std::uint64_t MeshBuildCount() const { return meshBuilds_; }
 
@@ -89,7 +93,7 @@ protected:
     virtual void OnPopulateMesh(VertexHelper& vh, const MeshContext& context);
     // Writes what OnPopulateMesh reads beyond the context and the colour, and returns the
     // type it described: an override calls its parent's first and returns &typeid(its class).
-    virtual const std::type_info* DescribeMeshInputs(MeshInputs& inputs) const;
+    virtual const std::type_info* DescribeMeshInputs(MeshInputs& /*inputs*/) const { return &typeid(Graphic); }
 
 private:
     // Writes the inputs of the whole mesh pass; false when some part cannot say what it reads.
@@ -102,8 +106,13 @@ private:
     // The kept mesh, what it was built from, and the modifiers it ran.
     VertexHelper mesh_;
     MeshInputs meshInputs_;
+    const std::type_info* ownDescription_ = nullptr;  // DescribeMeshInputs's answer once checked
     bool meshKept_ = false;
     std::uint64_t meshBuilds_ = 0;
+    // The kept mesh placed: of which build, by which frame's origin and scale.
+    std::vector<UIVertex> placed_;
+    std::uint64_t placedBuild_ = ~std::uint64_t{0};
+    Vector2 placedOrigin_{}, placedScale_{};
     std::vector<MeshModifier*> modifiers_;
     std::uint64_t modifiersVersion_ = ~std::uint64_t{0};
     Event<> dirtyVertices_;

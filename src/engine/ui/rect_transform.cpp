@@ -16,19 +16,8 @@ Rect UiFrame::CanvasRect() const {
 }
 
 UiFrame RectTransform::Place(const UiFrame& parent) const {
-    const Rect& p = parent.rect;
-    const Vector2 lo{p.x + anchorMin.x * p.width, p.y + anchorMin.y * p.height};
-    const Vector2 hi{p.x + anchorMax.x * p.width, p.y + anchorMax.y * p.height};
-    const Vector2 size{hi.x - lo.x + sizeDelta.x, hi.y - lo.y + sizeDelta.y};
-    const Vector2 at{lo.x + (hi.x - lo.x) * pivot.x + anchoredPosition.x,
-                     lo.y + (hi.y - lo.y) * pivot.y + anchoredPosition.y};
-    Vector3 s{1, 1, 1};
-    if (const Transform* t = Owner() ? Owner()->GetTransform() : nullptr) s = t->LocalScale();
-    UiFrame f;
-    f.origin = parent.ToCanvas(at);
-    f.scale = {parent.scale.x * s.x, parent.scale.y * s.y};
-    f.rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
-    return f;
+    const Transform* t = Owner() ? Owner()->GetTransform() : nullptr;
+    return Place(parent, t ? t->LocalScale() : Vector3{1, 1, 1});
 }
 
 UiFrame RectTransform::Frame() const {

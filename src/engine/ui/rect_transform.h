@@ -45,6 +45,21 @@ public:
 
     // The placement within a parent placed at `parent`.
     UiFrame Place(const UiFrame& parent) const;
+    // The same with the local scale of the object's Transform given (passes over many objects
+    // that have it at hand).
+    UiFrame Place(const UiFrame& parent, Vector3 localScale) const {
+        const Rect& p = parent.rect;
+        const Vector2 lo{p.x + anchorMin.x * p.width, p.y + anchorMin.y * p.height};
+        const Vector2 hi{p.x + anchorMax.x * p.width, p.y + anchorMax.y * p.height};
+        const Vector2 size{hi.x - lo.x + sizeDelta.x, hi.y - lo.y + sizeDelta.y};
+        const Vector2 at{lo.x + (hi.x - lo.x) * pivot.x + anchoredPosition.x,
+                         lo.y + (hi.y - lo.y) * pivot.y + anchoredPosition.y};
+        UiFrame f;
+        f.origin = parent.ToCanvas(at);
+        f.scale = {parent.scale.x * localScale.x, parent.scale.y * localScale.y};
+        f.rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+        return f;
+    }
     // The placement, worked out through the parents up to the canvas.
     UiFrame Frame() const;
     // The local rectangle (from the pivot) and its size.

@@ -9,6 +9,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/log/log.h"
+#include "engine/ui/canvas_walk.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 
@@ -46,8 +47,8 @@ int RecyclingListView::PooledCellCount() const {
 
 std::vector<ListCellView*> RecyclingListView::ActiveCells() const {
     std::vector<ListCellView*> out;
-    for (const auto& [index, a] : active_) {
-        if (a.cell) out.push_back(a.cell.Get());
+    for (const Active& a : active_) {
+        if (ListCellView* c = a.cell.Get()) out.push_back(c);
     }
     return out;
 }
@@ -85,8 +86,11 @@ void RecyclingListView::JumpToDataIndex(int dataIndex) {
 }
 
 void RecyclingListView::ReloadData() {
-    for (auto& [index, a] : active_) Recycle(a);
-    active_.clear();
+    // Out of the list before their objects are deactivated, whose hooks may call back.
+    std::deque<Active> kept;
+    kept.swap(active_);
+    activeCount_ = 0;
+    for (Active& a : kept) Recycle(a);
     sizes_.clear();
     offsets_.clear();
     length_ = paddingStart + paddingEnd;
@@ -149,49 +153,68 @@ void RecyclingListView::UpdateVisible(bool force) {
         last = std::min(last, n - 1);
     }
     // Cells scrolled out lie at the ends of the kept ones.
-    while (!active_.empty() && active_.begin()->first < first) {
-        Recycle(active_.begin()->second);
-        active_.erase(active_.begin());
-    }
-    while (!active_.empty() && std::prev(active_.end())->first > last) {
-        Recycle(std::prev(active_.end())->second);
-        active_.erase(std::prev(active_.end()));
-    }
+    while (!active_.empty() && activeFirst_ < first) RecycleFront();
+    while (!active_.empty() && activeFirst_ + static_cast<int>(active_.size()) - 1 > last) RecycleBack();
     if (!delegate_) {
-        std::erase_if(active_, [](const auto& entry) { return !entry.second.cell; });
+        // Nothing can fill a place again: the ones whose cell was destroyed are given up.
+        for (Active& a : active_) {
+            if (a.given && !a.cell) {
+                a = Active{};
+                --activeCount_;
+            }
+        }
+        while (!active_.empty() && !active_.front().given) RecycleFront();
+        while (!active_.empty() && !active_.back().given) RecycleBack();
         return;
     }
-    // The cells in view that are still missing (or were destroyed behind the list's back),
-    // walking the ones kept alongside.
-    auto at = active_.lower_bound(first);
+    // The cells in view that are still missing (or were destroyed behind the list's back).
     for (int i = first; i <= last; ++i) {
-        if (at != active_.end() && at->first == i) {
-            if (at->second.cell) {
-                ++at;
-                continue;
+        {
+            Active& a = PlaceOf(i);
+            if (a.cell) continue;
+            if (a.given) {
+                a = Active{};
+                --activeCount_;
             }
-            at = active_.erase(at);
         }
         pendingKey_.clear();
         ListCellView* cell = delegate_->GetCellView(*this, i, i);
-        if (cell) {
-            cell->dataIndex = i;
-            cell->cellIndex = i;
-            Place(cell, i);
-        }
-        // The source may have changed the list while it made the cell.
-        at = active_.lower_bound(i);
         if (!cell) continue;
-        if (at != active_.end() && at->first == i) at->second = Active{Ref<ListCellView>(cell), pendingKey_};
-        else at = active_.emplace_hint(at, i, Active{Ref<ListCellView>(cell), pendingKey_});
-        ++at;
+        cell->dataIndex = i;
+        cell->cellIndex = i;
+        Place(cell, i);
+        // The source may have changed the list while it made the cell: its place is looked up anew.
+        Active& a = PlaceOf(i);
+        if (!a.given) ++activeCount_;
+        a = Active{Ref<ListCellView>(cell), pendingKey_, true};
     }
-    first_ = first;
-    last_ = last;
+}
+
+RecyclingListView::Active& RecyclingListView::PlaceOf(int dataIndex) {
+    if (active_.empty()) activeFirst_ = dataIndex;
+    for (; dataIndex < activeFirst_; --activeFirst_) active_.emplace_front();
+    while (dataIndex >= activeFirst_ + static_cast<int>(active_.size())) active_.emplace_back();
+    return active_[static_cast<std::size_t>(dataIndex - activeFirst_)];
+}
+
+void RecyclingListView::RecycleFront() {
+    Active a = std::move(active_.front());
+    active_.pop_front();
+    ++activeFirst_;
+    if (a.given) --activeCount_;
+    Recycle(a);
+}
+
+void RecyclingListView::RecycleBack() {
+    Active a = std::move(active_.back());
+    active_.pop_back();
+    if (a.given) --activeCount_;
+    Recycle(a);
 }
 
 void RecyclingListView::Place(ListCellView* cell, int dataIndex) {
-    auto* rt = cell->GetComponent<RectTransform>();
+    // The cell's RectTransform as the UI walk keeps it (a cell comes back every few frames).
+    RectTransform* rt = UiWalkRecordOf(*cell->Owner()).rect;
     if (!rt) rt = cell->Owner()->AddComponent<RectTransform>();
     const float offset = offsets_[static_cast<std::size_t>(dataIndex)];
     const float size = sizes_[static_cast<std::size_t>(dataIndex)];

@@ -11,6 +11,7 @@
 // anchors for that.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -71,7 +72,7 @@ public:
 
     ScrollRect* Scroll() const;
     int NumberOfCells() const { return static_cast<int>(sizes_.size()); }
-    int ActiveCellCount() const { return static_cast<int>(active_.size()); }
+    int ActiveCellCount() const { return activeCount_; }
     int PooledCellCount() const;
     int CreatedCellCount() const { return created_; }
     // The cells in view, in data order.
@@ -87,12 +88,20 @@ public:
     float ViewLength() const;
 
 private:
+    // A place in view: the cell the source gave for it (which may since have been destroyed
+    // behind the list's back) and its template, or none given.
     struct Active {
         Ref<ListCellView> cell;
         std::string key;
+        bool given = false;
     };
     void UpdateVisible(bool force);
     void Recycle(Active& a);
+    // The place of `dataIndex`, the kept range grown to it with empty places.
+    Active& PlaceOf(int dataIndex);
+    // Takes the first / last place out of the kept range and recycles its cell.
+    void RecycleFront();
+    void RecycleBack();
     ListCellView* FromPool(const std::string& key);
     void Place(ListCellView* cell, int dataIndex);
     RectTransform* Content() const;
@@ -102,10 +111,13 @@ private:
     std::vector<float> sizes_;
     std::vector<float> offsets_;
     float length_ = 0;
-    std::map<int, Active> active_;  // by data index
+    // The places of the data indices activeFirst_ .. activeFirst_ + size - 1, and how many of
+    // them were given a cell.
+    std::deque<Active> active_;
+    int activeFirst_ = 0;
+    int activeCount_ = 0;
     std::map<std::string, std::vector<Ref<ListCellView>>> pool_;
     std::string pendingKey_;  // the template of the cell being asked for
-    int first_ = 0, last_ = -1;
     float lastPosition_ = -1e30f;
     float lastView_ = -1;
     int created_ = 0;
