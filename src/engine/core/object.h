@@ -16,7 +16,7 @@ struct Life {
 class Object {
 public:
     Object() : life_(std::make_shared<detail::Life>()), id_(++lastId_) {}
-    virtual ~Object() { life_->alive = false; }
+    virtual ~Object() { MarkDead(); }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
@@ -29,8 +29,15 @@ public:
 
     const std::shared_ptr<detail::Life>& LifeToken() const { return life_; }
 
+    // Changes whenever an object of the process dies: a pass that found its references alive
+    // knows them alive while this stays the same, without looking at each again.
+    static std::uint64_t DeathCount() { return deaths_; }
+
 protected:
-    void MarkDead() { life_->alive = false; }
+    void MarkDead() {
+        life_->alive = false;
+        ++deaths_;
+    }
 
 private:
     friend class Engine;
@@ -39,6 +46,7 @@ private:
     std::uint64_t id_;
     bool destroyPending_ = false;
     static inline std::uint64_t lastId_ = 0;
+    static inline std::uint64_t deaths_ = 0;
 };
 
 }  // namespace engine

@@ -60,6 +60,24 @@ inline const UiWalkRecord& UiWalkRecordOf(const SceneObject& o) {
     return canvas_walk_detail::Rebuild(o);
 }
 
+// Asks for what visiting `o` will read, while its older sibling is visited: the walk goes
+// from object to object through pointers, and each wait for memory would otherwise come one
+// after the other.
+inline void PrefetchUiWalk(const SceneObject& o) {
+    const ObjectMemo* memo = o.Memo();
+    if (!memo || memo->pass != &canvas_walk_detail::kPass) return;
+    const auto* record = static_cast<const UiWalkRecord*>(memo);
+    __builtin_prefetch(o.GetTransform());
+    __builtin_prefetch(record->rect);
+    for (std::size_t i = 0, n = std::min(record->graphicCount, UiWalkRecord::kInlineGraphics); i < n; ++i) {
+        const char* g = reinterpret_cast<const char*>(record->graphics[i]);
+        // Its first lines: the component's state and the graphic's frame-pass fields.
+        __builtin_prefetch(g);
+        __builtin_prefetch(g + 64);
+        __builtin_prefetch(g + 128);
+    }
+}
+
 // fn(Graphic&, const UiFrame&, const std::optional<Rect>& clip) for every enabled graphic.
 template <typename Fn>
 void WalkCanvas(Canvas& canvas, Fn&& fn) {
@@ -99,7 +117,10 @@ void WalkCanvas(Canvas& canvas, Fn&& fn) {
             for (int i = 0; i < graphicCount; ++i) fn(*graphics[i], frame, clip);
             for (Graphic* g : more) fn(*g, frame, clip);
             const std::size_t children = o->ChildCount();
-            for (std::size_t i = 0; i < children; ++i) Visit(o->Child(i), frame, clip, false);
+            for (std::size_t i = 0; i < children; ++i) {
+                if (i + 1 < children) PrefetchUiWalk(*o->Child(i + 1));
+                Visit(o->Child(i), frame, clip, false);
+            }
         }
     };
     Walker w{fn};

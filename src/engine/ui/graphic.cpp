@@ -48,12 +48,17 @@ const std::vector<MeshModifier*>& Graphic::Modifiers() {
 
 bool Graphic::DescribeMesh(MeshInputs& inputs, const MeshContext& context) {
     const SceneObject* o = Owner();
-    inputs.Add(verticesVersion_);
-    inputs.Add(context.rect);
-    inputs.Add(color_);
-    inputs.Add(context.pixelsPerUnit);
-    // Some modifiers leave the mesh alone while their object is inactive.
-    inputs.Add(o && o->ActiveInHierarchy());
+    // Every graphic has these; four-byte values all.
+    struct Common {
+        std::uint32_t versionLow, versionHigh;
+        Rect rect;
+        Color color;
+        float pixelsPerUnit;
+        std::uint32_t active;  // some modifiers leave the mesh alone while their object is inactive
+    };
+    static_assert(sizeof(Common) == 12 * 4, "no padding");
+    inputs.AddBlock(Common{static_cast<std::uint32_t>(verticesVersion_), static_cast<std::uint32_t>(verticesVersion_ >> 32),
+                           context.rect, color_, context.pixelsPerUnit, o && o->ActiveInHierarchy() ? 1u : 0u});
     // The dynamic type never changes: once its description was found to be its own, the same
     // answer is known by its address.
     const std::type_info* described = DescribeMeshInputs(inputs);
@@ -92,13 +97,24 @@ bool SameBits(Vector2 a, Vector2 b) { return std::memcmp(&a, &b, sizeof a) == 0;
 
 const std::vector<UIVertex>& Graphic::PlacedVertices(const UiFrame& frame) {
     const std::vector<UIVertex>& local = mesh_.Vertices();
-    if (placedBuild_ != meshBuilds_ || placed_.size() != local.size()) {
+    const std::size_t n = local.size();
+    if (placedBuild_ != meshBuilds_ || placed_.size() != n) {
         PlaceMesh(mesh_, frame, placed_);
+        for (std::size_t i = 0; i < n && i < kSmallMesh; ++i) smallLocal_[i] = {local[i].position.x, local[i].position.y};
     } else if (!SameBits(placedOrigin_, frame.origin) || !SameBits(placedScale_, frame.scale)) {
-        for (std::size_t i = 0, n = local.size(); i < n; ++i) {
-            const Vector2 p = frame.ToCanvas({local[i].position.x, local[i].position.y});
-            placed_[i].position.x = p.x;
-            placed_[i].position.y = p.y;
+        // A quad's corners are read from beside the placed copy, not from the kept mesh.
+        if (n <= kSmallMesh) {
+            for (std::size_t i = 0; i < n; ++i) {
+                const Vector2 p = frame.ToCanvas(smallLocal_[i]);
+                placed_[i].position.x = p.x;
+                placed_[i].position.y = p.y;
+            }
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                const Vector2 p = frame.ToCanvas({local[i].position.x, local[i].position.y});
+                placed_[i].position.x = p.x;
+                placed_[i].position.y = p.y;
+            }
         }
     } else {
         return placed_;

@@ -101,20 +101,24 @@ private:
     // The mesh modifiers on the object, in order (worked out again when its components change).
     const std::vector<MeshModifier*>& Modifiers();
 
+    // What the frame pass reads of every graphic lies together, first.
     Color color_ = Color::White();
     std::uint64_t verticesVersion_ = 0;
-    // The kept mesh, what it was built from, and the modifiers it ran.
-    VertexHelper mesh_;
-    MeshInputs meshInputs_;
+    std::uint64_t meshBuilds_ = 0;
     const std::type_info* ownDescription_ = nullptr;  // DescribeMeshInputs's answer once checked
     bool meshKept_ = false;
-    std::uint64_t meshBuilds_ = 0;
-    // The kept mesh placed: of which build, by which frame's origin and scale.
-    std::vector<UIVertex> placed_;
+    // The kept mesh placed: of which build, by which frame's origin and scale; a small mesh's
+    // local corners are kept beside it.
     std::uint64_t placedBuild_ = ~std::uint64_t{0};
     Vector2 placedOrigin_{}, placedScale_{};
-    std::vector<MeshModifier*> modifiers_;
     std::uint64_t modifiersVersion_ = ~std::uint64_t{0};
+    std::vector<MeshModifier*> modifiers_;
+    std::vector<UIVertex> placed_;
+    static constexpr std::size_t kSmallMesh = 4;
+    Vector2 smallLocal_[kSmallMesh] = {};
+    // The kept mesh and what it was built from.
+    VertexHelper mesh_;
+    MeshInputs meshInputs_;
     Event<> dirtyVertices_;
     std::shared_ptr<Material> material_;
 };

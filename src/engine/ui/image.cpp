@@ -43,17 +43,17 @@ const std::type_info* Image::DescribeMeshInputs(MeshInputs& inputs) const {
     Graphic::DescribeMeshInputs(inputs);
     // The texture coordinates come from the sprite's texture's size.
     const Texture2D* texture = sprite_ ? sprite_->Texture().get() : nullptr;
-    // Eight bytes a value, as the graphic's common piece.
     struct Settings {
         const Sprite* sprite;
         const Texture2D* texture;
-        std::int64_t textureWidth, textureHeight;
-        std::int64_t type, fillMethod, fillOrigin, fillCenter;
-        double fillAmount;
+        std::int32_t textureWidth, textureHeight;
+        std::int32_t type, fillMethod, fillOrigin, fillCenter;
+        float fillAmount;
+        std::int32_t unused = 0;
     };
-    static_assert(sizeof(Settings) == 2 * sizeof(void*) + 7 * 8, "no padding");
+    static_assert(sizeof(Settings) == 2 * sizeof(void*) + 8 * 4, "no padding");
     inputs.AddBlock(Settings{sprite_.get(), texture, texture ? texture->Width() : 0, texture ? texture->Height() : 0,
-                             static_cast<std::int64_t>(type), static_cast<std::int64_t>(fillMethod), fillOrigin,
+                             static_cast<std::int32_t>(type), static_cast<std::int32_t>(fillMethod), fillOrigin,
                              fillCenter ? 1 : 0, fillAmount_});
     return &typeid(Image);
 }

@@ -62,13 +62,14 @@ public:
         PutFixed<sizeof(T), sizeof(T)>(&value);
     }
     // A struct of plain values written whole: it must have no padding, whose bytes are
-    // undefined (the caller's static_assert on its size says so). It is compared in words of
-    // its members' width: eight bytes when it is made of eight-byte values, else four.
+    // undefined (the caller's static_assert on its size says so). One block costs one check
+    // of the pass's place where separate values cost one each, so a type writes its fixed
+    // values as a block. A block of four- and eight-byte values is compared four bytes at a
+    // time (never wider than the narrowest value it was written as).
     template <typename T>
         requires(std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T>)
     void AddBlock(const T& block) {
-        if constexpr (sizeof(T) % 8 == 0 && alignof(T) >= 8) PutFixed<sizeof(T), 8>(&block);
-        else if constexpr (sizeof(T) % 4 == 0 && alignof(T) >= 4) PutFixed<sizeof(T), 4>(&block);
+        if constexpr (sizeof(T) % 4 == 0 && alignof(T) >= 4) PutFixed<sizeof(T), 4>(&block);
         else PutFixed<sizeof(T), 1>(&block);
     }
     // Small structs of floats, which have no padding to leave undefined.
@@ -149,13 +150,13 @@ private:
         capacity_ = capacity;
     }
 
-    alignas(8) unsigned char inline_[kInlineBytes];
-    std::unique_ptr<unsigned char[]> heap_;
     unsigned char* data_ = inline_;
-    std::size_t capacity_ = kInlineBytes;
     std::size_t size_ = 0;  // bytes of the kept record
     std::size_t at_ = 0;    // where this pass is
     bool changed_ = false;
+    std::size_t capacity_ = kInlineBytes;
+    std::unique_ptr<unsigned char[]> heap_;
+    alignas(8) unsigned char inline_[kInlineBytes];
 };
 
 }  // namespace engine

@@ -167,26 +167,40 @@ void RecyclingListView::UpdateVisible(bool force) {
         while (!active_.empty() && !active_.back().given) RecycleBack();
         return;
     }
-    // The cells in view that are still missing (or were destroyed behind the list's back).
-    for (int i = first; i <= last; ++i) {
-        {
-            Active& a = PlaceOf(i);
-            if (a.cell) continue;
-            if (a.given) {
-                a = Active{};
-                --activeCount_;
-            }
+    if (first > last) return;
+    // The cells in view that are still missing (or were destroyed behind the list's back). The
+    // kept range, grown to the view, is looked through only when it has empty places or an
+    // object died since every cell in it was last seen alive.
+    PlaceOf(first);
+    PlaceOf(last);
+    const std::uint64_t deaths = Object::DeathCount();
+    const bool anyDied = deaths != checkedDeaths_;
+    if (!anyDied && static_cast<int>(active_.size()) == activeCount_) return;
+    checkedDeaths_ = deaths;
+    auto at = active_.begin() + (first - activeFirst_);
+    for (int i = first; i <= last; ++i, ++at) {
+        if (at->given) {
+            if (!anyDied || at->cell) continue;
+            *at = Active{};
+            --activeCount_;
         }
         pendingKey_.clear();
         ListCellView* cell = delegate_->GetCellView(*this, i, i);
-        if (!cell) continue;
-        cell->dataIndex = i;
-        cell->cellIndex = i;
-        Place(cell, i);
-        // The source may have changed the list while it made the cell: its place is looked up anew.
-        Active& a = PlaceOf(i);
-        if (!a.given) ++activeCount_;
-        a = Active{Ref<ListCellView>(cell), pendingKey_, true};
+        if (cell) {
+            cell->dataIndex = i;
+            cell->cellIndex = i;
+            Place(cell, i);
+            // The source may have changed the list while it made the cell: its place is looked
+            // up anew.
+            Active& a = PlaceOf(i);
+            if (!a.given) ++activeCount_;
+            a = Active{Ref<ListCellView>(cell), pendingKey_, true};
+        } else {
+            PlaceOf(i);
+        }
+        // The kept range may have changed meanwhile: the walk goes on from i's place.
+        PlaceOf(last);
+        at = active_.begin() + (i - activeFirst_);
     }
 }
 

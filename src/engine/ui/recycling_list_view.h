@@ -116,6 +116,10 @@ private:
     std::deque<Active> active_;
     int activeFirst_ = 0;
     int activeCount_ = 0;
+    // Places in the kept range without a cell given, and the death count (Object::DeathCount)
+    // at which every given cell was last seen alive.
+    int holes_ = 0;
+    std::uint64_t checkedDeaths_ = ~std::uint64_t{0};
     std::map<std::string, std::vector<Ref<ListCellView>>> pool_;
     std::string pendingKey_;  // the template of the cell being asked for
     float lastPosition_ = -1e30f;

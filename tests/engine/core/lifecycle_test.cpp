@@ -95,6 +95,47 @@ TEST_F(Lifecycle, DisablingAComponentStopsItsFrameCallsButAwakeAndStartRunOnce) 
     EXPECT_THAT(trace, ElementsAre("b.Awake"));
 }
 
+TEST_F(Lifecycle, ObjectsSwitchedOffAndOnManyTimesAreUpdatedOnceAFrameInTheOrderTheyCameBack) {
+    std::vector<SceneObject*> objects;
+    std::vector<Recorder*> recorders;
+    for (const char* label : {"a", "b", "c"}) {
+        objects.push_back(SceneObject::Create(label));
+        recorders.push_back(objects.back()->AddComponent<Recorder>(&trace, label));
+    }
+    auto updates = [&] {
+        std::vector<std::string> out;
+        for (const auto& t : trace) {
+            if (t.size() > 7 && t.compare(t.size() - 7, 7, ".Update") == 0) out.push_back(t);
+        }
+        trace.clear();
+        return out;
+    };
+    Eng().Frame();
+    EXPECT_THAT(updates(), ElementsAre("a.Update", "b.Update", "c.Update"));
+    // Between frames (a list's pooled cells): each switch leaves an empty place behind.
+    for (int i = 0; i < 300; ++i) {
+        objects[1]->SetActive(false);
+        objects[1]->SetActive(true);
+        recorders[0]->SetEnabled(false);
+        recorders[0]->SetEnabled(true);
+    }
+    Eng().Frame();
+    EXPECT_THAT(updates(), ElementsAre("c.Update", "b.Update", "a.Update"));
+    // While the list is being walked: switched off and on from inside an Update, c waits for
+    // the next frame, and nothing is called twice.
+    recorders[2]->onUpdate = [&] {
+        recorders[2]->onUpdate = nullptr;
+        for (int i = 0; i < 300; ++i) {
+            objects[0]->SetActive(false);
+            objects[0]->SetActive(true);
+        }
+    };
+    Eng().Frame();
+    EXPECT_THAT(updates(), ElementsAre("c.Update", "b.Update"));
+    Eng().Frame();
+    EXPECT_THAT(updates(), ElementsAre("c.Update", "b.Update", "a.Update"));
+}
+
 TEST_F(Lifecycle, DestroyDuringUpdateIsDeferredToTheEndOfTheFrameAndTakesTheChildren) {
     SceneObject* parent = SceneObject::Create("parent");
     SceneObject* child = SceneObject::Create("child", parent);
