@@ -60,21 +60,21 @@ inline const UiWalkRecord& UiWalkRecordOf(const SceneObject& o) {
     return canvas_walk_detail::Rebuild(o);
 }
 
-// Asks for what visiting `o` will read, while its older sibling is visited: the walk goes
-// from object to object through pointers, and each wait for memory would otherwise come one
-// after the other.
-inline void PrefetchUiWalk(const SceneObject& o) {
+// Asking for memory ahead: the walk goes from object to object through pointers, and each
+// wait for memory would otherwise come one after the other. While one child is visited, the
+// walk asks for the record of the one after it and for the parts of the one after that.
+inline const UiWalkRecord* KeptUiWalkRecord(const SceneObject& o) {
     const ObjectMemo* memo = o.Memo();
-    if (!memo || memo->pass != &canvas_walk_detail::kPass) return;
-    const auto* record = static_cast<const UiWalkRecord*>(memo);
+    return memo && memo->pass == &canvas_walk_detail::kPass ? static_cast<const UiWalkRecord*>(memo) : nullptr;
+}
+inline void PrefetchUiWalkParts(const SceneObject& o) {
+    const UiWalkRecord* record = KeptUiWalkRecord(o);
+    if (!record) return;
     __builtin_prefetch(o.GetTransform());
     __builtin_prefetch(record->rect);
     for (std::size_t i = 0, n = std::min(record->graphicCount, UiWalkRecord::kInlineGraphics); i < n; ++i) {
         const char* g = reinterpret_cast<const char*>(record->graphics[i]);
-        // Its first lines: the component's state and the graphic's frame-pass fields.
-        __builtin_prefetch(g);
-        __builtin_prefetch(g + 64);
-        __builtin_prefetch(g + 128);
+        for (std::size_t at = 0; at < sizeof(Graphic); at += 64) __builtin_prefetch(g + at);
     }
 }
 
@@ -118,8 +118,10 @@ void WalkCanvas(Canvas& canvas, Fn&& fn) {
             for (Graphic* g : more) fn(*g, frame, clip);
             const std::size_t children = o->ChildCount();
             for (std::size_t i = 0; i < children; ++i) {
-                if (i + 1 < children) PrefetchUiWalk(*o->Child(i + 1));
-                Visit(o->Child(i), frame, clip, false);
+                // Child(i) is null for a place a callback took away.
+                if (const SceneObject* later = o->Child(i + 2)) __builtin_prefetch(later->Memo());
+                if (const SceneObject* next = o->Child(i + 1)) PrefetchUiWalkParts(*next);
+                if (SceneObject* child = o->Child(i)) Visit(child, frame, clip, false);
             }
         }
     };
