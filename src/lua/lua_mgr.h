@@ -127,8 +127,20 @@ private:
         std::string module, funcName;
         engine::lua::LuaFunction fn;
     } last_;
-    // The machine's side of CallLuaNetFuns: the loop over a run's chunk.
-    engine::lua::LuaFunction netRun_;
+    // The machine's side of CallLuaNetFuns: the loop over a run, what tells the message it is
+    // at, and the run's messages as the loop reads them. One for each depth of runs started
+    // from inside a handler.
+    struct NetRunMessage {
+        const std::uint8_t* data;
+        std::uint32_t size;
+        std::int32_t id;
+    };
+    struct NetRun {
+        engine::lua::LuaFunction run, at;
+        std::vector<NetRunMessage> messages;
+    };
+    std::vector<NetRun> netRuns_;
+    std::size_t netRunDepth_ = 0;
     bool started_ = false;
     engine::ListenerId sceneLoaded_ = 0;
     bool sceneLoadedHooked_ = false;
