@@ -25,8 +25,10 @@
 //                      script may keep it and read on later. A small reader's bytes are copied
 //                      into its userdata, which the collector then frees without a finalizer;
 //                      a large one takes its array along
-//   CallLuaNetFuns     the network form for a run of messages in one entry into the machine;
-//                      each reader's bytes are copied into the script's
+//   CallLuaNetFuns     the network form for a run of messages in one entry into the machine:
+//                      a compiled loop makes each reader (an FFI cdata holding the reader and
+//                      a copy of its bytes, with the reader class's metatable) and calls the
+//                      function directly; to scripts the reader is a ByteReader like any other
 // A script error in the called function reaches the caller as engine::lua::LuaException.
 //
 // Engine events reach GameMgr: ExitClick (escape went down this frame), OnKeyDown(key name)
@@ -86,8 +88,8 @@ public:
         CallLuaNetFun(module, funcName, id, bb);
     }
     // The network form for a run of messages, in order: module.funcName(ids[i], reader) for
-    // each, the reader over a copy of messages[i] positioned at `position`, with one entry into
-    // the machine for many messages. `handled` counts the messages taken, also when a script
+    // each, the reader over a copy of messages[i] positioned at `position`, with one protected
+    // entry into the machine for the whole run. `handled` counts the messages taken, also when a script
     // error goes up as LuaException: the failing message is the last one counted, the ones
     // after it were not called. With `watch`, the run stops after a handler that changed *watch.
     void CallLuaNetFuns(const std::string& module, const std::string& funcName, std::span<const std::int32_t> ids,

@@ -209,6 +209,79 @@ TEST_F(LuaHost, TheNetworkFormForARunCallsOncePerMessageInOrderAndStopsWhereTold
     EXPECT_EQ(Calls(), "1:0|2:0|3:0");
 }
 
+// A run's readers are made by compiled script code, not through the C API; to scripts they
+// are the same ByteReader: every operation gives what a reader made by ByteReader.New over the
+// same bytes gives, errors included, and a value that only looks like one is refused.
+TEST_F(LuaHost, TheReadersOfARunBehaveAsTheBoundReader) {
+    LuaMgr& mgr = StartHost();
+    Lua("kept = {} Net = { ReceiveMsg = function(id, bb) kept[#kept + 1] = bb end }");
+    const std::vector<std::uint8_t> body = {1, 0, 0, 0, 0xfe, 0xff, 0x78, 0x56, 0x34, 0x12, 0, 0, 0x80, 0x3f,
+                                            0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x7f, 'h', 'i', '!'};
+    const std::vector<std::int32_t> ids = {1};
+    const std::vector<std::span<const std::uint8_t>> run = {body};
+    std::size_t handled = 0;
+    mgr.CallLuaNetFuns("Net", "ReceiveMsg", ids, run, 4, handled);
+    ASSERT_EQ(handled, 1u);
+    Lua("collectgarbage() collectgarbage()");
+    const std::string bodyText(body.begin(), body.end());
+    lua_State* L = mgr.lua->L();
+    lua_pushlstring(L, bodyText.data(), bodyText.size());
+    lua_setglobal(L, "body");
+    // Each step runs on both readers in turn; the results (or errors) are compared as text.
+    const char* steps[] = {"r.Length",
+                           "r.Position",
+                           "r:ReadShort()",
+                           "r:ReadUShort()",
+                           "r:ReadInt()",
+                           "r:ReadFloat()",
+                           "tostring(r:ReadLong())",
+                           "r.Remaining",
+                           "r:ReadBytes(2)",
+                           "r:ReadBytes(5)",
+                           "r.Position",
+                           "r:ReadRemaining(0)",
+                           "r:ReadBool()",
+                           "r:ReadRemaining()",
+                           "r:ReadByte()",
+                           "r:ReadDouble()",
+                           "r.Remaining",
+                           "(function() r.Position = 1 end)()",
+                           "r.ReadInt()",
+                           "r.ReadInt('x')",
+                           "r:NoSuchMember()",
+                           "r.NoSuchMember",
+                           "IsNull(r)",
+                           "r == r",
+                           "r == nil",
+                           "(tostring(r):gsub(': .*', ''))"};
+    Lua(R"(
+        bound = ByteReader.New(body)
+        bound:ReadInt()
+        function step(code)
+            local f = assert(loadstring("local r = ... return " .. code, "step"))
+            local function outcome(r)
+                local ok, v = pcall(f, r)
+                return (ok and "" or "error: ") .. tostring(v)
+            end
+            return outcome(kept[1]) .. " | " .. outcome(bound)
+        end
+    )");
+    for (const char* code : steps) {
+        const std::string both = Lua("return step([[" + std::string(code) + "]])");
+        const std::size_t bar = both.find(" | ");
+        ASSERT_NE(bar, std::string::npos) << both;
+        EXPECT_EQ(both.substr(0, bar), both.substr(bar + 3)) << code;
+    }
+    EXPECT_EQ(Lua("return tostring(kept[1].Position) .. ' ' .. tostring(kept[1].Length)"), "25 25");
+    // Other cdata are no readers, whatever their bytes: a type error, not a read.
+    for (const char* self : {"require('ffi').new('uint8_t', 7)", "0x43525642LL", "require('ffi').new('uint64_t[4]')"}) {
+        const std::string error =
+            Lua(std::string("local ok, e = pcall(ByteReader.ReadInt, ") + self + ") return ok and 'read' or e");
+        EXPECT_NE(error, "read") << self;
+        EXPECT_NE(error.find("ReadInt"), std::string::npos) << self << ": " << error;
+    }
+}
+
 TEST_F(LuaHost, AMissingEventDispatcherIsLoggedAndTheStartUpGoesOn) {
     // Once the dispatcher is destroyed (the application is quitting) no new one is made.
     engine::Destroy(EventDispatcher::Instance()->Owner());
