@@ -130,40 +130,42 @@ namespace {
 using engine::lua::Box;
 using engine::lua::ByteReader;
 
-// An owned reader and its bytes in one block: [Box][ByteReader over the bytes][bytes].
+// An owned reader and its bytes in one block, a userdata or a cdata: [Box][ByteReader over the
+// bytes][bytes].
 constexpr std::size_t kReaderAt = engine::lua::kPayloadOffset;
 constexpr std::size_t kReaderBytesAt = (kReaderAt + sizeof(ByteReader) + 7) / 8 * 8;
 static_assert(kReaderBytesAt % 8 == 0);
 
-// Lays the reader into `mem` (8-aligned, kReaderBytesAt + bytes.size() long) over a copy of
-// the bytes; `magic` tells a userdata's Box from a cdata's. The reader holds no memory of its
-// own, so the block needs no destroying: the collector frees it whole, without a finalizer.
-void PlaceInlineReader(void* mem, std::uint32_t magic, std::uint16_t classIndex, std::span<const std::uint8_t> bytes,
-                       std::size_t position) {
-    Box* box = new (mem) Box();
-    box->magic = magic;
-    box->classIndex = classIndex;
+// The reader over a copy of the bytes, behind the Box at `mem` (8-aligned, kReaderBytesAt +
+// bytes.size() long). The reader holds no memory of its own, so the block needs no destroying:
+// the collector frees it whole, without a finalizer.
+void PlaceReader(void* mem, std::span<const std::uint8_t> bytes, std::size_t position) {
     auto* stored = static_cast<std::uint8_t*>(mem) + kReaderBytesAt;
     if (!bytes.empty()) std::memcpy(stored, bytes.data(), bytes.size());
     new (static_cast<char*>(mem) + kReaderAt) ByteReader(ByteReader::Over({stored, bytes.size()}, position));
-    box->kind = Box::kOwned;
 }
 
 // The same in a new userdata (the metatable at `metatable`, a stack index, has no __gc).
 void PushInlineReader(lua_State* L, const engine::lua::ClassInfo* cls, int metatable,
                       std::span<const std::uint8_t> bytes, std::size_t position) {
     void* mem = lua_newuserdata(L, kReaderBytesAt + bytes.size());
-    new (mem) Box();  // an empty Box until the reader is in place
+    Box* box = new (mem) Box();  // empty until the reader is in place
+    box->classIndex = cls->index;
     lua_pushvalue(L, metatable);
     lua_setmetatable(L, -2);
-    PlaceInlineReader(mem, Box::kMagic, cls->index, bytes, position);
+    PlaceReader(mem, bytes, position);
+    box->kind = Box::kOwned;
 }
 
 // Called by the network run's compiled loop through the FFI for each message: the reader in
 // the cdata the loop has just made (zeroed, 8-aligned, kReaderBytesAt + size bytes).
 void FillNetReader(void* mem, const std::uint8_t* bytes, std::uint32_t size, std::uint32_t position,
                    std::uint16_t classIndex) noexcept {
-    PlaceInlineReader(mem, Box::kCdataMagic, classIndex, {bytes, size}, position);
+    Box* box = new (mem) Box();
+    box->magic = Box::kCdataMagic;
+    box->classIndex = classIndex;
+    PlaceReader(mem, {bytes, size}, position);
+    box->kind = Box::kOwned;
 }
 
 // An address handed to the run as a number (exact: user-space addresses are below 2^53), which

@@ -85,8 +85,9 @@ inline Box* ToBox(lua_State* L, int idx) {
     if (!IsCdata(L, idx)) return nullptr;
     // The cdata's own bytes. One smaller than a Box (a bool, a char) is read into the rest of
     // its heap block, which is never shorter than a Box: the magic then does not match.
+    // Only owned values live in a cdata.
     auto* b = static_cast<Box*>(const_cast<void*>(lua_topointer(L, idx)));
-    if (!b || b->magic != Box::kCdataMagic) return nullptr;
+    if (!b || b->magic != Box::kCdataMagic || b->kind != Box::kOwned) return nullptr;
     return b->classIndex < ClassRegistry::Global().Classes().size() ? b : nullptr;
 }
 
