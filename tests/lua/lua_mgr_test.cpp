@@ -215,7 +215,7 @@ TEST_F(LuaHost, TheNetworkFormForARunCallsOncePerMessageInOrderAndStopsWhereTold
 TEST_F(LuaHost, TheReadersOfARunBehaveAsTheBoundReader) {
     LuaMgr& mgr = StartHost();
     Lua("kept = {} Net = { ReceiveMsg = function(id, bb) kept[#kept + 1] = bb end }");
-    const std::vector<std::uint8_t> body = {1, 0, 0, 0, 0xfe, 0xff, 0x78, 0x56, 0x34, 0x12, 0, 0, 0x80, 0x3f,
+    const std::vector<std::uint8_t> body = {1, 0, 0, 0, 0xfe, 0xff, 0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0, 0x80, 0x3f,
                                             0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x7f, 'h', 'i', '!'};
     const std::vector<std::int32_t> ids = {1};
     const std::vector<std::span<const std::uint8_t>> run = {body};
@@ -272,11 +272,11 @@ TEST_F(LuaHost, TheReadersOfARunBehaveAsTheBoundReader) {
         ASSERT_NE(bar, std::string::npos) << both;
         EXPECT_EQ(both.substr(0, bar), both.substr(bar + 3)) << code;
     }
-    EXPECT_EQ(Lua("return tostring(kept[1].Position) .. ' ' .. tostring(kept[1].Length)"), "25 25");
+    EXPECT_EQ(Lua("return tostring(kept[1].Position) .. ' ' .. tostring(kept[1].Length)"), "27 27");
     // Other cdata are no readers, whatever their bytes: a type error, not a read.
     for (const char* self : {"require('ffi').new('uint8_t', 7)", "0x43525642LL", "require('ffi').new('uint64_t[4]')"}) {
         const std::string error =
-            Lua(std::string("local ok, e = pcall(ByteReader.ReadInt, ") + self + ") return ok and 'read' or e");
+            Lua(std::string("local ok, e = pcall(kept[1].ReadInt, ") + self + ") return ok and 'read' or e");
         EXPECT_NE(error, "read") << self;
         EXPECT_NE(error.find("ReadInt"), std::string::npos) << self << ": " << error;
     }
