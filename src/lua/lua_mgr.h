@@ -36,6 +36,7 @@
 // OnApplicationQuit().
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <span>
@@ -141,7 +142,7 @@ private:
         engine::lua::LuaFunction run, at;
         std::vector<NetRunMessage> messages;
     };
-    std::vector<NetRun> netRuns_;
+    std::deque<NetRun> netRuns_;  // a deque: a nested run's growing it moves no outer one
     std::size_t netRunDepth_ = 0;
     bool started_ = false;
     engine::ListenerId sceneLoaded_ = 0;
