@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <any>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -333,6 +334,8 @@ void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcNa
         netRuns_.push_back({LuaFunction(L, -2), LuaFunction(L, -1), {}});
     }
     NetRun& loop = netRuns_[netRunDepth_ - 1];
+    // As the loop's Messages type reads them.
+    static_assert(sizeof(NetRunMessage) == 16 && offsetof(NetRunMessage, size) == 8 && offsetof(NetRunMessage, id) == 12);
     loop.messages.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::span<const std::uint8_t> bytes = messages[i];
@@ -340,7 +343,7 @@ void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcNa
             throw std::length_error("LuaMgr: a network message of " + std::to_string(bytes.size()) + " bytes");
         loop.messages[i] = {bytes.data(), static_cast<std::uint32_t>(bytes.size()), ids[i]};
     }
-    const std::size_t at = std::min<std::size_t>(position, std::numeric_limits<std::uint32_t>::max());
+    const std::size_t readFrom = std::min<std::size_t>(position, std::numeric_limits<std::uint32_t>::max());
 
     detail::StackGuard guard(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, detail::StateLifeOf(L)->traceback);
@@ -349,7 +352,7 @@ void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcNa
     fn->Push(L);
     PushAddress(L, loop.messages.data());
     lua_pushinteger(L, static_cast<lua_Integer>(n));
-    lua_pushinteger(L, static_cast<lua_Integer>(at));
+    lua_pushinteger(L, static_cast<lua_Integer>(readFrom));
     if (watch) {
         PushAddress(L, watch);
     } else {
