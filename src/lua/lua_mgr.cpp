@@ -293,9 +293,9 @@ void LuaMgr::CallLuaNetFun(const std::string& module, const std::string& funcNam
     });
 }
 
-void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcName,
-                            std::span<const std::int32_t> ids, std::span<const std::span<const std::uint8_t>> messages,
-                            std::size_t position, std::size_t& handled, const std::uint32_t* watch) {
+void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcName, std::span<const std::int32_t> ids,
+                            std::span<const std::span<const std::uint8_t>> messages, std::size_t position,
+                            std::size_t& handled, const std::uint32_t* watch) {
     using namespace engine::lua;
     handled = 0;
     const std::size_t n = std::min(ids.size(), messages.size());
@@ -335,7 +335,8 @@ void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcNa
     }
     NetRun& loop = netRuns_[netRunDepth_ - 1];
     // As the loop's Messages type reads them.
-    static_assert(sizeof(NetRunMessage) == 16 && offsetof(NetRunMessage, size) == 8 && offsetof(NetRunMessage, id) == 12);
+    static_assert(sizeof(NetRunMessage) == 16 && offsetof(NetRunMessage, size) == 8 &&
+                  offsetof(NetRunMessage, id) == 12);
     loop.messages.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::span<const std::uint8_t> bytes = messages[i];

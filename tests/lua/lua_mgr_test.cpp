@@ -171,7 +171,8 @@ TEST_F(LuaHost, TheNetworkFormForARunCallsOncePerMessageInOrderAndStopsWhereTold
     const std::vector<std::span<const std::uint8_t>> messages(bytes.begin(), bytes.end());
     auto expected = [](int upTo) {
         std::string out;
-        for (int id = 1; id <= upTo; ++id) out += (id > 1 ? "|" : "") + std::to_string(id) + ":" + std::to_string(id + 100);
+        for (int id = 1; id <= upTo; ++id)
+            out += (id > 1 ? "|" : "") + std::to_string(id) + ":" + std::to_string(id + 100);
         return out;
     };
     struct Case {
@@ -209,8 +210,7 @@ TEST_F(LuaHost, TheNetworkFormForARunCallsOncePerMessageInOrderAndStopsWhereTold
             try {
                 mgr.CallLuaNetFuns("Net", "ReceiveMsg", std::span(ids).subspan(from), std::span(messages).subspan(from),
                                    4, handled, &gRunWatch);
-            } catch (const engine::lua::LuaException&) {
-            }
+            } catch (const engine::lua::LuaException&) {}
             from += handled;
         }
         EXPECT_EQ(from, ids.size());
@@ -219,9 +219,10 @@ TEST_F(LuaHost, TheNetworkFormForARunCallsOncePerMessageInOrderAndStopsWhereTold
     // The script's readers hold copies: they read on after the caller's bytes are gone.
     for (auto& b : bytes) std::fill(b.begin(), b.end(), 0);
     Lua("collectgarbage() collectgarbage()");
-    EXPECT_EQ(Lua("return #kept .. ' ' .. kept[1].Position .. '/' .. kept[1].Length .. ' ' .. kept[1]:ReadByte() .. ' ' .. "
-                  "kept[70]:ReadByte()"),
-              "70 5/6 51 120");
+    EXPECT_EQ(
+        Lua("return #kept .. ' ' .. kept[1].Position .. '/' .. kept[1].Length .. ' ' .. kept[1]:ReadByte() .. ' ' .. "
+            "kept[70]:ReadByte()"),
+        "70 5/6 51 120");
     Lua("calls = {} failAt = 0 bumpAt = 0");
     std::size_t handled = 0;
     mgr.CallLuaNetFuns("Net", "ReceiveMsg", std::span(ids).first(3), std::span(messages).first(3), 4, handled);
@@ -270,8 +271,8 @@ TEST_F(LuaHost, ARunStartedFromAHandlerKeepsTheOuterRunsCount) {
 TEST_F(LuaHost, TheReadersOfARunBehaveAsTheBoundReader) {
     LuaMgr& mgr = StartHost();
     Lua("kept = {} Net = { ReceiveMsg = function(id, bb) kept[#kept + 1] = bb end }");
-    const std::vector<std::uint8_t> body = {1, 0, 0, 0, 0xfe, 0xff, 0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0, 0x80, 0x3f,
-                                            0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x7f, 'h', 'i', '!'};
+    const std::vector<std::uint8_t> body = {1,    0,    0,    0,    0xfe, 0xff, 0x78, 0x56, 0x34, 0x12, 0,   0,   0,  0,
+                                            0x80, 0x3f, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x7f, 'h', 'i', '!'};
     const std::vector<std::int32_t> ids = {1};
     const std::vector<std::span<const std::uint8_t>> run = {body};
     std::size_t handled = 0;
