@@ -83,15 +83,71 @@ void Transporter::initClient(const std::string& host, int port, const ErrorCallB
 void Transporter::start() {
     if (Closed() || started_.exchange(true)) return;
     // While the connection is open a read is always outstanding, so the thread runs until the
-    // connection ends (or the destructor stops it).
-    receive();
+    // connection ends (or the destructor stops it). The first read is started there too, so
+    // that all lending happens on that thread.
+    asio::post(io_, [this] { receive(); });
     ioThread_ = std::thread([this] { io_.run(); });
 }
 
 void Transporter::receive() {
     if (Closed()) return;
-    socket.async_read_some(asio::buffer(stateObject.buffer.data(), StateObject::BufferSize),
+    if (!NextWindow()) {
+        ReportLendFault();
+        return;
+    }
+    socket.async_read_some(asio::buffer(stateObject.buffer.data(), stateObject.buffer.size()),
                            [this](const std::error_code& error, std::size_t n) { endReceive(error, n); });
+}
+
+bool Transporter::NextWindow() {
+    // Lent memory while nothing waits in the cutter's own arrays; those are fed from the
+    // transport's buffer until the frame they assemble is whole.
+    readingLent_ = lend && !cutter_.Assembling();
+    if (!readingLent_) {
+        stateObject.buffer = stateObject.own;
+        return true;
+    }
+    if (lent_.size() - static_cast<std::size_t>(fill_) < StateObject::BufferSize) {
+        const std::span<const std::uint8_t> carry = lent_.subspan(cut_, fill_ - cut_);
+        std::span<std::uint8_t> next;
+        try {
+            next = lend(carry);
+        } catch (const std::exception& e) {
+            lendFault_ = e.what();
+        }
+        if (lendFault_.empty() && next.size() < carry.size() + StateObject::BufferSize)
+            lendFault_ = std::to_string(next.size()) + " bytes lent for " + std::to_string(carry.size()) +
+                         " kept and a read of " + std::to_string(StateObject::BufferSize);
+        if (!lendFault_.empty()) {
+            lent_ = {};
+            readingLent_ = false;
+            CloseOnce();
+            return false;
+        }
+        lent_ = next;
+        fill_ = static_cast<int>(carry.size());
+        cut_ = 0;
+    }
+    stateObject.buffer = lent_.subspan(fill_, StateObject::BufferSize);
+    return true;
+}
+
+void Transporter::Cut(std::size_t n) {
+    if (!readingLent_) {
+        cutter_.processBytes(stateObject.buffer.data(), 0, static_cast<int>(n));
+        return;
+    }
+    fill_ += static_cast<int>(n);
+    cut_ = cutter_.processInPlace(lent_.data(), cut_, fill_, lentFrameLimit);
+}
+
+void Transporter::ReportLendFault() {
+    const std::string text = "Transporter: no memory for the reads from " + peerText_ + " (" + lendFault_ +
+                             "); connection closed";
+    lendFault_.clear();
+    engine::Log::Error(text);
+    ShutdownSocket();
+    if (onReceiveError) onReceiveError(text);
 }
 
 void Transporter::endReceive(const std::error_code& error, std::size_t n) {
@@ -102,15 +158,19 @@ void Transporter::endReceive(const std::error_code& error, std::size_t n) {
     std::error_code status = error;
     bool ended = n == 0;  // the stream ended or failed; `status` says which
     for (int reads = 1; n > 0; ++reads) {
-        cutter_.processBytes(stateObject.buffer.data(), 0, static_cast<int>(n));
-        if (Closed() || reads == ReadsPerTurn) break;
-        n = socket.read_some(asio::buffer(stateObject.buffer.data(), StateObject::BufferSize), status);
+        Cut(n);
+        if (Closed() || reads == ReadsPerTurn || !NextWindow()) break;
+        n = socket.read_some(asio::buffer(stateObject.buffer.data(), stateObject.buffer.size()), status);
         if (status == asio::error::would_block || status == asio::error::try_again) break;
         ended = n == 0;
     }
     if (onReadEnd) onReadEnd();
     if (refused_) {
         ReportRefused();
+        return;
+    }
+    if (!lendFault_.empty()) {
+        ReportLendFault();
         return;
     }
     if (Closed()) return;
