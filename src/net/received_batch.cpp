@@ -4,16 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-namespace {
-
-std::int32_t Big32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>((std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
-                                     (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]});
-}
-
-}  // namespace
-
-void ReceivedBatch::Add(FrameCutter::Frame& frame) {
+void ReceivedBatch::AddOther(FrameCutter::Frame& frame) {
     const std::span<const std::uint8_t> bytes = frame.Bytes();
     const std::uint8_t* payload = bytes.data() + FrameCutter::HeadLength;
     const std::size_t size = bytes.size() - FrameCutter::HeadLength;
@@ -21,20 +12,20 @@ void ReceivedBatch::Add(FrameCutter::Frame& frame) {
     if (size > kLargePayload) {
         std::vector<std::uint8_t> own = frame.Take();
         own.erase(own.begin(), own.begin() + FrameCutter::HeadLength);
-        msgs_.push_back({id, static_cast<std::uint32_t>(large_.size()), static_cast<std::uint32_t>(size), true, false});
+        msgs_.push_back({id, static_cast<std::uint32_t>(large_.size()), true, false});
         large_.push_back(std::move(own));
         return;
     }
     if (msgs_.capacity() == 0) msgs_.reserve(kFirstMessages);
     if (area_ && area_->Holds(payload, size)) {
-        msgs_.push_back({id, static_cast<std::uint32_t>(payload - area_->Data()), static_cast<std::uint32_t>(size),
-                         false, true});
+        msgs_.push_back({id, static_cast<std::uint32_t>(payload - area_->Data()), false, true});
         return;
     }
+    // The copy keeps the length prefix before the payload, as in the area.
     if (bytes_.capacity() == 0) bytes_.reserve(kFirstBytes);
-    const std::size_t at = bytes_.size();
-    bytes_.insert(bytes_.end(), payload, payload + size);
-    msgs_.push_back({id, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(size), false, false});
+    const std::size_t at = bytes_.size() + FrameCutter::HeadLength;
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    msgs_.push_back({id, static_cast<std::uint32_t>(at), false, false});
 }
 
 void ReceivedBatch::Clear() {

@@ -24,15 +24,17 @@
 #include "net/frame_cutter.h"
 #include "net/receive_area.h"
 
+// 8 bytes: a fast stream writes one per message. A small payload's size is read from the frame's
+// length prefix, which lies right before it.
 struct ReceivedMsg {
     std::int32_t id;
     // Small: offset of the payload in the batch's area or in its own bytes; large: index of its
     // array.
-    std::uint32_t at;
-    std::uint32_t size;  // of the payload
-    bool large;
-    bool inArea;  // small, and seen in the area it was read into
+    std::uint32_t at : 30;
+    bool large : 1;
+    bool inArea : 1;  // small, and seen in the area it was read into
 };
+static_assert(sizeof(ReceivedMsg) == 8);
 
 class ReceivedBatch {
 public:
@@ -41,14 +43,24 @@ public:
 
     // Adds the message a frame carries (the cutter delivers nothing shorter than a length and
     // an id). A small frame inside the batch's area is kept where it lies, any other is copied.
-    void Add(FrameCutter::Frame& frame);
+    void Add(FrameCutter::Frame& frame) {
+        const std::span<const std::uint8_t> bytes = frame.Bytes();
+        const std::size_t size = bytes.size() - FrameCutter::HeadLength;
+        const std::uint8_t* payload = bytes.data() + FrameCutter::HeadLength;
+        if (size <= kLargePayload && area_ && area_->Holds(payload, size) && msgs_.size() < msgs_.capacity()) {
+            msgs_.push_back({Big32(payload), static_cast<std::uint32_t>(payload - area_->Data()), false, true});
+            return;
+        }
+        AddOther(frame);
+    }
 
     std::size_t Size() const { return msgs_.size(); }
     bool Empty() const { return msgs_.empty(); }
     const ReceivedMsg& operator[](std::size_t i) const { return msgs_[i]; }
     // A small message's payload, valid until the batch is cleared.
     std::span<const std::uint8_t> Payload(const ReceivedMsg& msg) const {
-        return {(msg.inArea ? area_->Data() : bytes_.data()) + msg.at, msg.size};
+        const std::uint8_t* payload = (msg.inArea ? area_->Data() : bytes_.data()) + msg.at;
+        return {payload, static_cast<std::size_t>(Big32(payload - FrameCutter::HeadLength)) - FrameCutter::HeadLength};
     }
     // A large message's payload, taken away.
     std::vector<std::uint8_t> TakeLarge(const ReceivedMsg& msg) { return std::move(large_[msg.at]); }
@@ -64,6 +76,12 @@ public:
 
 private:
     friend class ReceivedQueue;
+
+    static std::int32_t Big32(const std::uint8_t* p) {
+        return static_cast<std::int32_t>((std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+                                         (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]});
+    }
+    void AddOther(FrameCutter::Frame& frame);
     // A fresh batch takes a whole read turn's bytes at once (the transport reads at most 64
     // times 1,024 bytes before handing over), rather than growing through every size: each
     // growth would copy and touch new memory.
