@@ -73,6 +73,11 @@ public:
     int processInPlace(const std::uint8_t* bytes, int offset, int limit, int keepLimit);
     // Whether part of a frame (or of its prefix) waits in the cutter's arrays for more bytes.
     bool Assembling() const { return bufferOffset != 0; }
+    // While Assembling(): the bytes still missing from that frame (or from its prefix).
+    int Missing() const {
+        return phase_.load(std::memory_order_relaxed) == TransportState::readBody ? pkgLength - bufferOffset
+                                                                                   : HeadLength - bufferOffset;
+    }
 
     // Copies `length` bytes from source[start...] to target[offset...]; nothing when length < 1.
     static void writeBytes(const std::uint8_t* source, int start, int length, int offset, std::uint8_t* target);

@@ -4,6 +4,8 @@
 #include <asio/post.hpp>
 #include <asio/write.hpp>
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "engine/log/log.h"
@@ -107,37 +109,60 @@ bool Transporter::NextWindow() {
         stateObject.buffer = stateObject.own;
         return true;
     }
-    if (lent_.size() - static_cast<std::size_t>(fill_) < StateObject::BufferSize) {
-        const std::span<const std::uint8_t> carry = lent_.subspan(cut_, fill_ - cut_);
-        std::span<std::uint8_t> next;
-        try {
-            next = lend(carry);
-        } catch (const std::exception& e) {
-            lendFault_ = e.what();
-        }
-        if (lendFault_.empty() && next.size() < carry.size() + StateObject::BufferSize)
-            lendFault_ = std::to_string(next.size()) + " bytes lent for " + std::to_string(carry.size()) +
-                         " kept and a read of " + std::to_string(StateObject::BufferSize);
-        if (!lendFault_.empty()) {
-            lent_ = {};
-            readingLent_ = false;
-            CloseOnce();
-            return false;
-        }
-        lent_ = next;
-        fill_ = static_cast<int>(carry.size());
-        cut_ = 0;
+    if (!LentRoom()) return false;
+    stateObject.buffer = lent_.subspan(static_cast<std::size_t>(fill_), StateObject::BufferSize);
+    return true;
+}
+
+bool Transporter::LentRoom() {
+    if (lent_.size() - static_cast<std::size_t>(fill_) >= StateObject::BufferSize) return true;
+    const std::span<const std::uint8_t> carry =
+        lent_.subspan(static_cast<std::size_t>(cut_), static_cast<std::size_t>(fill_ - cut_));
+    std::span<std::uint8_t> next;
+    try {
+        next = lend(carry);
+    } catch (const std::exception& e) {
+        lendFault_ = e.what();
     }
-    stateObject.buffer = lent_.subspan(fill_, StateObject::BufferSize);
+    if (lendFault_.empty() && next.size() < carry.size() + StateObject::BufferSize)
+        lendFault_ = std::to_string(next.size()) + " bytes lent for " + std::to_string(carry.size()) +
+                     " kept and a read of " + std::to_string(StateObject::BufferSize);
+    if (!lendFault_.empty()) {
+        lent_ = {};
+        cut_ = fill_ = 0;
+        readingLent_ = false;
+        CloseOnce();
+        return false;
+    }
+    lent_ = next;
+    fill_ = static_cast<int>(carry.size());
+    cut_ = 0;
     return true;
 }
 
 void Transporter::Cut(std::size_t n) {
-    if (!readingLent_) {
-        cutter_.processBytes(stateObject.buffer.data(), 0, static_cast<int>(n));
+    const int got = static_cast<int>(n);
+    if (readingLent_) {
+        fill_ += got;
+        cut_ = cutter_.processInPlace(lent_.data(), cut_, fill_, lentFrameLimit);
         return;
     }
-    fill_ += static_cast<int>(n);
+    const std::uint8_t* own = stateObject.buffer.data();
+    if (!lend) {
+        cutter_.processBytes(own, 0, got);
+        return;
+    }
+    // The rest of a frame too long to be kept in lent memory; what follows it in this read goes
+    // there, so that every frame up to the limit is seen in lent memory.
+    int at = 0;
+    while (at < got && cutter_.Assembling() && !Closed()) {
+        const int take = std::min(got - at, cutter_.Missing());
+        cutter_.processBytes(own, at, at + take);
+        at += take;
+    }
+    if (at == got || Closed() || !LentRoom()) return;
+    std::memcpy(lent_.data() + fill_, own + at, static_cast<std::size_t>(got - at));
+    fill_ += got - at;
     cut_ = cutter_.processInPlace(lent_.data(), cut_, fill_, lentFrameLimit);
 }
 

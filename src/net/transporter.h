@@ -85,7 +85,8 @@ public:
     // carry.size() + BufferSize bytes, and keeps the old memory as it is until the call returns.
     // Frames longer than lentFrameLimit bytes are assembled in the cutter's array as without
     // lending (Frame::Take hands it over whole), the reads meanwhile going to the transport's own
-    // buffer. A lend that throws or returns too little ends the connection (onReceiveError).
+    // buffer; every other frame is seen in lent memory. A lend that throws or returns too little
+    // ends the connection (onReceiveError).
     std::function<std::span<std::uint8_t>(std::span<const std::uint8_t> carry)> lend;
     int lentFrameLimit = 0;
 
@@ -102,6 +103,9 @@ private:
     // Points stateObject.buffer at the memory the next read fills; false when lending failed
     // (the transport is then closed, the fault waiting in lendFault_).
     bool NextWindow();
+    // Makes sure the lent memory has room for a read at fill_, asking for more when not; false
+    // when lending failed (as for NextWindow).
+    bool LentRoom();
     // Cuts the `n` bytes the last read put in stateObject.buffer.
     void Cut(std::size_t n);
     void ReportLendFault();
