@@ -4,8 +4,6 @@
 #include <asio/post.hpp>
 #include <asio/write.hpp>
 
-#include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 #include "engine/log/log.h"
@@ -87,89 +85,25 @@ void Transporter::start() {
     // While the connection is open a read is always outstanding, so the thread runs until the
     // connection ends (or the destructor stops it). The first read is started there too, so
     // that all lending happens on that thread.
+    reads_.lend = lend;
+    reads_.lentFrameLimit = lentFrameLimit;
     asio::post(io_, [this] { receive(); });
     ioThread_ = std::thread([this] { io_.run(); });
 }
 
 void Transporter::receive() {
     if (Closed()) return;
-    if (!NextWindow()) {
-        ReportLendFault();
+    if (!reads_.NextWindow()) {
+        if (CloseOnce()) ReportLendFault();
         return;
     }
     socket.async_read_some(asio::buffer(stateObject.buffer.data(), stateObject.buffer.size()),
                            [this](const std::error_code& error, std::size_t n) { endReceive(error, n); });
 }
 
-bool Transporter::NextWindow() {
-    // Lent memory while nothing waits in the cutter's own arrays; those are fed from the
-    // transport's buffer until the frame they assemble is whole.
-    readingLent_ = lend && !cutter_.Assembling();
-    if (!readingLent_) {
-        stateObject.buffer = stateObject.own;
-        return true;
-    }
-    if (!LentRoom()) return false;
-    stateObject.buffer = lent_.subspan(static_cast<std::size_t>(fill_), StateObject::BufferSize);
-    return true;
-}
-
-bool Transporter::LentRoom() {
-    if (lent_.size() - static_cast<std::size_t>(fill_) >= StateObject::BufferSize) return true;
-    const std::span<const std::uint8_t> carry =
-        lent_.subspan(static_cast<std::size_t>(cut_), static_cast<std::size_t>(fill_ - cut_));
-    std::span<std::uint8_t> next;
-    try {
-        next = lend(carry);
-    } catch (const std::exception& e) {
-        lendFault_ = e.what();
-    }
-    if (lendFault_.empty() && next.size() < carry.size() + StateObject::BufferSize)
-        lendFault_ = std::to_string(next.size()) + " bytes lent for " + std::to_string(carry.size()) +
-                     " kept and a read of " + std::to_string(StateObject::BufferSize);
-    if (!lendFault_.empty()) {
-        lent_ = {};
-        cut_ = fill_ = 0;
-        readingLent_ = false;
-        CloseOnce();
-        return false;
-    }
-    lent_ = next;
-    fill_ = static_cast<int>(carry.size());
-    cut_ = 0;
-    return true;
-}
-
-void Transporter::Cut(std::size_t n) {
-    const int got = static_cast<int>(n);
-    if (readingLent_) {
-        fill_ += got;
-        cut_ = cutter_.processInPlace(lent_.data(), cut_, fill_, lentFrameLimit);
-        return;
-    }
-    const std::uint8_t* own = stateObject.buffer.data();
-    if (!lend) {
-        cutter_.processBytes(own, 0, got);
-        return;
-    }
-    // The rest of a frame too long to be kept in lent memory; what follows it in this read goes
-    // there, so that every frame up to the limit is seen in lent memory.
-    int at = 0;
-    while (at < got && cutter_.Assembling() && !Closed()) {
-        const int take = std::min(got - at, cutter_.Missing());
-        cutter_.processBytes(own, at, at + take);
-        at += take;
-    }
-    if (at == got || Closed() || !LentRoom()) return;
-    std::memcpy(lent_.data() + fill_, own + at, static_cast<std::size_t>(got - at));
-    fill_ += got - at;
-    cut_ = cutter_.processInPlace(lent_.data(), cut_, fill_, lentFrameLimit);
-}
-
 void Transporter::ReportLendFault() {
-    const std::string text = "Transporter: no memory for the reads from " + peerText_ + " (" + lendFault_ +
+    const std::string text = "Transporter: no memory for the reads from " + peerText_ + " (" + reads_.Fault() +
                              "); connection closed";
-    lendFault_.clear();
     engine::Log::Error(text);
     ShutdownSocket();
     if (onReceiveError) onReceiveError(text);
@@ -183,8 +117,7 @@ void Transporter::endReceive(const std::error_code& error, std::size_t n) {
     std::error_code status = error;
     bool ended = n == 0;  // the stream ended or failed; `status` says which
     for (int reads = 1; n > 0; ++reads) {
-        Cut(n);
-        if (Closed() || reads == ReadsPerTurn || !NextWindow()) break;
+        if (!reads_.Cut(n) || Closed() || reads == ReadsPerTurn || !reads_.NextWindow()) break;
         n = socket.read_some(asio::buffer(stateObject.buffer.data(), stateObject.buffer.size()), status);
         if (status == asio::error::would_block || status == asio::error::try_again) break;
         ended = n == 0;
@@ -194,8 +127,8 @@ void Transporter::endReceive(const std::error_code& error, std::size_t n) {
         ReportRefused();
         return;
     }
-    if (!lendFault_.empty()) {
-        ReportLendFault();
+    if (!reads_.Fault().empty()) {
+        if (CloseOnce()) ReportLendFault();
         return;
     }
     if (Closed()) return;

@@ -6,15 +6,15 @@
 // connect again, close this one and make a new one.
 //
 // Threads: the connection runs on an I/O thread of its own, started by start(). The processor,
-// lend, onReadEnd, onDisconnect and onReceiveError run there, and so does every send failure callback (also for
-// a write that fails at completion). send() and close() may be called from any thread; the
+// lend, onReadEnd, onDisconnect and onReceiveError run there, and so does every send failure
+// callback (also for a write that fails at completion). send() and close() may be called from any thread; the
 // socket itself is only ever touched by one thread at a time (the constructor's, then the I/O
 // thread's, then the destructor's). The destructor stops and joins the I/O thread, so it must
 // not run on that thread.
 //
 // Every fault ends the connection once: a failed connect, the peer ending the stream, a read or
-// a write failing, a refused frame length, or memory for the reads not lent all leave the state closed and are reported by one
-// callback; later sends are dropped without a report.
+// a write failing, a refused frame length, or memory for the reads not lent all leave the state
+// closed and are reported by one callback; later sends are dropped without a report.
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
@@ -23,13 +23,13 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <span>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "net/frame_cutter.h"
+#include "net/read_space.h"
 #include "net/state_object.h"
 #include "net/transport_state.h"
 
@@ -76,18 +76,13 @@ public:
     ErrorCallBack onReceiveError;
     std::function<void()> onReadEnd;
 
-    // Optional, set before start(): memory for the reads to fill, lent by the receiver, so that
-    // frames are seen where they were read and one spanning reads is not assembled (the reads
-    // stay reads of at most StateObject::BufferSize bytes, into a window of the lent memory).
-    // Called on the I/O thread before a read when the memory lent last (none at first) has fewer
-    // than BufferSize bytes left. `carry`, in the memory lent before, is the start of a frame not
-    // yet whole: the receiver copies it to the front of the new memory, which must hold at least
-    // carry.size() + BufferSize bytes, and keeps the old memory as it is until the call returns.
-    // Frames longer than lentFrameLimit bytes are assembled in the cutter's array as without
-    // lending (Frame::Take hands it over whole), the reads meanwhile going to the transport's own
-    // buffer; every other frame is seen in lent memory. A lend that throws or returns too little
-    // ends the connection (onReceiveError).
-    std::function<std::span<std::uint8_t>(std::span<const std::uint8_t> carry)> lend;
+    // Optional, set before start(): memory lent by the receiver for the reads to fill, so that
+    // frames are seen where they were read and none spanning reads is copied (read_space.h; the
+    // reads stay reads of at most StateObject::BufferSize bytes). Called on the I/O thread when
+    // the memory lent last runs out. Frames longer than lentFrameLimit are assembled as without
+    // lending (Frame::Take hands their array over); every other frame is seen in lent memory.
+    // A lend that throws or returns too little ends the connection (onReceiveError).
+    ReadSpace::Lend lend;
     int lentFrameLimit = 0;
 
 private:
@@ -100,14 +95,6 @@ private:
                     std::chrono::milliseconds timeout);
     void receive();
     void endReceive(const std::error_code& error, std::size_t n);
-    // Points stateObject.buffer at the memory the next read fills; false when lending failed
-    // (the transport is then closed, the fault waiting in lendFault_).
-    bool NextWindow();
-    // Makes sure the lent memory has room for a read at fill_, asking for more when not; false
-    // when lending failed (as for NextWindow).
-    bool LentRoom();
-    // Cuts the `n` bytes the last read put in stateObject.buffer.
-    void Cut(std::size_t n);
     void ReportLendFault();
     void QueueWrite(PendingWrite write);
     void WriteNext();
@@ -130,13 +117,7 @@ private:
     std::atomic<bool> started_{false};
     StateObject stateObject;
     FrameCutter cutter_;
-    // Memory lent for the reads (I/O thread): bytes [cut_, fill_) are read but not yet cut (the
-    // start of an unfinished frame), the next read goes at fill_.
-    std::span<std::uint8_t> lent_;
-    int cut_ = 0;
-    int fill_ = 0;
-    bool readingLent_ = false;  // the last window was of lent memory
-    std::string lendFault_;     // I/O thread: why lending failed, not yet reported
+    ReadSpace reads_{stateObject, cutter_};  // I/O thread
     std::deque<PendingWrite> writes_;  // I/O thread only; the front is being written
     std::thread ioThread_;
 };
