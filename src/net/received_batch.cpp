@@ -12,20 +12,20 @@ void ReceivedBatch::AddOther(FrameCutter::Frame& frame) {
     if (size > kLargePayload) {
         std::vector<std::uint8_t> own = frame.Take();
         own.erase(own.begin(), own.begin() + FrameCutter::HeadLength);
-        msgs_.push_back({id, static_cast<std::uint32_t>(large_.size()), true, false});
+        msgs_.push_back({id, static_cast<std::uint32_t>(large_.size()), 0, true, false});
         large_.push_back(std::move(own));
         return;
     }
     if (msgs_.capacity() == 0) msgs_.reserve(kFirstMessages);
     if (area_ && area_->Holds(payload, size)) {
-        msgs_.push_back({id, static_cast<std::uint32_t>(payload - area_->Data()), false, true});
+        msgs_.push_back(
+            {id, static_cast<std::uint32_t>(payload - area_->Data()), static_cast<std::uint16_t>(size), false, true});
         return;
     }
-    // The copy keeps the length prefix before the payload, as in the area.
     if (bytes_.capacity() == 0) bytes_.reserve(kFirstBytes);
-    const std::size_t at = bytes_.size() + FrameCutter::HeadLength;
-    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
-    msgs_.push_back({id, static_cast<std::uint32_t>(at), false, false});
+    const std::size_t at = bytes_.size();
+    bytes_.insert(bytes_.end(), payload, payload + size);
+    msgs_.push_back({id, static_cast<std::uint32_t>(at), static_cast<std::uint16_t>(size), false, false});
 }
 
 void ReceivedBatch::Clear() {

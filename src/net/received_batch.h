@@ -15,31 +15,31 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <vector>
 
-#include <memory>
-
 #include "net/frame_cutter.h"
 #include "net/receive_area.h"
 
-// 8 bytes: a fast stream writes one per message. A small payload's size is read from the frame's
-// length prefix, which lies right before it.
+// 12 bytes: a fast stream writes one per message.
 struct ReceivedMsg {
     std::int32_t id;
     // Small: offset of the payload in the batch's area or in its own bytes; large: index of its
     // array.
-    std::uint32_t at : 30;
-    bool large : 1;
-    bool inArea : 1;  // small, and seen in the area it was read into
+    std::uint32_t at;
+    std::uint16_t size;  // of a small payload
+    bool large;
+    bool inArea;  // small, and seen in the area it was read into
 };
-static_assert(sizeof(ReceivedMsg) == 8);
+static_assert(sizeof(ReceivedMsg) == 12);
 
 class ReceivedBatch {
 public:
     // Payloads over this many bytes get an array of their own.
     static constexpr std::size_t kLargePayload = 4096;
+    static_assert(kLargePayload <= UINT16_MAX, "a small payload's size is kept in 16 bits");
 
     // Adds the message a frame carries (the cutter delivers nothing shorter than a length and
     // an id). A small frame inside the batch's area is kept where it lies, any other is copied.
@@ -48,7 +48,8 @@ public:
         const std::size_t size = bytes.size() - FrameCutter::HeadLength;
         const std::uint8_t* payload = bytes.data() + FrameCutter::HeadLength;
         if (size <= kLargePayload && area_ && area_->Holds(payload, size) && msgs_.size() < msgs_.capacity()) {
-            msgs_.push_back({Big32(payload), static_cast<std::uint32_t>(payload - area_->Data()), false, true});
+            msgs_.push_back({Big32(payload), static_cast<std::uint32_t>(payload - area_->Data()),
+                             static_cast<std::uint16_t>(size), false, true});
             return;
         }
         AddOther(frame);
@@ -59,8 +60,7 @@ public:
     const ReceivedMsg& operator[](std::size_t i) const { return msgs_[i]; }
     // A small message's payload, valid until the batch is cleared.
     std::span<const std::uint8_t> Payload(const ReceivedMsg& msg) const {
-        const std::uint8_t* payload = (msg.inArea ? area_->Data() : bytes_.data()) + msg.at;
-        return {payload, static_cast<std::size_t>(Big32(payload - FrameCutter::HeadLength)) - FrameCutter::HeadLength};
+        return {(msg.inArea ? area_->Data() : bytes_.data()) + msg.at, msg.size};
     }
     // A large message's payload, taken away.
     std::vector<std::uint8_t> TakeLarge(const ReceivedMsg& msg) { return std::move(large_[msg.at]); }
