@@ -4,9 +4,10 @@
 // frames that span reads. With memory lent by the receiver (`lend`), the reads fill it front to
 // back, each through a window of at most StateObject::BufferSize bytes, and frames are cut where
 // they lie: an unfinished frame stays in place for the next read, and when the memory runs out
-// it is carried to the front of the next memory lent. A frame longer than lentFrameLimit is
-// assembled by the cutter, the reads meanwhile going to the own buffer; what follows it in the
-// read that ends it moves on to lent memory, so every other frame is seen there.
+// it is carried to the front of the next memory lent. A frame longer than lentFrameLimit (and
+// not whole in the bytes that first show its length) is assembled by the cutter, the reads
+// meanwhile going to the own buffer; what follows it in the read that ends it moves on to lent
+// memory, so every frame up to the limit is seen there.
 //
 // One thread uses it (the transport's I/O thread); `lend` is called there.
 

@@ -80,7 +80,7 @@ public:
     // frames are seen where they were read and none spanning reads is copied (read_space.h; the
     // reads stay reads of at most StateObject::BufferSize bytes). Called on the I/O thread when
     // the memory lent last runs out. Frames longer than lentFrameLimit are assembled as without
-    // lending (Frame::Take hands their array over); every other frame is seen in lent memory.
+    // lending (Frame::Take hands their array over); every frame up to it is seen in lent memory.
     // A lend that throws or returns too little ends the connection (onReceiveError).
     ReadSpace::Lend lend;
     int lentFrameLimit = 0;
