@@ -76,7 +76,7 @@ public:
     // While Assembling(): the bytes still missing from that frame (or from its prefix).
     int Missing() const {
         return phase_.load(std::memory_order_relaxed) == TransportState::readBody ? pkgLength - bufferOffset
-                                                                                   : HeadLength - bufferOffset;
+                                                                                  : HeadLength - bufferOffset;
     }
 
     // Copies `length` bytes from source[start...] to target[offset...]; nothing when length < 1.

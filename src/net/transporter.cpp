@@ -102,8 +102,8 @@ void Transporter::receive() {
 }
 
 void Transporter::ReportLendFault() {
-    const std::string text = "Transporter: no memory for the reads from " + peerText_ + " (" + reads_.Fault() +
-                             "); connection closed";
+    const std::string text =
+        "Transporter: no memory for the reads from " + peerText_ + " (" + reads_.Fault() + "); connection closed";
     engine::Log::Error(text);
     ShutdownSocket();
     if (onReceiveError) onReceiveError(text);

@@ -118,6 +118,6 @@ private:
     StateObject stateObject;
     FrameCutter cutter_;
     ReadSpace reads_{stateObject, cutter_};  // I/O thread
-    std::deque<PendingWrite> writes_;  // I/O thread only; the front is being written
+    std::deque<PendingWrite> writes_;        // I/O thread only; the front is being written
     std::thread ioThread_;
 };

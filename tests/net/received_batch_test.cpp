@@ -22,7 +22,8 @@ namespace {
 // Cuts `stream` in 1,024-byte reads, each frame's message added to `batch`.
 void AddAll(ReceivedBatch& batch, const Bytes& stream) {
     std::atomic<bool> closed{false};
-    FrameCutter cutter(closed, FrameCutter::DefaultFrameCap, [&](FrameCutter::Frame& f) { batch.Add(f); }, nullptr);
+    FrameCutter cutter(
+        closed, FrameCutter::DefaultFrameCap, [&](FrameCutter::Frame& f) { batch.Add(f); }, nullptr);
     for (std::size_t at = 0; at < stream.size(); at += 1024)
         cutter.processBytes(stream.data(), static_cast<int>(at), static_cast<int>(std::min(at + 1024, stream.size())));
 }
@@ -101,7 +102,8 @@ TEST(ReceivedQueue, LentAreasKeepFramesWhereTheyWereReadAndCarryAnUnfinishedOne)
     ReceivedQueue queue(lock);
     ReceivedBatch staged;
     std::atomic<bool> closed{false};
-    FrameCutter cutter(closed, FrameCutter::DefaultFrameCap, [&](FrameCutter::Frame& f) { staged.Add(f); }, nullptr);
+    FrameCutter cutter(
+        closed, FrameCutter::DefaultFrameCap, [&](FrameCutter::Frame& f) { staged.Add(f); }, nullptr);
     const Bytes a = ServerFrame(1, {1, 2, 3}), b = ServerFrame(2, Bytes(100, 7));
     const int limit = ReceivedQueue::kLentFrameLimit;
 
@@ -144,7 +146,8 @@ TEST(ReceivedQueue, HandledAreasAreLentAgainWithinTheByteCap) {
     ReceivedQueue queue(lock);
     ReceivedBatch staged;
     std::atomic<bool> closed{false};
-    FrameCutter cutter(closed, FrameCutter::DefaultFrameCap, [&](FrameCutter::Frame& f) { staged.Add(f); }, nullptr);
+    FrameCutter cutter(
+        closed, FrameCutter::DefaultFrameCap, [&](FrameCutter::Frame& f) { staged.Add(f); }, nullptr);
     auto readInto = [&](std::span<std::uint8_t> area, std::int32_t id) {
         const Bytes f = ServerFrame(id, {9, 9});
         std::copy(f.begin(), f.end(), area.begin());

@@ -250,20 +250,19 @@ TEST_P(TransporterLendFault, ClosesTheConnectionWithOneReport) {
     for (std::size_t i = 1; i < rec_.frames.size(); ++i) EXPECT_EQ(rec_.frames[i], kB) << "frame " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, TransporterLendFault,
-    ::testing::Values(LendFault{"Throws",
-                                [](std::span<const std::uint8_t>) -> std::span<std::uint8_t> {
-                                    throw std::bad_alloc();
-                                },
-                                "bad_alloc"},
-                      LendFault{"TooLittle",
-                                [](std::span<const std::uint8_t>) -> std::span<std::uint8_t> {
-                                    static std::uint8_t few[10];
-                                    return few;
-                                },
-                                "10 bytes lent"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, TransporterLendFault,
+                         ::testing::Values(LendFault{"Throws",
+                                                     [](std::span<const std::uint8_t>) -> std::span<std::uint8_t> {
+                                                         throw std::bad_alloc();
+                                                     },
+                                                     "bad_alloc"},
+                                           LendFault{"TooLittle",
+                                                     [](std::span<const std::uint8_t>) -> std::span<std::uint8_t> {
+                                                         static std::uint8_t few[10];
+                                                         return few;
+                                                     },
+                                                     "10 bytes lent"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TransporterTest, WritesFromTwoThreadsGoOutWholeAndInTheOrderEachStarted) {
     RawPeer peer;
