@@ -121,7 +121,7 @@ public:
     // kept (also spares no longer wanted) is left in `handled`, for the caller to free once it
     // has let go of the lock.
     void RecycleLocked(std::vector<ReceivedBatch>& handled);
-    // Bytes kept as spares (batches and areas), for the debug views and tests.
+    // The bytes the spares (batches and areas) hold.
     std::size_t SpareBytesLocked() const { return spareBytes_; }
     // Puts batches[from...] back at the front of the queue, ahead of what arrived meanwhile.
     void PutBackLocked(std::vector<ReceivedBatch>& batches, std::size_t from);
