@@ -339,6 +339,7 @@ void FrameCutterBuffer(benchmark::State& state) {
         ReadSpace reads(read, cutter);
         reads.lend = [&](std::span<const std::uint8_t> carry) { return queue.Lend(staged, carry); };
         reads.lentFrameLimit = ReceivedQueue::kLentFrameLimit;
+        reads.released = [&] { return staged.Released(); };
         bool failed = false;
         for (std::size_t at = 0, count = 1; at < in.size(); ++count) {
             if (!reads.NextWindow()) {

@@ -110,6 +110,10 @@ void Frames(Input input) {
     StateObject state;
     ReadSpace reads(state, lentCutter);
     reads.lentFrameLimit = keepLimit;
+    // Every frame is compared as it comes, so nothing lent is held: now and then the reads may
+    // start over at the front.
+    int asks = 0;
+    reads.released = [&] { return ++asks % 3 == 0; };
     reads.lend = [&](std::span<const std::uint8_t> carry) {
         std::vector<std::uint8_t>& area =
             areas.emplace_back(static_cast<std::size_t>(keepLimit) + StateObject::BufferSize + sizes[1]);

@@ -13,6 +13,7 @@ bool ReadSpace::NextWindow() {
         state_.buffer = state_.own;
         return true;
     }
+    if (cut_ > 0 && released && released()) Rewind();
     if (!Room()) return false;
     state_.buffer = lent_.subspan(static_cast<std::size_t>(fill_), StateObject::BufferSize);
     return true;
@@ -69,4 +70,10 @@ bool ReadSpace::Cut(std::size_t n) {
     fill_ += got - at;
     cut_ = cutter_.processInPlace(lent_.data(), cut_, fill_, lentFrameLimit);
     return true;
+}
+
+void ReadSpace::Rewind() {
+    std::memmove(lent_.data(), lent_.data() + cut_, static_cast<std::size_t>(fill_ - cut_));
+    fill_ -= cut_;
+    cut_ = 0;
 }

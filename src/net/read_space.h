@@ -30,6 +30,10 @@ public:
 
     Lend lend;               // empty: every read goes to the own buffer
     int lentFrameLimit = 0;  // longer frames are assembled by the cutter
+    // Optional: whether the receiver holds on to nothing of the memory lent last. Asked before a
+    // read; when it holds, the reads start over at the front of that memory (the unfinished
+    // frame moved there), so a receiver that keeps up reads into the same few warm bytes.
+    std::function<bool()> released;
 
     // Points the StateObject's buffer at where the next read goes. False when no memory could be
     // lent (Fault() says why): nothing more may be read or cut then.
@@ -41,6 +45,7 @@ public:
 private:
     // Room for a read at fill_, asking for new memory when there is none.
     bool Room();
+    void Rewind();
 
     StateObject& state_;
     FrameCutter& cutter_;

@@ -69,6 +69,9 @@ public:
     std::size_t next = 0;
     std::size_t Pending() const { return msgs_.size() - next; }
 
+    // Empty, and the only holder of its area: no message read into it is held anywhere.
+    bool Released() const { return msgs_.empty() && area_.use_count() == 1; }
+
     // Empties the batch, keeping the capacity of its arrays; lets go of its area.
     void Clear();
     // The bytes this batch holds on to when empty.

@@ -87,6 +87,7 @@ void Transporter::start() {
     // that all lending happens on that thread.
     reads_.lend = lend;
     reads_.lentFrameLimit = lentFrameLimit;
+    reads_.released = lentReleased;
     asio::post(io_, [this] { receive(); });
     ioThread_ = std::thread([this] { io_.run(); });
 }

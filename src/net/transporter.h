@@ -84,6 +84,9 @@ public:
     // A lend that throws or returns too little ends the connection (onReceiveError).
     ReadSpace::Lend lend;
     int lentFrameLimit = 0;
+    // Optional, with lend: whether the receiver holds on to nothing of the memory lent last
+    // (asked on the I/O thread before a read); the reads then start over at its front.
+    std::function<bool()> lentReleased;
 
 private:
     struct PendingWrite {

@@ -168,7 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
 // A long stream of frames of every size around the read buffer and the kept-frame limit, with
 // large ones among them: into lent areas of a few reads each, every frame arrives whole and in
 // order, those up to the limit seen where they were read (the start of one cut off by the end
-// of an area carried to the next), the longer ones assembled apart.
+// of an area carried to the next), the longer ones assembled apart. The same when the receiver
+// holds on to nothing (it copies each frame), so that the reads start over at the front of the
+// area before each read.
 TEST_F(TransporterTest, IntoLentMemorySmallFramesAreSeenWhereTheyWereReadAndLargeOnesAssembled) {
     constexpr int kLimit = 3000;
     std::vector<Bytes> sent;
@@ -181,29 +183,38 @@ TEST_F(TransporterTest, IntoLentMemorySmallFramesAreSeenWhereTheyWereReadAndLarg
     Bytes stream;
     for (const Bytes& f : sent) stream.insert(stream.end(), f.begin(), f.end());
 
-    Lender lender(4 * 1024 + kLimit);
-    rec_.lender = &lender;
-    RawPeer peer;
-    Transporter t("127.0.0.1", peer.Port(), rec_.Processor(), rec_.Errors());
-    rec_.Watch(t);
-    lender.LendTo(t, kLimit);
-    t.start();
-    ASSERT_TRUE(peer.Accept());
-    // Uneven writes, so that reads end at ever other places in the frames.
-    for (std::size_t at = 0, n = 1; at < stream.size(); at += n, n = n * 7 % 4999 + 1)
-        peer.Write(Bytes(stream.begin() + static_cast<std::ptrdiff_t>(at),
-                         stream.begin() + static_cast<std::ptrdiff_t>(std::min(at + n, stream.size()))));
-    ASSERT_TRUE(WaitFor([&] { return rec_.FrameCount() >= sent.size(); }));
-    std::lock_guard lock(rec_.mutex);
-    ASSERT_EQ(rec_.frames.size(), sent.size());
-    for (std::size_t i = 0; i < sent.size(); ++i) {
-        ASSERT_EQ(rec_.frames[i], sent[i]) << "frame " << i;
-        EXPECT_EQ(rec_.inLent[i], sent[i].size() <= static_cast<std::size_t>(kLimit)) << "frame " << i;
+    for (const bool released : {false, true}) {
+        SCOPED_TRACE(released ? "started over before each read" : "kept");
+        Record rec;
+        Lender lender(4 * 1024 + kLimit);
+        rec.lender = &lender;
+        RawPeer peer;
+        Transporter t("127.0.0.1", peer.Port(), rec.Processor(), rec.Errors());
+        rec.Watch(t);
+        lender.LendTo(t, kLimit);
+        if (released) t.lentReleased = [] { return true; };
+        t.start();
+        ASSERT_TRUE(peer.Accept());
+        // Uneven writes, so that reads end at ever other places in the frames.
+        for (std::size_t at = 0, n = 1; at < stream.size(); at += n, n = n * 7 % 4999 + 1)
+            peer.Write(Bytes(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                             stream.begin() + static_cast<std::ptrdiff_t>(std::min(at + n, stream.size()))));
+        ASSERT_TRUE(WaitFor([&] { return rec.FrameCount() >= sent.size(); }));
+        std::lock_guard lock(rec.mutex);
+        ASSERT_EQ(rec.frames.size(), sent.size());
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            ASSERT_EQ(rec.frames[i], sent[i]) << "frame " << i;
+            EXPECT_EQ(rec.inLent[i], sent[i].size() <= static_cast<std::size_t>(kLimit)) << "frame " << i;
+        }
+        if (!released) {
+            EXPECT_GT(lender.areas.size(), 10u);
+            EXPECT_TRUE(std::any_of(lender.carries.begin(), lender.carries.end(), [](std::size_t n) { return n > 0; }))
+                << "some frame was cut off by the end of an area";
+        } else {
+            EXPECT_LT(lender.areas.size(), 10u) << "the reads went on in the same memory";
+        }
+        EXPECT_TRUE(rec.faults.empty());
     }
-    EXPECT_GT(lender.areas.size(), 10u);
-    EXPECT_TRUE(std::any_of(lender.carries.begin(), lender.carries.end(), [](std::size_t n) { return n > 0; }))
-        << "some frame was cut off by the end of an area";
-    EXPECT_TRUE(rec_.faults.empty());
 }
 
 // Memory that cannot be lent ends the connection with one report, after the frames before.
