@@ -22,7 +22,8 @@ public:
     static constexpr std::size_t Size() { return kBytes; }
     // Whether the `size` bytes at `p` lie inside the area.
     bool Holds(const std::uint8_t* p, std::size_t size) const {
-        return p >= data_ && p <= data_ + kBytes && size <= static_cast<std::size_t>(data_ + kBytes - p);
+        const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(data_);
+        return offset <= kBytes && size <= kBytes - offset;
     }
 
 private:
