@@ -4,6 +4,7 @@
 #include "support/ratio_reporter.h"
 
 #include "engine/asset/asset_bundle_manifest.h"
+#include "engine/core/time_zone.h"
 #include "engine/asset/asset_locator.h"
 #include "engine/asset/component_registry.h"
 #include "engine/asset/prefab.h"
@@ -324,6 +325,8 @@ BENCHMARK(BuildByHand)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the client starts (both sides read their archives with it).
+    engine::PinLocalTimeZone();
     return bench::RunAndCompare(argc, argv,
                                 {{"bundles: every asset of 200 x 50 through LoadABMgr vs libzip directly",
                                   "LoadABMgrEveryAsset",

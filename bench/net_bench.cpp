@@ -41,7 +41,9 @@
 #include "net/msg_util.h"
 #include "net/net_mgr.h"
 #include "net/net_script_host.h"
+#include "net/read_space.h"
 #include "net/received_batch.h"
+#include "net/state_object.h"
 #include "net/transporter.h"
 #include "resload/file_tool.h"
 #include "resload/load_lua_mgr.h"
@@ -294,11 +296,13 @@ const Bytes& BigBuffer() {
     return buffer;
 }
 
-// Frames are kept the way the network manager keeps them: each frame's message joins the
-// batch of the read turn it came in (NetMgr's GetMsg), each turn's batch is handed over under
-// the manager's lock (its onReadEnd; a busy stream, as here, fills a turn with
-// Transporter::ReadsPerTurn reads), and a game frame's worth (1,024 messages or more) at a time
-// is taken under that lock and given back as spares, as its Update does.
+// Frames are kept the way the network manager keeps them: each socket-sized read goes where the
+// transport's reads go (ReadSpace, into the areas the manager's ReceivedQueue lends; the copy
+// into the read's window stands for the socket's), each frame's message joins the batch of the
+// read turn it came in (NetMgr's GetMsg), each turn's batch is handed over under the manager's
+// lock (its onReadEnd; a busy stream, as here, fills a turn with Transporter::ReadsPerTurn
+// reads), and a game frame's worth (1,024 messages or more) at a time is taken under that lock
+// and given back as spares, as its Update does.
 void FrameCutterBuffer(benchmark::State& state) {
     const Bytes& in = BigBuffer();
     for (auto _ : state) {
@@ -331,15 +335,27 @@ void FrameCutterBuffer(benchmark::State& state) {
                 ++sinceTaken;
             },
             nullptr);
-        const int size = static_cast<int>(in.size());
-        for (int at = 0, reads = 1; at < size; at += 1024, ++reads) {
-            cutter.processBytes(in.data(), at, std::min(at + 1024, size));
-            if (reads % Transporter::ReadsPerTurn != 0 && at + 1024 < size) continue;
+        StateObject read;
+        ReadSpace reads(read, cutter);
+        reads.lend = [&](std::span<const std::uint8_t> carry) { return queue.Lend(staged, carry); };
+        reads.lentFrameLimit = ReceivedQueue::kLentFrameLimit;
+        reads.released = [&] { return staged.Released(); };
+        bool failed = false;
+        for (std::size_t at = 0, count = 1; at < in.size(); ++count) {
+            if (!reads.NextWindow()) {
+                failed = true;
+                break;
+            }
+            const std::size_t n = std::min(read.buffer.size(), in.size() - at);
+            std::memcpy(read.buffer.data(), in.data() + at, n);
+            at += n;
+            reads.Cut(n);
+            if (count % Transporter::ReadsPerTurn != 0 && at < in.size()) continue;
             queue.HandOver(staged);
             if (sinceTaken >= 1024) takeAll();
         }
         takeAll();
-        if (frames != static_cast<long>(in.size() / kFrameSize)) {
+        if (failed || frames != static_cast<long>(in.size() / kFrameSize)) {
             state.SkipWithError("the cutter did not deliver every frame");
             break;
         }

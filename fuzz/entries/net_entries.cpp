@@ -6,8 +6,13 @@
 
 #include "engine/luabind/byte_reader.h"
 #include "net/frame_cutter.h"
+#include "net/read_space.h"
+#include "net/state_object.h"
 
+#include <algorithm>
 #include <atomic>
+#include <deque>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -54,6 +59,7 @@ void Frames(Input input) {
     std::atomic<bool> closed{false};
     std::size_t delivered = 0;
     bool refused = false;
+    std::vector<std::vector<std::uint8_t>> frames;
     FrameCutter cutter(
         closed, 1 << 20,
         [&](FrameCutter::Frame& seen) {
@@ -65,6 +71,7 @@ void Frames(Input input) {
                                          static_cast<std::uint32_t>(frame[2]) << 8 | frame[3];
             FUZZ_CHECK(length == frame.size());
             delivered += frame.size();
+            frames.push_back(frame);
             engine::lua::ByteReader reader(std::move(frame));
             reader.ReadInt();  // the length prefix
             reader.ReadInt();  // the message id
@@ -78,6 +85,52 @@ void Frames(Input input) {
         at += n;
     }
     FUZZ_CHECK(delivered <= stream.size());
+
+    // The same reads into lent memory (areas barely over a read plus the kept-frame limit, so
+    // that unfinished frames are carried from area to area): the same frames, each one up to
+    // the limit seen where it was read, and the same refusal.
+    const int keepLimit = 8 + 16 * static_cast<int>(sizes[0]);
+    std::deque<std::vector<std::uint8_t>> areas;
+    std::atomic<bool> lentClosed{false};
+    std::size_t next = 0;
+    bool lentRefused = false;
+    FrameCutter lentCutter(
+        lentClosed, 1 << 20,
+        [&](FrameCutter::Frame& seen) {
+            const auto bytes = seen.Bytes();
+            const bool inArea = std::any_of(areas.begin(), areas.end(), [&](const std::vector<std::uint8_t>& a) {
+                return bytes.data() >= a.data() && bytes.data() + bytes.size() <= a.data() + a.size();
+            });
+            FUZZ_CHECK(inArea || bytes.size() > static_cast<std::size_t>(keepLimit));
+            FUZZ_CHECK(next < frames.size());
+            FUZZ_CHECK(std::equal(bytes.begin(), bytes.end(), frames[next].begin(), frames[next].end()));
+            ++next;
+        },
+        [&](std::int32_t) { lentRefused = true; });
+    StateObject state;
+    ReadSpace reads(state, lentCutter);
+    reads.lentFrameLimit = keepLimit;
+    // Every frame is compared as it comes, so nothing lent is held: now and then the reads may
+    // start over at the front.
+    int asks = 0;
+    reads.released = [&] { return ++asks % 3 == 0; };
+    reads.lend = [&](std::span<const std::uint8_t> carry) {
+        std::vector<std::uint8_t>& area =
+            areas.emplace_back(static_cast<std::size_t>(keepLimit) + StateObject::BufferSize + sizes[1]);
+        std::copy(carry.begin(), carry.end(), area.begin());
+        return std::span<std::uint8_t>(area);
+    };
+    at = 0;
+    for (int i = 0; at < stream.size() && !lentClosed; ++i) {
+        FUZZ_CHECK(reads.NextWindow());
+        const std::size_t n = std::min({sizes[i % 4], state.buffer.size(), stream.size() - at});
+        std::copy(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                  stream.begin() + static_cast<std::ptrdiff_t>(at + n), state.buffer.begin());
+        FUZZ_CHECK(reads.Cut(n));
+        at += n;
+    }
+    FUZZ_CHECK(next == frames.size());
+    FUZZ_CHECK(lentRefused == refused);
 }
 
 }  // namespace fuzz::entries

@@ -1,7 +1,11 @@
 #include "lua/lua_mgr.h"
 
+#include <algorithm>
 #include <any>
+#include <cstddef>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 
 #include "engine/core/engine.h"
 #include "engine/core/process_reset.h"
@@ -124,60 +128,85 @@ void LuaMgr::OnLevelWasLoaded(int buildIndex) {
 
 namespace {
 
-// An owned reader whose bytes (a copy of `from`'s, at its position) lie in the same userdata:
-// [Box][ByteReader over the bytes][bytes]. The collector frees it whole; the reader holds no
-// memory of its own, so it needs no destroying (the metatable at `metatable`, a stack index,
-// has no __gc).
+using engine::lua::Box;
+using engine::lua::ByteReader;
+
+// An owned reader and its bytes in one block, a userdata or a cdata: [Box][ByteReader over the
+// bytes][bytes].
+constexpr std::size_t kReaderAt = engine::lua::kPayloadOffset;
+constexpr std::size_t kReaderBytesAt = (kReaderAt + sizeof(ByteReader) + 7) / 8 * 8;
+static_assert(kReaderBytesAt % 8 == 0);
+
+// The reader over a copy of the bytes, behind the Box at `mem` (8-aligned, kReaderBytesAt +
+// bytes.size() long). The reader holds no memory of its own, so the block needs no destroying:
+// the collector frees it whole, without a finalizer.
+void PlaceReader(void* mem, std::span<const std::uint8_t> bytes, std::size_t position) {
+    auto* stored = static_cast<std::uint8_t*>(mem) + kReaderBytesAt;
+    if (!bytes.empty()) std::memcpy(stored, bytes.data(), bytes.size());
+    new (static_cast<char*>(mem) + kReaderAt) ByteReader(ByteReader::Over({stored, bytes.size()}, position));
+}
+
+// The same in a new userdata (the metatable at `metatable`, a stack index, has no __gc).
 void PushInlineReader(lua_State* L, const engine::lua::ClassInfo* cls, int metatable,
                       std::span<const std::uint8_t> bytes, std::size_t position) {
-    using engine::lua::Box;
-    using engine::lua::ByteReader;
-    constexpr std::size_t kReaderAt = engine::lua::kPayloadOffset;
-    constexpr std::size_t kBytesAt = (kReaderAt + sizeof(ByteReader) + 7) / 8 * 8;
-    void* mem = lua_newuserdata(L, kBytesAt + bytes.size());
-    Box* box = new (mem) Box();
+    void* mem = lua_newuserdata(L, kReaderBytesAt + bytes.size());
+    Box* box = new (mem) Box();  // empty until the reader is in place
     box->classIndex = cls->index;
     lua_pushvalue(L, metatable);
     lua_setmetatable(L, -2);
-    auto* stored = static_cast<std::uint8_t*>(mem) + kBytesAt;
-    if (!bytes.empty()) std::memcpy(stored, bytes.data(), bytes.size());
-    new (static_cast<char*>(mem) + kReaderAt) ByteReader(ByteReader::Over({stored, bytes.size()}, position));
+    PlaceReader(mem, bytes, position);
     box->kind = Box::kOwned;
 }
 
-// Messages handed into the machine per entry, as arguments (no table to fill, so no write
-// barrier per reader): enough to spread the entry's cost thin.
-constexpr int kNetRunChunkMessages = 32;
-
-// The loop of CallLuaNetFuns inside the machine, written out for kNetRunChunkMessages
-// (id, reader) pairs: a protected call per message from here costs far less than one from C.
-// It stops at the first failure (returning its index and the traceback) or, with a watched
-// counter, after a handler that changed it (returning minus the index); 0 when all n were
-// handled.
-std::string NetRunChunk() {
-    std::string src = R"(local xpcall, ffi = xpcall, require("ffi")
-local counterType = ffi.typeof("const uint32_t*")
-local lastWatch, counter
-return function(handler, traceback, watch, n)";
-    for (int i = 1; i <= kNetRunChunkMessages; ++i) src += ", i" + std::to_string(i) + ", r" + std::to_string(i);
-    src += R"()
-    if watch ~= lastWatch then
-        lastWatch = watch
-        counter = watch and ffi.cast(counterType, watch) or nil
-    end
-    local before = counter and counter[0]
-    local ok, err
-)";
-    for (int i = 1; i <= kNetRunChunkMessages; ++i) {
-        const std::string k = std::to_string(i);
-        src += "    ok, err = xpcall(handler, traceback, i" + k + ", r" + k + ")\n";
-        src += "    if not ok then return " + k + ", err end\n";
-        src += "    if n == " + k + " then return 0 end\n";
-        src += "    if counter and counter[0] ~= before then return -" + k + " end\n";
-    }
-    src += "    return 0\nend\n";
-    return src;
+// Called by the network run's compiled loop through the FFI for each message: the reader in
+// the cdata the loop has just made (zeroed, 8-aligned, kReaderBytesAt + size bytes).
+void FillNetReader(void* mem, const std::uint8_t* bytes, std::uint32_t size, std::uint32_t position,
+                   std::uint16_t classIndex) noexcept {
+    Box* box = new (mem) Box();
+    box->magic = Box::kCdataMagic;
+    box->classIndex = classIndex;
+    PlaceReader(mem, {bytes, size}, position);
+    box->kind = Box::kOwned;
 }
+
+// An address handed to the run as a number (exact: user-space addresses are below 2^53), which
+// compiled code can turn into a pointer, as it cannot a light userdata.
+void PushAddress(lua_State* L, const void* p) {
+    lua_pushnumber(L, static_cast<lua_Number>(reinterpret_cast<std::uintptr_t>(p)));
+}
+
+// The loop of CallLuaNetFuns inside the machine, under one protected call for the whole run:
+// for each message it makes the reader, a cdata of the reader class (its metatable without
+// __gc, so that the collector frees it with no finalizer), and calls the handler directly. The
+// second function tells the message the loop was at (0-based; -1 before the first), which
+// after a failure is the failing one. With a watched counter, the loop stops after a handler
+// that changed it; it returns the number of messages handled.
+const char kNetRunChunk[] = R"lua(
+local metatable, fillAddress, classIndex, headWords = ...
+local ffi = require("ffi")
+local new, cast, rshift = ffi.new, ffi.cast, require("bit").rshift
+local Reader = ffi.metatype("struct { uint64_t words[?]; }", metatable)
+local fill = cast("void (*)(void*, const uint8_t*, uint32_t, uint32_t, uint16_t)", fillAddress)
+local Messages = ffi.typeof("const struct { const uint8_t* data; uint32_t size; int32_t id; } *")
+local Counter = ffi.typeof("const uint32_t*")
+local at = -1
+local function run(handler, messages, n, position, watch)
+    at = -1
+    local m = cast(Messages, messages)
+    local counter = watch and cast(Counter, watch)
+    local before = counter and counter[0]
+    for k = 0, n - 1 do
+        at = k
+        local size = m[k].size
+        local reader = new(Reader, headWords + rshift(size + 7, 3))
+        fill(reader, m[k].data, size, position, classIndex)
+        handler(m[k].id, reader)
+        if counter and counter[0] ~= before then return k + 1 end
+    end
+    return n
+end
+return run, function() return at end
+)lua";
 
 }  // namespace
 
@@ -264,9 +293,9 @@ void LuaMgr::CallLuaNetFun(const std::string& module, const std::string& funcNam
     });
 }
 
-void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcName,
-                            std::span<const std::int32_t> ids, std::span<const std::span<const std::uint8_t>> messages,
-                            std::size_t position, std::size_t& handled, const std::uint32_t* watch) {
+void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcName, std::span<const std::int32_t> ids,
+                            std::span<const std::span<const std::uint8_t>> messages, std::size_t position,
+                            std::size_t& handled, const std::uint32_t* watch) {
     using namespace engine::lua;
     handled = 0;
     const std::size_t n = std::min(ids.size(), messages.size());
@@ -283,72 +312,63 @@ void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcNa
         return;
     }
     lua_State* L = lua->L();
-    if (!netRun_ || netRun_.State() != L) {
-        detail::StackGuard guard(L);
-        const std::string chunk = NetRunChunk();
-        if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "=LuaMgr network run") != 0 || lua_pcall(L, 0, 1, 0) != 0)
-            throw LuaException(std::string("LuaMgr: the network run could not be set up: ") + lua_tostring(L, -1), "");
-        netRun_ = LuaFunction(L, -1);
-    }
     const ClassInfo* readerClass = Convert<ByteReader>::Class();
-    const int gcFree = lua->MetatableWithoutGcRef(readerClass);
-    const int owning = lua->MetatableRef(readerClass);
+    // A handler may (through the engine) start a run of its own: each depth has its own loop
+    // and messages, so that the message a failed run was at is its own.
+    struct Depth {
+        std::size_t& depth;
+        explicit Depth(std::size_t& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth{netRunDepth_};
+    if (!netRuns_.empty() && netRuns_.front().run.State() != L) netRuns_.clear();
+    while (netRuns_.size() < netRunDepth_) {
+        detail::StackGuard guard(L);
+        if (luaL_loadbuffer(L, kNetRunChunk, sizeof kNetRunChunk - 1, "=LuaMgr network run") != 0)
+            throw LuaException(std::string("LuaMgr: the network run could not be set up: ") + lua_tostring(L, -1), "");
+        lua_rawgeti(L, LUA_REGISTRYINDEX, lua->MetatableWithoutGcRef(readerClass));
+        PushAddress(L, reinterpret_cast<const void*>(&FillNetReader));
+        lua_pushinteger(L, readerClass->index);
+        lua_pushinteger(L, static_cast<lua_Integer>(kReaderBytesAt / 8));
+        if (lua_pcall(L, 4, 2, 0) != 0)
+            throw LuaException(std::string("LuaMgr: the network run could not be set up: ") + lua_tostring(L, -1), "");
+        netRuns_.push_back({LuaFunction(L, -2), LuaFunction(L, -1), {}});
+    }
+    NetRun& loop = netRuns_[netRunDepth_ - 1];
+    // As the loop's Messages type reads them.
+    static_assert(sizeof(NetRunMessage) == 16 && offsetof(NetRunMessage, size) == 8 &&
+                  offsetof(NetRunMessage, id) == 12);
+    loop.messages.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::span<const std::uint8_t> bytes = messages[i];
+        if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
+            throw std::length_error("LuaMgr: a network message of " + std::to_string(bytes.size()) + " bytes");
+        loop.messages[i] = {bytes.data(), static_cast<std::uint32_t>(bytes.size()), ids[i]};
+    }
+    const std::size_t readFrom = std::min<std::size_t>(position, std::numeric_limits<std::uint32_t>::max());
 
     detail::StackGuard guard(L);
-    luaL_checkstack(L, 2 * kNetRunChunkMessages + 12, "a network run");
     lua_rawgeti(L, LUA_REGISTRYINDEX, detail::StateLifeOf(L)->traceback);
     const int traceback = lua_gettop(L);
-    netRun_.Push(L);
-    const int run = lua_gettop(L);
+    loop.run.Push(L);
     fn->Push(L);
-    const int handler = lua_gettop(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, gcFree);
-    const int gcFreeMetatable = lua_gettop(L);
+    PushAddress(L, loop.messages.data());
+    lua_pushinteger(L, static_cast<lua_Integer>(n));
+    lua_pushinteger(L, static_cast<lua_Integer>(readFrom));
     if (watch) {
-        lua_pushlightuserdata(L, const_cast<std::uint32_t*>(watch));
+        PushAddress(L, watch);
     } else {
         lua_pushnil(L);
     }
-    const int watchArg = lua_gettop(L);
-    for (std::size_t start = 0; start < n; start += kNetRunChunkMessages) {
-        const std::size_t count = std::min<std::size_t>(kNetRunChunkMessages, n - start);
-        lua_pushvalue(L, run);
-        lua_pushvalue(L, handler);
-        lua_pushvalue(L, traceback);
-        lua_pushvalue(L, watchArg);
-        lua_pushinteger(L, static_cast<lua_Integer>(count));
-        for (std::size_t j = 0; j < count; ++j) {
-            const std::span<const std::uint8_t> bytes = messages[start + j];
-            // The bytes came from another thread: ask for the next message's early.
-            if (start + j + 2 < n) __builtin_prefetch(messages[start + j + 2].data());
-            lua_pushnumber(L, ids[start + j]);
-            if (bytes.size() <= kInlineReaderBytes) {
-                PushInlineReader(L, readerClass, gcFreeMetatable, bytes, position);
-            } else {
-                // Moved from a reader over bytes it does not own: a copy of its own.
-                PushOwnedWithMetatable<ByteReader>(L, readerClass, owning, [bytes, position](void* storage) {
-                    return new (storage) ByteReader(ByteReader::Over(bytes, position));
-                });
-            }
-        }
-        if (lua_pcall(L, 4 + 2 * static_cast<int>(count), 2, traceback) != 0) {
-            // The loop itself failed (no memory): the message it was at is the one lost.
-            handled += 1;
-            detail::ThrowCallError(L);
-        }
-        const auto stop = static_cast<std::ptrdiff_t>(lua_tointeger(L, -2));
-        if (stop == 0) {
-            handled += count;
-            lua_pop(L, 2);
-            continue;
-        }
-        if (stop < 0) {
-            handled += static_cast<std::size_t>(-stop);
-            return;
-        }
-        handled += static_cast<std::size_t>(stop);
-        throw MakeException(lua_tostring(L, -1));
+    if (lua_pcall(L, 5, 1, traceback) != 0) {
+        // The message the loop was at is the one lost, and the last one handled; before the
+        // first handler (no memory) it is the first.
+        LuaException error = MakeException(lua_tostring(L, -1));
+        loop.at.Push(L);
+        const lua_Integer failedAt = lua_pcall(L, 0, 1, 0) == 0 ? lua_tointeger(L, -1) : -1;
+        handled = static_cast<std::size_t>(std::clamp<lua_Integer>(failedAt + 1, 1, static_cast<lua_Integer>(n)));
+        throw error;
     }
+    handled = std::min<std::size_t>(static_cast<std::size_t>(lua_tointeger(L, -1)), n);
 }
 
 void LuaMgr::Update() {
@@ -373,7 +393,7 @@ void LuaMgr::OnApplicationQuit() { CallLuaFunc("GameMgr", "OnApplicationQuit"); 
 
 void LuaMgr::OnDestroy() {
     last_ = {};
-    netRun_.Reset();
+    netRuns_.clear();
     if (sceneLoadedHooked_) {
         if (engine::Engine* e = engine::Engine::Current()) e->SceneLoaded().Remove(sceneLoaded_);
         sceneLoadedHooked_ = false;

@@ -25,8 +25,10 @@
 //                      script may keep it and read on later. A small reader's bytes are copied
 //                      into its userdata, which the collector then frees without a finalizer;
 //                      a large one takes its array along
-//   CallLuaNetFuns     the network form for a run of messages in one entry into the machine;
-//                      each reader's bytes are copied into the script's
+//   CallLuaNetFuns     the network form for a run of messages in one entry into the machine:
+//                      a compiled loop makes each reader (an FFI cdata holding the reader and
+//                      a copy of its bytes, with the reader class's metatable) and calls the
+//                      function directly; to scripts the reader is a ByteReader like any other
 // A script error in the called function reaches the caller as engine::lua::LuaException.
 //
 // Engine events reach GameMgr: ExitClick (escape went down this frame), OnKeyDown(key name)
@@ -34,6 +36,7 @@
 // OnApplicationQuit().
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <span>
@@ -86,10 +89,11 @@ public:
         CallLuaNetFun(module, funcName, id, bb);
     }
     // The network form for a run of messages, in order: module.funcName(ids[i], reader) for
-    // each, the reader over a copy of messages[i] positioned at `position`, with one entry into
-    // the machine for many messages. `handled` counts the messages taken, also when a script
-    // error goes up as LuaException: the failing message is the last one counted, the ones
-    // after it were not called. With `watch`, the run stops after a handler that changed *watch.
+    // each, the reader over a copy of messages[i] positioned at `position`, with one protected
+    // entry into the machine for the whole run. `handled` counts the messages taken, also when
+    // a script error goes up as LuaException: the failing message is the last one counted, the
+    // ones after it were not called. With `watch`, the run stops after a handler that changed
+    // *watch.
     void CallLuaNetFuns(const std::string& module, const std::string& funcName, std::span<const std::int32_t> ids,
                         std::span<const std::span<const std::uint8_t>> messages, std::size_t position,
                         std::size_t& handled, const std::uint32_t* watch = nullptr);
@@ -127,8 +131,20 @@ private:
         std::string module, funcName;
         engine::lua::LuaFunction fn;
     } last_;
-    // The machine's side of CallLuaNetFuns: the loop over a run's chunk.
-    engine::lua::LuaFunction netRun_;
+    // The machine's side of CallLuaNetFuns: the loop over a run, what tells the message it is
+    // at, and the run's messages as the loop reads them. One for each depth of runs started
+    // from inside a handler.
+    struct NetRunMessage {
+        const std::uint8_t* data;
+        std::uint32_t size;
+        std::int32_t id;
+    };
+    struct NetRun {
+        engine::lua::LuaFunction run, at;
+        std::vector<NetRunMessage> messages;
+    };
+    std::deque<NetRun> netRuns_;  // a deque: a nested run's growing it moves no outer one
+    std::size_t netRunDepth_ = 0;
     bool started_ = false;
     engine::ListenerId sceneLoaded_ = 0;
     bool sceneLoadedHooked_ = false;

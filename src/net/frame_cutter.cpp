@@ -73,6 +73,33 @@ void FrameCutter::processBytes(const std::uint8_t* bytes, int offset, int limit)
     }
 }
 
+int FrameCutter::processInPlace(const std::uint8_t* bytes, int offset, int limit, int keepLimit) {
+    TransportState phase = TransportState::readHead;
+    while (!Closed()) {
+        const int available = limit - offset;
+        if (available < HeadLength) break;
+        const std::int32_t length = Big32(bytes + offset);
+        if (!Accept(length)) return limit;
+        if (available < length) {
+            if (length > keepLimit) {
+                phase_.store(TransportState::readHead, std::memory_order_relaxed);
+                processBytes(bytes, offset, limit);
+                return limit;
+            }
+            phase = TransportState::readBody;
+            break;
+        }
+        Frame frame({bytes + offset, static_cast<std::size_t>(length)}, nullptr);
+        offset += length;
+        // A close that raced with this frame wins: nothing is delivered once closed.
+        if (Closed()) return limit;
+        messageProcesser(frame);
+    }
+    if (Closed()) return limit;
+    phase_.store(phase, std::memory_order_relaxed);
+    return offset;
+}
+
 bool FrameCutter::readHead(const std::uint8_t* bytes, int& offset, int limit) {
     const int available = limit - offset;
     const int needed = HeadLength - bufferOffset;

@@ -10,6 +10,12 @@
 // handler. Closing the state from anywhere (even from inside the frame handler) stops the
 // cutting at the next frame boundary; no frame is delivered after that.
 //
+// Bytes that stay where they were read (memory lent to the transport) can be cut in place
+// instead (processInPlace): whole frames are seen where they lie, and the start of an unfinished
+// frame is left to the caller, who offers it again in front of the bytes that follow, so a frame
+// spanning reads is never copied here either; only a frame too long to be kept that way is
+// assembled in the cutter's array.
+//
 // One thread feeds it (the I/O completion thread). The closed flag is shared with whoever may
 // close the connection, and is never cleared here, so a concurrent close always wins; the
 // phase (readHead / readBody) is the cutter's own, readable from any thread.
@@ -56,6 +62,22 @@ public:
 
     // Consumes bytes[offset, limit).
     void processBytes(const std::uint8_t* bytes, int offset, int limit);
+
+    // Hands each whole frame of bytes[offset, limit) to the frame handler where it lies and
+    // returns the offset of the first byte not consumed: the start of an unfinished frame (its
+    // length checked as soon as its prefix is there), or `limit`. The caller keeps those bytes and
+    // offers them again at the front of what follows, in the same place or another. An unfinished
+    // frame longer than `keepLimit` bytes is instead taken into the cutter's array at once (as
+    // processBytes would take it) and `limit` is returned; while Assembling(), only processBytes
+    // may be fed. Also returns `limit` once closed.
+    int processInPlace(const std::uint8_t* bytes, int offset, int limit, int keepLimit);
+    // Whether part of a frame (or of its prefix) waits in the cutter's arrays for more bytes.
+    bool Assembling() const { return bufferOffset != 0; }
+    // While Assembling(): the bytes still missing from that frame (or from its prefix).
+    int Missing() const {
+        return phase_.load(std::memory_order_relaxed) == TransportState::readBody ? pkgLength - bufferOffset
+                                                                                  : HeadLength - bufferOffset;
+    }
 
     // Copies `length` bytes from source[start...] to target[offset...]; nothing when length < 1.
     static void writeBytes(const std::uint8_t* source, int start, int length, int offset, std::uint8_t* target);

@@ -121,6 +121,11 @@ bool NetMgr::Init(const std::string& host, int port) {
     net->onDisconnect = [this, connection] { SetSendError(connection, "Net connection closed by the server"); };
     net->onReceiveError = [this, connection](const std::string& errorInfo) { SetSendError(connection, errorInfo); };
     net->onReadEnd = [this, inbox] { HandOver(*inbox); };
+    // The reads fill areas the received batches keep: small frames are never copied; once all
+    // in an area are handled, the reads start over at its front.
+    net->lend = [this, inbox](std::span<const std::uint8_t> carry) { return ReceiveMsgs.Lend(inbox->staged, carry); };
+    net->lentFrameLimit = ReceivedQueue::kLentFrameLimit;
+    net->lentReleased = [inbox] { return inbox->staged.Released(); };
     {
         std::lock_guard lock(netMutex_);
         Net = net;

@@ -83,15 +83,31 @@ void Transporter::initClient(const std::string& host, int port, const ErrorCallB
 void Transporter::start() {
     if (Closed() || started_.exchange(true)) return;
     // While the connection is open a read is always outstanding, so the thread runs until the
-    // connection ends (or the destructor stops it).
-    receive();
+    // connection ends (or the destructor stops it). The first read is started there too, so
+    // that all lending happens on that thread.
+    reads_.lend = lend;
+    reads_.lentFrameLimit = lentFrameLimit;
+    reads_.released = lentReleased;
+    asio::post(io_, [this] { receive(); });
     ioThread_ = std::thread([this] { io_.run(); });
 }
 
 void Transporter::receive() {
     if (Closed()) return;
-    socket.async_read_some(asio::buffer(stateObject.buffer.data(), StateObject::BufferSize),
+    if (!reads_.NextWindow()) {
+        if (CloseOnce()) ReportLendFault();
+        return;
+    }
+    socket.async_read_some(asio::buffer(stateObject.buffer.data(), stateObject.buffer.size()),
                            [this](const std::error_code& error, std::size_t n) { endReceive(error, n); });
+}
+
+void Transporter::ReportLendFault() {
+    const std::string text =
+        "Transporter: no memory for the reads from " + peerText_ + " (" + reads_.Fault() + "); connection closed";
+    engine::Log::Error(text);
+    ShutdownSocket();
+    if (onReceiveError) onReceiveError(text);
 }
 
 void Transporter::endReceive(const std::error_code& error, std::size_t n) {
@@ -102,15 +118,18 @@ void Transporter::endReceive(const std::error_code& error, std::size_t n) {
     std::error_code status = error;
     bool ended = n == 0;  // the stream ended or failed; `status` says which
     for (int reads = 1; n > 0; ++reads) {
-        cutter_.processBytes(stateObject.buffer.data(), 0, static_cast<int>(n));
-        if (Closed() || reads == ReadsPerTurn) break;
-        n = socket.read_some(asio::buffer(stateObject.buffer.data(), StateObject::BufferSize), status);
+        if (!reads_.Cut(n) || Closed() || reads == ReadsPerTurn || !reads_.NextWindow()) break;
+        n = socket.read_some(asio::buffer(stateObject.buffer.data(), stateObject.buffer.size()), status);
         if (status == asio::error::would_block || status == asio::error::try_again) break;
         ended = n == 0;
     }
     if (onReadEnd) onReadEnd();
     if (refused_) {
         ReportRefused();
+        return;
+    }
+    if (!reads_.Fault().empty()) {
+        if (CloseOnce()) ReportLendFault();
         return;
     }
     if (Closed()) return;

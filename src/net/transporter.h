@@ -6,15 +6,15 @@
 // connect again, close this one and make a new one.
 //
 // Threads: the connection runs on an I/O thread of its own, started by start(). The processor,
-// onDisconnect and onReceiveError run there, and so does every send failure callback (also for
-// a write that fails at completion). send() and close() may be called from any thread; the
+// lend, onReadEnd, onDisconnect and onReceiveError run there, and so does every send failure
+// callback (also for a write that fails at completion). send() and close() may be called from any thread; the
 // socket itself is only ever touched by one thread at a time (the constructor's, then the I/O
 // thread's, then the destructor's). The destructor stops and joins the I/O thread, so it must
 // not run on that thread.
 //
 // Every fault ends the connection once: a failed connect, the peer ending the stream, a read or
-// a write failing, or a refused frame length all leave the state closed and are reported by one
-// callback; later sends are dropped without a report.
+// a write failing, a refused frame length, or memory for the reads not lent all leave the state
+// closed and are reported by one callback; later sends are dropped without a report.
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "net/frame_cutter.h"
+#include "net/read_space.h"
 #include "net/state_object.h"
 #include "net/transport_state.h"
 
@@ -75,6 +76,18 @@ public:
     ErrorCallBack onReceiveError;
     std::function<void()> onReadEnd;
 
+    // Optional, set before start(): memory lent by the receiver for the reads to fill, so that
+    // frames are seen where they were read and none spanning reads is copied (read_space.h; the
+    // reads stay reads of at most StateObject::BufferSize bytes). Called on the I/O thread when
+    // the memory lent last runs out. Frames longer than lentFrameLimit are assembled as without
+    // lending (Frame::Take hands their array over); every frame up to it is seen in lent memory.
+    // A lend that throws or returns too little ends the connection (onReceiveError).
+    ReadSpace::Lend lend;
+    int lentFrameLimit = 0;
+    // Optional, with lend: whether the receiver holds on to nothing of the memory lent last
+    // (asked on the I/O thread before a read); the reads then start over at its front.
+    std::function<bool()> lentReleased;
+
 private:
     struct PendingWrite {
         std::vector<std::uint8_t> bytes;
@@ -85,6 +98,7 @@ private:
                     std::chrono::milliseconds timeout);
     void receive();
     void endReceive(const std::error_code& error, std::size_t n);
+    void ReportLendFault();
     void QueueWrite(PendingWrite write);
     void WriteNext();
     void sendCallback(const std::error_code& error);
@@ -106,6 +120,7 @@ private:
     std::atomic<bool> started_{false};
     StateObject stateObject;
     FrameCutter cutter_;
-    std::deque<PendingWrite> writes_;  // I/O thread only; the front is being written
+    ReadSpace reads_{stateObject, cutter_};  // I/O thread
+    std::deque<PendingWrite> writes_;        // I/O thread only; the front is being written
     std::thread ioThread_;
 };

@@ -171,7 +171,8 @@ TEST_F(LuaHost, TheNetworkFormForARunCallsOncePerMessageInOrderAndStopsWhereTold
     const std::vector<std::span<const std::uint8_t>> messages(bytes.begin(), bytes.end());
     auto expected = [](int upTo) {
         std::string out;
-        for (int id = 1; id <= upTo; ++id) out += (id > 1 ? "|" : "") + std::to_string(id) + ":" + std::to_string(id + 100);
+        for (int id = 1; id <= upTo; ++id)
+            out += (id > 1 ? "|" : "") + std::to_string(id) + ":" + std::to_string(id + 100);
         return out;
     };
     struct Case {
@@ -180,8 +181,9 @@ TEST_F(LuaHost, TheNetworkFormForARunCallsOncePerMessageInOrderAndStopsWhereTold
         std::size_t handled;
         bool throws;
     };
-    for (const Case& c : {Case{"all", 0, 0, 70, false}, Case{"fails in a later entry", 33, 0, 33, true},
-                          Case{"the watch moves", 0, 40, 40, false}, Case{"fails first", 1, 0, 1, true}}) {
+    for (const Case& c : {Case{"all", 0, 0, 70, false}, Case{"fails in the middle", 33, 0, 33, true},
+                          Case{"the watch moves", 0, 40, 40, false}, Case{"fails first", 1, 0, 1, true},
+                          Case{"fails last", 70, 0, 70, true}}) {
         Lua("calls = {} kept = {} failAt = " + std::to_string(c.failAt) + " bumpAt = " + std::to_string(c.bumpAt));
         std::size_t handled = 0;
         std::string error;
@@ -198,15 +200,142 @@ TEST_F(LuaHost, TheNetworkFormForARunCallsOncePerMessageInOrderAndStopsWhereTold
             EXPECT_NE(error.find("stack traceback:"), std::string::npos) << error;
         }
     }
+    // After a failure the caller goes on from the message after the failing one: every
+    // message is handled once, in order.
+    {
+        Lua("calls = {} kept = {} failAt = 20 bumpAt = 0");
+        std::size_t from = 0;
+        for (int entries = 0; from < ids.size() && entries < 3; ++entries) {
+            std::size_t handled = 0;
+            try {
+                mgr.CallLuaNetFuns("Net", "ReceiveMsg", std::span(ids).subspan(from), std::span(messages).subspan(from),
+                                   4, handled, &gRunWatch);
+            } catch (const engine::lua::LuaException&) {}
+            from += handled;
+        }
+        EXPECT_EQ(from, ids.size());
+        EXPECT_EQ(Calls(), expected(70));
+    }
     // The script's readers hold copies: they read on after the caller's bytes are gone.
     for (auto& b : bytes) std::fill(b.begin(), b.end(), 0);
     Lua("collectgarbage() collectgarbage()");
-    EXPECT_EQ(Lua("return #kept .. ' ' .. kept[1].Position .. '/' .. kept[1].Length .. ' ' .. kept[1]:ReadByte()"),
-              "1 5/6 51");
+    EXPECT_EQ(
+        Lua("return #kept .. ' ' .. kept[1].Position .. '/' .. kept[1].Length .. ' ' .. kept[1]:ReadByte() .. ' ' .. "
+            "kept[70]:ReadByte()"),
+        "70 5/6 51 120");
     Lua("calls = {} failAt = 0 bumpAt = 0");
     std::size_t handled = 0;
     mgr.CallLuaNetFuns("Net", "ReceiveMsg", std::span(ids).first(3), std::span(messages).first(3), 4, handled);
     EXPECT_EQ(Calls(), "1:0|2:0|3:0");
+}
+
+// A handler may cause a run of its own (the engine dispatching from inside a script): the inner
+// run is whole, and a failure of the outer handler after it is counted for the outer run.
+LuaMgr* gNestedHost = nullptr;
+std::size_t gNestedHandled = 0;
+
+TEST_F(LuaHost, ARunStartedFromAHandlerKeepsTheOuterRunsCount) {
+    LuaMgr& mgr = StartHost();
+    gNestedHost = &mgr;
+    lua_State* L = mgr.lua->L();
+    lua_CFunction nested = [](lua_State*) {
+        static const std::vector<std::uint8_t> body = {0, 0, 0, 0, 7};
+        const std::vector<std::int32_t> ids = {101, 102};
+        const std::vector<std::span<const std::uint8_t>> run(2, body);
+        std::size_t handled = 0;
+        gNestedHost->CallLuaNetFuns("Net", "ReceiveMsg", ids, run, 4, handled);
+        gNestedHandled = handled;
+        return 0;
+    };
+    lua_pushcfunction(L, nested);
+    lua_setglobal(L, "nested");
+    Lua(R"(
+        Net = { ReceiveMsg = function(id, bb)
+            calls[#calls + 1] = id .. ':' .. bb:ReadByte()
+            if id == 2 then nested() error('after the inner run') end
+        end }
+    )");
+    const std::vector<std::uint8_t> body = {0, 0, 0, 0, 1};
+    const std::vector<std::int32_t> ids = {1, 2, 3};
+    const std::vector<std::span<const std::uint8_t>> run(3, body);
+    std::size_t handled = 0;
+    EXPECT_THROW(mgr.CallLuaNetFuns("Net", "ReceiveMsg", ids, run, 4, handled), engine::lua::LuaException);
+    EXPECT_EQ(handled, 2u);
+    EXPECT_EQ(gNestedHandled, 2u);
+    EXPECT_EQ(Calls(), "1:1|2:1|101:7|102:7");
+}
+
+// A run's readers are made by compiled script code, not through the C API; to scripts they
+// are the same ByteReader: every operation gives what a reader made by ByteReader.New over the
+// same bytes gives, errors included, and a value that only looks like one is refused.
+TEST_F(LuaHost, TheReadersOfARunBehaveAsTheBoundReader) {
+    LuaMgr& mgr = StartHost();
+    Lua("kept = {} Net = { ReceiveMsg = function(id, bb) kept[#kept + 1] = bb end }");
+    const std::vector<std::uint8_t> body = {1,    0,    0,    0,    0xfe, 0xff, 0x78, 0x56, 0x34, 0x12, 0,   0,   0,  0,
+                                            0x80, 0x3f, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x7f, 'h', 'i', '!'};
+    const std::vector<std::int32_t> ids = {1};
+    const std::vector<std::span<const std::uint8_t>> run = {body};
+    std::size_t handled = 0;
+    mgr.CallLuaNetFuns("Net", "ReceiveMsg", ids, run, 4, handled);
+    ASSERT_EQ(handled, 1u);
+    Lua("collectgarbage() collectgarbage()");
+    const std::string bodyText(body.begin(), body.end());
+    lua_State* L = mgr.lua->L();
+    lua_pushlstring(L, bodyText.data(), bodyText.size());
+    lua_setglobal(L, "body");
+    // Each step runs on both readers in turn; the results (or errors) are compared as text.
+    const char* steps[] = {"r.Length",
+                           "r.Position",
+                           "r:ReadShort()",
+                           "r:ReadUShort()",
+                           "r:ReadInt()",
+                           "r:ReadFloat()",
+                           "tostring(r:ReadLong())",
+                           "r.Remaining",
+                           "r:ReadBytes(2)",
+                           "r:ReadBytes(5)",
+                           "r.Position",
+                           "r:ReadRemaining(0)",
+                           "r:ReadBool()",
+                           "r:ReadRemaining()",
+                           "r:ReadByte()",
+                           "r:ReadDouble()",
+                           "r.Remaining",
+                           "(function() r.Position = 1 end)()",
+                           "r.ReadInt()",
+                           "r.ReadInt('x')",
+                           "r:NoSuchMember()",
+                           "r.NoSuchMember",
+                           "IsNull(r)",
+                           "r == r",
+                           "r == nil",
+                           "(tostring(r):gsub(': .*', ''))"};
+    Lua(R"(
+        bound = ByteReader.New(body)
+        bound:ReadInt()
+        function step(code)
+            local f = assert(loadstring("local r = ... return " .. code, "step"))
+            local function outcome(r)
+                local ok, v = pcall(f, r)
+                return (ok and "" or "error: ") .. tostring(v)
+            end
+            return outcome(kept[1]) .. " | " .. outcome(bound)
+        end
+    )");
+    for (const char* code : steps) {
+        const std::string both = Lua("return step([[" + std::string(code) + "]])");
+        const std::size_t bar = both.find(" | ");
+        ASSERT_NE(bar, std::string::npos) << both;
+        EXPECT_EQ(both.substr(0, bar), both.substr(bar + 3)) << code;
+    }
+    EXPECT_EQ(Lua("return tostring(kept[1].Position) .. ' ' .. tostring(kept[1].Length)"), "27 27");
+    // Other cdata are no readers, whatever their bytes: a type error, not a read.
+    for (const char* self : {"require('ffi').new('uint8_t', 7)", "0x43525642LL", "require('ffi').new('uint64_t[4]')"}) {
+        const std::string error =
+            Lua(std::string("local ok, e = pcall(kept[1].ReadInt, ") + self + ") return ok and 'read' or e");
+        EXPECT_NE(error, "read") << self;
+        EXPECT_NE(error.find("ReadInt"), std::string::npos) << self << ": " << error;
+    }
 }
 
 TEST_F(LuaHost, AMissingEventDispatcherIsLoggedAndTheStartUpGoesOn) {

@@ -2,11 +2,14 @@
 // manager reports to the scripts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <thread>
 
 #include "net/ipv6_util.h"
 #include "net/msg_util.h"
 #include "net/net_mgr.h"
+#include "net/receive_area.h"
 #include "net_test_support.h"
 
 using engine::LogType;
@@ -74,6 +77,40 @@ TEST_F(NetMgrDispatchTest, AFailingHandlerLosesItsMessageAndTheRestWaitForTheNex
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].id, 2);
     EXPECT_EQ(got[1].id, 3);
+}
+
+// A stream over several of the areas the connection reads into, handled frame by frame while it
+// arrives (so that handled areas are lent again): small messages of every size around a read,
+// large ones among them, all reach the scripts whole and in order.
+TEST_F(NetMgrDispatchTest, AStreamOverManyReadAreasReachesTheScriptsWholeAndInOrder) {
+    NetMgr* mgr = Connect(peer_);
+    const std::size_t bodies[] = {0, 1, 1011, 1012, 1020, 2500, 4092, 4093, 12000, 64, 700};
+    std::vector<Bytes> sent;
+    Bytes stream;
+    while (stream.size() < 4 * ReceiveArea::kBytes) {
+        const auto i = static_cast<std::int32_t>(sent.size());
+        Bytes body(bodies[sent.size() % std::size(bodies)]);
+        for (std::size_t k = 0; k < body.size(); ++k) body[k] = static_cast<std::uint8_t>(i * 31 + k);
+        const Bytes frame = ServerFrame(i, body);
+        stream.insert(stream.end(), frame.begin(), frame.end());
+        sent.push_back(std::move(body));
+    }
+    std::thread writer([&] {
+        for (std::size_t at = 0; at < stream.size(); at += 100000) {
+            peer_.Write(Bytes(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                              stream.begin() + static_cast<std::ptrdiff_t>(std::min(at + 100000, stream.size()))));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const bool all = PumpUntil([&] { return calls_.size() >= sent.size(); });
+    writer.join();
+    ASSERT_TRUE(all) << calls_.size() << " of " << sent.size();
+    ASSERT_EQ(calls_.size(), sent.size()) << "nothing but the messages reached the scripts";
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        ASSERT_EQ(calls_[i].id, static_cast<std::int32_t>(i));
+        ASSERT_EQ(calls_[i].body, sent[i]) << "message " << i;
+    }
+    EXPECT_EQ(mgr->PendingMsgCount(), 0u);
 }
 
 TEST_F(NetMgrDispatchTest, SilenceIsReportedOnceAndAgainOnlyAfterStartHeart) {

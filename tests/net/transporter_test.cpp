@@ -2,10 +2,14 @@
 // ordered writes from several threads, closing, and every way a connection fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <span>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "net/transporter.h"
 #include "net_test_support.h"
@@ -17,16 +21,45 @@ using nettest::WaitFor;
 
 namespace {
 
+// Lends the transport memory for its reads in areas of `bytes` each, the way a receiver that
+// keeps frames where they were read does. Areas are kept to the end, so that where each frame
+// lay can be checked. Used on the transport's I/O thread only.
+struct Lender {
+    explicit Lender(std::size_t areaBytes) : bytes(areaBytes) {}
+    std::size_t bytes;
+    std::deque<Bytes> areas;
+    std::vector<std::size_t> carries;  // of each lend after the first
+
+    std::span<std::uint8_t> Lend(std::span<const std::uint8_t> carry) {
+        if (!areas.empty()) carries.push_back(carry.size());
+        Bytes& area = areas.emplace_back(bytes, 0xEE);
+        std::copy(carry.begin(), carry.end(), area.begin());
+        return area;
+    }
+    bool Holds(std::span<const std::uint8_t> frame) const {
+        return std::any_of(areas.begin(), areas.end(), [&](const Bytes& a) {
+            return frame.data() >= a.data() && frame.data() + frame.size() <= a.data() + a.size();
+        });
+    }
+    void LendTo(Transporter& t, int frameLimit) {
+        t.lend = [this](std::span<const std::uint8_t> carry) { return Lend(carry); };
+        t.lentFrameLimit = frameLimit;
+    }
+};
+
 // What the transport told us, filled on its I/O thread.
 struct Record {
     mutable std::mutex mutex;
     std::vector<Bytes> frames;
+    std::vector<bool> inLent;  // per frame: seen inside memory of `lender`
+    const Lender* lender = nullptr;
     std::vector<std::string> errors;  // connect errors
     std::vector<std::string> faults;  // receive errors, send failures, "disconnect"
 
     Transporter::MessageProcesser Processor() {
         return [this](FrameCutter::Frame& frame) {
             std::lock_guard lock(mutex);
+            inLent.push_back(lender && lender->Holds(frame.Bytes()));
             frames.push_back(frame.Take());
         };
     }
@@ -86,20 +119,34 @@ void PrintTo(const Delivery& c, std::ostream* os) { *os << c.name; }
 
 class TransporterDelivery : public TransporterTest, public ::testing::WithParamInterface<Delivery> {};
 
+// Into the transport's own buffer, and into lent memory barely larger than a read (so that an
+// unfinished frame moves to a new area at nearly every read), frames up to 100 bytes kept where
+// they were read.
 TEST_P(TransporterDelivery, FramesArriveWholeInStreamOrder) {
-    RawPeer peer;
-    Transporter t("127.0.0.1", peer.Port(), rec_.Processor(), rec_.Errors());
-    rec_.Watch(t);
-    t.start();
-    ASSERT_TRUE(peer.Accept());
-    for (const Bytes& w : GetParam().writes) {
-        peer.Write(w);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (const bool lent : {false, true}) {
+        SCOPED_TRACE(lent ? "into lent memory" : "into the own buffer");
+        Record rec;
+        Lender lender(100 + StateObject::BufferSize);
+        RawPeer peer;
+        Transporter t("127.0.0.1", peer.Port(), rec.Processor(), rec.Errors());
+        rec.Watch(t);
+        if (lent) {
+            rec.lender = &lender;
+            lender.LendTo(t, 100);
+        }
+        t.start();
+        ASSERT_TRUE(peer.Accept());
+        for (const Bytes& w : GetParam().writes) {
+            peer.Write(w);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(WaitFor([&] { return rec.FrameCount() >= GetParam().frames.size(); }));
+        std::lock_guard lock(rec.mutex);
+        EXPECT_EQ(rec.frames, GetParam().frames);
+        for (std::size_t i = 0; i < rec.frames.size(); ++i)
+            EXPECT_EQ(rec.inLent[i], lent && rec.frames[i].size() <= 100) << "frame " << i;
+        EXPECT_TRUE(rec.faults.empty());
     }
-    ASSERT_TRUE(WaitFor([&] { return rec_.FrameCount() >= GetParam().frames.size(); }));
-    std::lock_guard lock(rec_.mutex);
-    EXPECT_EQ(rec_.frames, GetParam().frames);
-    EXPECT_TRUE(rec_.faults.empty());
 }
 
 const Bytes kA = ServerFrame(100, {1, 2, 3}), kB = ServerFrame(200, {4}), kBig = ServerFrame(300, Bytes(5000, 0x42));
@@ -117,6 +164,116 @@ INSTANTIATE_TEST_SUITE_P(
                                {Bytes(kBig.begin(), kBig.begin() + 1500), Bytes(kBig.begin() + 1500, kBig.end())},
                                {kBig}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A long stream of frames of every size around the read buffer and the kept-frame limit, with
+// large ones among them: into lent areas of a few reads each, every frame arrives whole and in
+// order, those up to the limit seen where they were read (the start of one cut off by the end
+// of an area carried to the next), the longer ones assembled apart. The same when the receiver
+// holds on to nothing (it copies each frame), so that the reads start over at the front of the
+// area before each read.
+TEST_F(TransporterTest, IntoLentMemorySmallFramesAreSeenWhereTheyWereReadAndLargeOnesAssembled) {
+    constexpr int kLimit = 3000;
+    std::vector<Bytes> sent;
+    const std::size_t bodies[] = {0, 1, 57, 1011, 1012, 1016, 2000, kLimit - 8, kLimit - 7, 9000, 3, 5000, 200};
+    for (int i = 0; i < 400; ++i) {
+        Bytes body(bodies[static_cast<std::size_t>(i) % std::size(bodies)]);
+        for (std::size_t k = 0; k < body.size(); ++k) body[k] = static_cast<std::uint8_t>(i + k);
+        sent.push_back(ServerFrame(i, body));
+    }
+    Bytes stream;
+    for (const Bytes& f : sent) stream.insert(stream.end(), f.begin(), f.end());
+
+    for (const bool released : {false, true}) {
+        SCOPED_TRACE(released ? "started over before each read" : "kept");
+        Record rec;
+        Lender lender(4 * 1024 + kLimit);
+        rec.lender = &lender;
+        RawPeer peer;
+        Transporter t("127.0.0.1", peer.Port(), rec.Processor(), rec.Errors());
+        rec.Watch(t);
+        lender.LendTo(t, kLimit);
+        if (released) t.lentReleased = [] { return true; };
+        t.start();
+        ASSERT_TRUE(peer.Accept());
+        // Uneven writes, so that reads end at ever other places in the frames.
+        for (std::size_t at = 0, n = 1; at < stream.size(); at += n, n = n * 7 % 4999 + 1)
+            peer.Write(Bytes(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                             stream.begin() + static_cast<std::ptrdiff_t>(std::min(at + n, stream.size()))));
+        ASSERT_TRUE(WaitFor([&] { return rec.FrameCount() >= sent.size(); }));
+        std::lock_guard lock(rec.mutex);
+        ASSERT_EQ(rec.frames.size(), sent.size());
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            ASSERT_EQ(rec.frames[i], sent[i]) << "frame " << i;
+            EXPECT_EQ(rec.inLent[i], sent[i].size() <= static_cast<std::size_t>(kLimit)) << "frame " << i;
+        }
+        if (!released) {
+            EXPECT_GT(lender.areas.size(), 10u);
+            EXPECT_TRUE(std::any_of(lender.carries.begin(), lender.carries.end(), [](std::size_t n) { return n > 0; }))
+                << "some frame was cut off by the end of an area";
+        } else {
+            EXPECT_LT(lender.areas.size(), 10u) << "the reads went on in the same memory";
+        }
+        EXPECT_TRUE(rec.faults.empty());
+    }
+}
+
+// Memory that cannot be lent ends the connection with one report, after the frames before.
+struct LendFault {
+    const char* name;
+    std::function<std::span<std::uint8_t>(std::span<const std::uint8_t>)> lend;
+    const char* report;
+};
+void PrintTo(const LendFault& c, std::ostream* os) { *os << c.name; }
+
+class TransporterLendFault : public TransporterTest, public ::testing::WithParamInterface<LendFault> {};
+
+TEST_P(TransporterLendFault, ClosesTheConnectionWithOneReport) {
+    Lender first(2 * StateObject::BufferSize);
+    RawPeer peer;
+    Transporter t("127.0.0.1", peer.Port(), rec_.Processor(), rec_.Errors());
+    rec_.Watch(t);
+    bool lentOnce = false;
+    t.lend = [&](std::span<const std::uint8_t> carry) {
+        if (!std::exchange(lentOnce, true)) return first.Lend(carry);
+        return GetParam().lend(carry);
+    };
+    t.lentFrameLimit = 100;
+    t.start();
+    ASSERT_TRUE(peer.Accept());
+    peer.Write(kA);
+    ASSERT_TRUE(WaitFor([&] { return rec_.FrameCount() == 1; }));
+    // More than the first area holds: the next one is asked for.
+    Bytes many;
+    for (int i = 0; i < 300; ++i) many.insert(many.end(), kB.begin(), kB.end());
+    peer.Write(many);
+    ASSERT_TRUE(WaitFor([&] { return rec_.FaultCount() > 0; }));
+    EXPECT_TRUE(peer.SeesEnd());
+    EXPECT_EQ(t.State(), TransportState::closed);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::lock_guard lock(rec_.mutex);
+    ASSERT_EQ(rec_.faults.size(), 1u);
+    EXPECT_NE(rec_.faults[0].find(GetParam().report), std::string::npos) << rec_.faults[0];
+    EXPECT_NE(rec_.faults[0].find("no memory for the reads"), std::string::npos) << rec_.faults[0];
+    EXPECT_EQ(log_.Count(engine::LogType::Error, "no memory for the reads"), 1);
+    ASSERT_GT(rec_.frames.size(), 1u) << "the frames read before are delivered";
+    ASSERT_LT(rec_.frames.size(), 301u);
+    EXPECT_EQ(rec_.frames[0], kA);
+    for (std::size_t i = 1; i < rec_.frames.size(); ++i) EXPECT_EQ(rec_.frames[i], kB) << "frame " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, TransporterLendFault,
+                         ::testing::Values(LendFault{"Throws",
+                                                     [](std::span<const std::uint8_t>) -> std::span<std::uint8_t> {
+                                                         throw std::bad_alloc();
+                                                     },
+                                                     "bad_alloc"},
+                                           LendFault{"TooLittle",
+                                                     [](std::span<const std::uint8_t>) -> std::span<std::uint8_t> {
+                                                         static std::uint8_t few[10];
+                                                         return few;
+                                                     },
+                                                     "10 bytes lent"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TransporterTest, WritesFromTwoThreadsGoOutWholeAndInTheOrderEachStarted) {
     RawPeer peer;

@@ -10,6 +10,10 @@
 //   lent             a pointer to a C++ value for the length of one call into a script (the
 //                    byte reader of a network message); expired when that call returns, after
 //                    which a script that kept it gets a Lua error instead of the value
+// An owned value that needs no destroying may also live in an FFI cdata instead of a userdata:
+// the same Box (marked kCdataMagic) and value, made by compiled script code without a call
+// through the C API, and given the class's metatable without __gc by ffi.metatype. Its
+// operations take it as they take the userdata.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,12 +24,14 @@
 #include "engine/core/object.h"
 #include "engine/luabind/class_info.h"
 #include "engine/luabind/class_registry.h"
+#include "engine/luabind/int64_cdata.h"
 #include "engine/luabind/lua_api.h"
 
 namespace engine::lua {
 
 struct Box {
-    static constexpr std::uint32_t kMagic = 0x54525642;  // "TRVB"
+    static constexpr std::uint32_t kMagic = 0x54525642;       // "TRVB"
+    static constexpr std::uint32_t kCdataMagic = 0x43525642;  // "TRVC": a Box in an FFI cdata
     // kEmpty: an owned value whose construction failed, or one already collected.
     // kExpired: a lent value whose call has returned.
     enum Kind : std::uint32_t { kEmpty, kOwned, kBorrowed, kObject, kLent, kExpired };
@@ -69,12 +75,20 @@ inline void* Box::Ptr() const {
 
 inline bool Box::Dead() const { return kind == kObject && !static_cast<const ObjectBox*>(this)->life->alive; }
 
-// The Box of the userdata at idx, or null when it is not one of ours.
+// The Box of the userdata or cdata at idx, or null when it is not one of ours.
 inline Box* ToBox(lua_State* L, int idx) {
     // A light userdata has a pointer but no length, so the length test leaves it out too.
-    auto* b = static_cast<Box*>(lua_touserdata(L, idx));
-    if (!b || lua_objlen(L, idx) < sizeof(Box)) return nullptr;
-    return b->magic == Box::kMagic ? b : nullptr;
+    if (auto* b = static_cast<Box*>(lua_touserdata(L, idx))) {
+        if (lua_objlen(L, idx) < sizeof(Box)) return nullptr;
+        return b->magic == Box::kMagic ? b : nullptr;
+    }
+    if (!IsCdata(L, idx)) return nullptr;
+    // The cdata's own bytes. One smaller than a Box (a bool, a char) is read into the rest of
+    // its heap block, which is never shorter than a Box: the magic then does not match.
+    // Only owned values live in a cdata.
+    auto* b = static_cast<Box*>(const_cast<void*>(lua_topointer(L, idx)));
+    if (!b || b->magic != Box::kCdataMagic || b->kind != Box::kOwned) return nullptr;
+    return b->classIndex < ClassRegistry::Global().Classes().size() ? b : nullptr;
 }
 
 // The Box's pointer converted to `target`, or null when the value is not a `target`.
