@@ -57,8 +57,9 @@ bool Graphic::DescribeMesh(MeshInputs& inputs, const MeshContext& context) {
         std::uint32_t active;  // some modifiers leave the mesh alone while their object is inactive
     };
     static_assert(sizeof(Common) == 12 * 4, "no padding");
-    inputs.AddBlock(Common{static_cast<std::uint32_t>(verticesVersion_), static_cast<std::uint32_t>(verticesVersion_ >> 32),
-                           context.rect, color_, context.pixelsPerUnit, o && o->ActiveInHierarchy() ? 1u : 0u});
+    inputs.AddBlock(Common{static_cast<std::uint32_t>(verticesVersion_),
+                           static_cast<std::uint32_t>(verticesVersion_ >> 32), context.rect, color_,
+                           context.pixelsPerUnit, o && o->ActiveInHierarchy() ? 1u : 0u});
     // The dynamic type never changes: once its description was found to be its own, the same
     // answer is known by its address.
     const std::type_info* described = DescribeMeshInputs(inputs);
@@ -100,7 +101,8 @@ const std::vector<UIVertex>& Graphic::PlacedVertices(const UiFrame& frame) {
     const std::size_t n = local.size();
     if (placedBuild_ != meshBuilds_ || placed_.size() != n) {
         PlaceMesh(mesh_, frame, placed_);
-        for (std::size_t i = 0; i < n && i < kSmallMesh; ++i) smallLocal_[i] = {local[i].position.x, local[i].position.y};
+        for (std::size_t i = 0; i < n && i < kSmallMesh; ++i)
+            smallLocal_[i] = {local[i].position.x, local[i].position.y};
     } else if (!SameBits(placedOrigin_, frame.origin) || !SameBits(placedScale_, frame.scale)) {
         // A quad's corners are read from beside the placed copy, not from the kept mesh.
         if (n <= kSmallMesh) {

@@ -95,9 +95,9 @@ private:
     static constexpr std::size_t kInlineBytes = 192;
 
     template <std::size_t Width>
-    using Word = std::conditional_t<Width == 8, std::uint64_t,
-                                    std::conditional_t<Width == 4, std::uint32_t,
-                                                       std::conditional_t<Width == 2, std::uint16_t, std::uint8_t>>>;
+    using Word = std::conditional_t<
+        Width == 8, std::uint64_t,
+        std::conditional_t<Width == 4, std::uint32_t, std::conditional_t<Width == 2, std::uint16_t, std::uint8_t>>>;
 
     // N bytes compared with the record in place, in words of `Width` bytes.
     template <std::size_t N, std::size_t Width>

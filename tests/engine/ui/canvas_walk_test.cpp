@@ -121,12 +121,20 @@ TEST_F(CanvasWalkTest, EveryChangeToAnObjectsComponentsShowsInTheNextWalk) {
         {"the mask disabled", [&] { mask->SetEnabled(false); }, 1},
         {"the mask enabled", [&] { mask->SetEnabled(true); }, 1},
         {"the object switched off", [&] { item->SetActive(false); }, 0},
-        {"moved while off", [&] { item->GetComponent<engine::RectTransform>()->anchoredPosition = {30, 30}; }, 0},
+        {"moved while off",
+         [&] {
+             item->GetComponent<engine::RectTransform>()->anchoredPosition = {30, 30};
+         },
+         0},
         {"switched on again", [&] { item->SetActive(true); }, 1},
         {"its parent switched off", [&] { left->SetActive(false); }, 0},
         {"its parent on", [&] { left->SetActive(true); }, 1},
         {"moved to the other parent", [&] { item->GetTransform()->SetParent(right->GetTransform(), false); }, 1},
-        {"the new parent scaled", [&] { right->GetTransform()->SetLocalScale({2, 0.5f, 1}); }, 1},
+        {"the new parent scaled",
+         [&] {
+             right->GetTransform()->SetLocalScale({2, 0.5f, 1});
+         },
+         1},
         {"a plain object in between",
          [&] {
              bare = SceneObject::Create("group", right);
@@ -134,7 +142,9 @@ TEST_F(CanvasWalkTest, EveryChangeToAnObjectsComponentsShowsInTheNextWalk) {
          },
          1},
         {"the plain object given a rect",
-         [&] { Place(bare, {20, 10, 100, 80}); },
+         [&] {
+             Place(bare, {20, 10, 100, 80});
+         },
          1},
         {"a graphic on the plain object", [&] { bare->AddComponent<engine::Image>(); }, 2},
         {"back under the masked parent", [&] { item->GetTransform()->SetParent(left->GetTransform(), false); }, 2},
