@@ -146,13 +146,13 @@ void PlaceReader(void* mem, std::span<const std::uint8_t> bytes, std::size_t pos
     new (static_cast<char*>(mem) + kReaderAt) ByteReader(ByteReader::Over({stored, bytes.size()}, position));
 }
 
-// The same in a new userdata (the metatable at `metatable`, a stack index, has no __gc).
-void PushInlineReader(lua_State* L, const engine::lua::ClassInfo* cls, int metatable,
+// The same in a new userdata (the metatable, registry reference `metatableRef`, has no __gc).
+void PushInlineReader(lua_State* L, const engine::lua::ClassInfo* cls, int metatableRef,
                       std::span<const std::uint8_t> bytes, std::size_t position) {
     void* mem = lua_newuserdata(L, kReaderBytesAt + bytes.size());
     Box* box = new (mem) Box();  // empty until the reader is in place
     box->classIndex = cls->index;
-    lua_pushvalue(L, metatable);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, metatableRef);
     lua_setmetatable(L, -2);
     PlaceReader(mem, bytes, position);
     box->kind = Box::kOwned;
@@ -276,9 +276,7 @@ void LuaMgr::CallLuaNetFun(const std::string& module, const std::string& funcNam
         } empty{bb};
         fn->CallWith([&bb, id, readerClass, readerMetatable](lua_State* L) {
             lua_pushnumber(L, id);
-            lua_rawgeti(L, LUA_REGISTRYINDEX, readerMetatable);
-            PushInlineReader(L, readerClass, lua_gettop(L), bb.Bytes(), bb.Position());
-            lua_remove(L, -2);
+            PushInlineReader(L, readerClass, readerMetatable, bb.Bytes(), bb.Position());
             return 2;
         });
         return;
