@@ -94,16 +94,20 @@ TEST(ReceivedQueue, HandsOverInOrderPutsBackInFrontAndReusesHandledBatches) {
     EXPECT_EQ(order, (std::vector<std::int32_t>{2, 3, 4, 5}));
 }
 
+// A queue lending its areas to a cutter that stages what it cuts, as the connection uses them.
+class ReceivedQueueLending : public ::testing::Test {
+protected:
+    std::mutex lock;
+    ReceivedQueue queue{lock};
+    ReceivedBatch staged;
+    std::atomic<bool> closed{false};
+    FrameCutter cutter{closed, FrameCutter::DefaultFrameCap, [this](FrameCutter::Frame& f) { staged.Add(f); }, nullptr};
+};
+
 // Frames cut where the connection read them: a lent area holds a frame seen inside it without a
 // copy; when it is full the next one starts with the unfinished frame carried over, and the
 // messages in the old area go on as a batch of their own.
-TEST(ReceivedQueue, LentAreasKeepFramesWhereTheyWereReadAndCarryAnUnfinishedOne) {
-    std::mutex lock;
-    ReceivedQueue queue(lock);
-    ReceivedBatch staged;
-    std::atomic<bool> closed{false};
-    FrameCutter cutter(
-        closed, FrameCutter::DefaultFrameCap, [&](FrameCutter::Frame& f) { staged.Add(f); }, nullptr);
+TEST_F(ReceivedQueueLending, LentAreasKeepFramesWhereTheyWereReadAndCarryAnUnfinishedOne) {
     const Bytes a = ServerFrame(1, {1, 2, 3}), b = ServerFrame(2, Bytes(100, 7));
     const int limit = ReceivedQueue::kLentFrameLimit;
 
@@ -141,13 +145,7 @@ TEST(ReceivedQueue, LentAreasKeepFramesWhereTheyWereReadAndCarryAnUnfinishedOne)
 // byte cap, what is over it is left to be freed outside the lock, the area still being read
 // into is neither kept nor freed, a kept area is lent again, and after a quiet hand-over the
 // spares shrink back.
-TEST(ReceivedQueue, HandledAreasAreLentAgainWithinTheByteCap) {
-    std::mutex lock;
-    ReceivedQueue queue(lock);
-    ReceivedBatch staged;
-    std::atomic<bool> closed{false};
-    FrameCutter cutter(
-        closed, FrameCutter::DefaultFrameCap, [&](FrameCutter::Frame& f) { staged.Add(f); }, nullptr);
+TEST_F(ReceivedQueueLending, HandledAreasAreLentAgainWithinTheByteCap) {
     auto readInto = [&](std::span<std::uint8_t> area, std::int32_t id) {
         const Bytes f = ServerFrame(id, {9, 9});
         std::copy(f.begin(), f.end(), area.begin());
