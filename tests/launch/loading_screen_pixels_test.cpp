@@ -12,6 +12,7 @@
 #include "launch_fixture.h"
 #include "support/picture.h"
 #include "support/xvfb_display.h"
+#include "support/test_window.h"
 
 namespace {
 
@@ -40,12 +41,7 @@ protected:
         // The intro's layer covers everything for its first seconds; these pictures are of the
         // screen's states behind it.
         ui_->bg1->SetActive(false);
-        engine::PlayerOptions o;
-        o.width = 600;
-        o.height = 600;
-        o.sound = false;
-        std::string error;
-        ASSERT_TRUE(window_.Open(Eng(), o, error)) << error;
+        ASSERT_TRUE(testsupport::OpenSilentWindow(window_, Eng(), 600, 600));
     }
     void TearDown() override { window_.Close(); }
 

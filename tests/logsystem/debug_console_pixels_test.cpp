@@ -17,6 +17,7 @@
 #include "support/picture.h"
 #include "support/temp_dir.h"
 #include "support/xvfb_display.h"
+#include "support/test_window.h"
 
 namespace {
 
@@ -37,12 +38,7 @@ protected:
         cam->SetTag("MainCamera");
         cam->GetTransform()->SetLocalPosition({0, 0, -10});
         cam->AddComponent<engine::Camera>()->backgroundColor = {1, 0, 0, 1};
-        engine::PlayerOptions o;
-        o.width = kWidth;
-        o.height = kHeight;
-        o.sound = false;
-        std::string error;
-        ASSERT_TRUE(window_.Open(Eng(), o, error)) << error;
+        ASSERT_TRUE(testsupport::OpenSilentWindow(window_, Eng(), kWidth, kHeight));
     }
     void TearDown() override {
         window_.Close();

@@ -18,6 +18,7 @@
 #include "support/picture.h"
 #include "support/temp_dir.h"
 #include "support/xvfb_display.h"
+#include "support/test_window.h"
 
 namespace {
 
@@ -57,12 +58,7 @@ protected:
         mgr_->SpeedSwipe = 30;
         holder->SetActive(true);
 
-        engine::PlayerOptions o;
-        o.width = 600;
-        o.height = 600;
-        o.sound = false;
-        std::string error;
-        ASSERT_TRUE(window_.Open(Eng(), o, error)) << error;
+        ASSERT_TRUE(testsupport::OpenSilentWindow(window_, Eng(), 600, 600));
         Eng().RunFrames(2);
     }
     void TearDown() override {

@@ -23,6 +23,7 @@
 #include "support/picture.h"
 #include "support/temp_dir.h"
 #include "support/xvfb_display.h"
+#include "support/test_window.h"
 
 using testsupport::Near;
 using testsupport::Pixel;
@@ -52,12 +53,7 @@ protected:
     void OpenWindowAtLogin() {
         LuaMgr& host = *LuaMgr::Instance();
         ASSERT_TRUE(Eng().RunUntil([&] { return host.Started(); }, 10)) << "Main did not return";
-        engine::PlayerOptions o;
-        o.width = 720;
-        o.height = 1280;
-        o.sound = false;
-        std::string error;
-        ASSERT_TRUE(window_.Open(Eng(), o, error)) << error;
+        ASSERT_TRUE(testsupport::OpenSilentWindow(window_, Eng(), 720, 1280));
         ASSERT_TRUE(Eng().RunUntil([&] { return log_.Contains("Login.LoginPanel:    离线模式"); }, 120));
     }
     // A click of the left button at a design point (x from the left, y from the top).

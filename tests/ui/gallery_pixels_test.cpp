@@ -17,6 +17,7 @@
 #include "support/picture.h"
 #include "support/temp_dir.h"
 #include "support/xvfb_display.h"
+#include "support/test_window.h"
 #include "ui/scroller_controller.h"
 
 namespace {
@@ -78,12 +79,7 @@ TEST_F(GalleryPixelsTest, EveryVisualComponentShowsWhereTheGalleryPutsIt) {
     list->SetDelegate(&filler);
     list->ReloadData();
 
-    engine::PlayerOptions o;
-    o.width = 720;
-    o.height = 1280;
-    o.sound = false;
-    std::string error;
-    ASSERT_TRUE(window_.Open(Eng(), o, error)) << error;
+    ASSERT_TRUE(testsupport::OpenSilentWindow(window_, Eng(), 720, 1280));
     Eng().RunFrames(3);
     const std::string shot = (dir_.Path() / "gallery.png").string();
     window_.RequestScreenshot(shot);

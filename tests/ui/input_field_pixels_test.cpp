@@ -18,6 +18,7 @@
 #include "support/picture.h"
 #include "support/temp_dir.h"
 #include "support/xvfb_display.h"
+#include "support/test_window.h"
 #include "ui/ui_input_field.h"
 
 namespace {
@@ -102,12 +103,7 @@ TEST_F(InputFieldPixelsTest, AClickedFieldShowsWhatIsTypedWithTheCaretAfterItAnd
     field->caretWidth = 4;
     field->caretBlinkRate = 0;
 
-    engine::PlayerOptions o;
-    o.width = 720;
-    o.height = 1280;
-    o.sound = false;
-    std::string error;
-    ASSERT_TRUE(window_.Open(Eng(), o, error)) << error;
+    ASSERT_TRUE(testsupport::OpenSilentWindow(window_, Eng(), 720, 1280));
     Eng().RunFrames(2);
     const auto red = [](Pixel p) { return p.r > 200 && p.g < 60 && p.b < 60; };
     const auto dark = [](Pixel p) { return p.Brightness() < 80; };

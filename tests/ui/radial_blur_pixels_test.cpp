@@ -14,6 +14,7 @@
 #include "support/picture.h"
 #include "support/temp_dir.h"
 #include "support/xvfb_display.h"
+#include "support/test_window.h"
 #include "ui/image_effects.h"
 
 namespace {
@@ -59,12 +60,7 @@ TEST_F(RadialBlurPixelsTest, TheEdgesBlurTowardsTheCentreWithTheEffectOnAndStayS
     r->sprite = engine::Sprite::Covering(
         std::make_shared<engine::Texture2D>(480, 480, std::vector<Color32>(480u * 480u, Color32{255, 255, 255, 255})));
 
-    engine::PlayerOptions o;
-    o.width = 720;
-    o.height = 1280;
-    o.sound = false;
-    std::string error;
-    ASSERT_TRUE(window_.Open(Eng(), o, error)) << error;
+    ASSERT_TRUE(testsupport::OpenSilentWindow(window_, Eng(), 720, 1280));
     Eng().RunFrames(1);
     testsupport::Picture on(Shot("on.png"));
     blur->SetEnabled(false);

@@ -26,6 +26,7 @@
 #include "support/picture.h"
 #include "support/temp_dir.h"
 #include "support/xvfb_display.h"
+#include "support/test_window.h"
 
 namespace {
 
@@ -99,12 +100,7 @@ protected:
         EngineTest::TearDown();
     }
     void Open() {
-        engine::PlayerOptions o;
-        o.width = 600;
-        o.height = 600;
-        o.sound = false;
-        std::string error;
-        ASSERT_TRUE(window_.Open(Eng(), o, error)) << error;
+        ASSERT_TRUE(testsupport::OpenSilentWindow(window_, Eng(), 600, 600));
     }
     void BuildScene() {
         SceneObject* cam = SceneObject::Create("Main Camera");

@@ -17,6 +17,7 @@
 #include "runner/land/runway_content.h"
 #include "support/picture.h"
 #include "support/xvfb_display.h"
+#include "support/test_window.h"
 
 namespace {
 
@@ -57,12 +58,7 @@ protected:
         ASSERT_NE(death_, nullptr);
 
         // A window of the design size: one window pixel per design pixel.
-        engine::PlayerOptions o;
-        o.width = 1280;
-        o.height = 720;
-        o.sound = false;
-        std::string error;
-        ASSERT_TRUE(window_.Open(*engine_, o, error)) << error;
+        ASSERT_TRUE(testsupport::OpenSilentWindow(window_, *engine_, 1280, 720));
         Frames(60);  // the rabbit has landed on the ground
         ASSERT_TRUE(rabbit_->mbGround);
         ASSERT_EQ(log_.Count(engine::LogType::Error), 0) << log_.Messages().front().text;
