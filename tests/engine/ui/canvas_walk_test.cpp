@@ -68,18 +68,15 @@ void Reference(SceneObject* o, const std::optional<Rect>& clip, bool root, std::
     for (std::size_t i = 0; i < o->ChildCount(); ++i) Reference(o->Child(i), inner, false, out);
 }
 
-class CanvasWalkTest : public testsupport::EngineTest {
+class CanvasWalkTest : public testsupport::CanvasTest {
 protected:
     void SetUp() override {
-        engine::Canvas::SetScreenSize({400, 200});
-        canvasObject = SceneObject::Create("canvas");
-        canvas = canvasObject->AddComponent<engine::Canvas>();
+        testsupport::CanvasTest::SetUp();
         left = Place(SceneObject::Create("left", canvasObject), {10, 10, 150, 150});
         right = Place(SceneObject::Create("right", canvasObject), {200, 20, 180, 120});
         item = Place(SceneObject::Create("item", left), {5, 5, 60, 40});
         image = item->AddComponent<engine::Image>();
     }
-    static SceneObject* Place(SceneObject* o, Rect r) { return testsupport::PlaceUi(o, r); }
     void ExpectAsReference() {
         const std::vector<Visit> walked = Walked(*canvas);
         std::vector<Visit> want;
@@ -95,8 +92,6 @@ protected:
         testsupport::ExpectSameFrame(testsupport::KeptFrame(*canvas), testsupport::FreshFrame(*canvas));
     }
 
-    SceneObject* canvasObject = nullptr;
-    engine::Canvas* canvas = nullptr;
     SceneObject* left = nullptr;
     SceneObject* right = nullptr;
     SceneObject* item = nullptr;

@@ -75,16 +75,11 @@ std::shared_ptr<engine::Sprite> MakeSprite(Rect rect, engine::SpriteBorder borde
     return sprite;
 }
 
-class KeptMeshTest : public testsupport::EngineTest {
+class KeptMeshTest : public testsupport::CanvasTest {
 protected:
     void SetUp() override {
-        engine::Canvas::SetScreenSize({400, 200});
-        canvasObject = SceneObject::Create("canvas");
-        canvas = canvasObject->AddComponent<engine::Canvas>();
+        testsupport::CanvasTest::SetUp();
         panel = Place(SceneObject::Create("panel", canvasObject), {50, 40, 200, 100});
-    }
-    static SceneObject* Place(SceneObject* o, Rect r) {
-        return testsupport::PlaceUi(o, r);
     }
     // One frame: the kept meshes must be the fresh ones.
     std::vector<testsupport::DrawnMesh> Frame() {
@@ -93,8 +88,6 @@ protected:
         return kept;
     }
 
-    SceneObject* canvasObject = nullptr;
-    engine::Canvas* canvas = nullptr;
     SceneObject* panel = nullptr;
 };
 

@@ -63,17 +63,9 @@ void ExpectQuad(const Quad& q, const Rect& rect, float u0, float v0, float u1, f
     EXPECT_NEAR(q.v1, v1, 1e-4f);
 }
 
-class UiMeshTest : public testsupport::EngineTest {
+class UiMeshTest : public testsupport::CanvasTest {
 protected:
-    void SetUp() override {
-        engine::Canvas::SetScreenSize({400, 200});
-        canvasObject = SceneObject::Create("canvas");
-        canvas = canvasObject->AddComponent<engine::Canvas>();
-    }
     // A child of `parent` placed at `r` from the parent's bottom-left corner.
-    static SceneObject* Place(SceneObject* o, Rect r) {
-        return testsupport::PlaceUi(o, r);
-    }
     // A 100 x 50 texture with a 40 x 20 sprite at pixel (10, 5), border (4, 2, 6, 3) optional.
     static std::shared_ptr<engine::Sprite> MakeSprite(engine::SpriteBorder border = {}) {
         auto texture = std::make_shared<engine::Texture2D>(100, 50, std::vector<engine::Color32>{});
@@ -86,8 +78,6 @@ protected:
         return sprite;
     }
 
-    SceneObject* canvasObject = nullptr;
-    engine::Canvas* canvas = nullptr;
 };
 
 TEST_F(UiMeshTest, RectTransformsHangOnTheirAnchorsAroundTheirPivot) {
