@@ -252,7 +252,7 @@ void Engine::RunHook(int hook) {
         case kFixedUpdate: CallEach<&Component::FixedUpdate>(list, n, "FixedUpdate"); break;
         default: CallEach<&Component::OnGUI>(list, n, "OnGUI"); break;
     }
-    if (--iterating_[hook] == 0 && listDirty_[hook]) CompactList(hook);
+    if (--iterating_[hook] == 0 && listHoles_[hook] > 0) CompactList(hook);
 }
 
 void Engine::RunStarts() {

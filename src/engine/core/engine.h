@@ -224,8 +224,7 @@ private:
     int quitCode_ = 0;
     // components
     std::vector<Component*> lists_[kHookCount];
-    bool listDirty_[kHookCount] = {};
-    std::size_t listHoles_[kHookCount] = {};
+    std::size_t listHoles_[kHookCount] = {};  // empty slots left by components that left a list
     int iterating_[kHookCount] = {};
     std::unordered_map<std::type_index, unsigned char> absentHooks_;
     std::vector<Ref<Component>> startQueue_;

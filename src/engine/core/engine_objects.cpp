@@ -41,7 +41,6 @@ void Engine::LeaveList(Component* c, int hook) {
     if (slot < 0) return;
     lists_[hook][slot] = nullptr;
     c->slots_[hook] = -1;
-    listDirty_[hook] = true;
     // Objects switched on and off between frames (or with no frames run at all) would
     // otherwise grow the list with empty slots until its next walk.
     if (++listHoles_[hook] > 64 && 2 * listHoles_[hook] > lists_[hook].size() && iterating_[hook] == 0)
@@ -57,7 +56,6 @@ void Engine::CompactList(int hook) {
         list[out++] = c;
     }
     list.resize(out);
-    listDirty_[hook] = false;
     listHoles_[hook] = 0;
 }
 
