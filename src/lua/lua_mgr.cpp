@@ -294,9 +294,22 @@ void LuaMgr::CallLuaNetFun(const std::string& module, const std::string& funcNam
 void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcName, std::span<const std::int32_t> ids,
                             std::span<const std::span<const std::uint8_t>> messages, std::size_t position,
                             std::size_t& handled, const std::uint32_t* watch) {
+    std::vector<NetRunMessage> run(std::min(ids.size(), messages.size()));
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        const std::span<const std::uint8_t> bytes = messages[i];
+        if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
+            throw std::length_error("LuaMgr: a network message of " + std::to_string(bytes.size()) + " bytes");
+        run[i] = {bytes.data(), static_cast<std::uint32_t>(bytes.size()), ids[i]};
+    }
+    CallLuaNetFuns(module, funcName, run, position, handled, watch);
+}
+
+void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcName,
+                            std::span<const NetRunMessage> messages, std::size_t position, std::size_t& handled,
+                            const std::uint32_t* watch) {
     using namespace engine::lua;
     handled = 0;
-    const std::size_t n = std::min(ids.size(), messages.size());
+    const std::size_t n = messages.size();
     if (n == 0) return;
     if (!lua) {
         handled = n;
@@ -329,19 +342,9 @@ void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcNa
         lua_pushinteger(L, static_cast<lua_Integer>(kReaderBytesAt / 8));
         if (lua_pcall(L, 4, 2, 0) != 0)
             throw LuaException(std::string("LuaMgr: the network run could not be set up: ") + lua_tostring(L, -1), "");
-        netRuns_.push_back({LuaFunction(L, -2), LuaFunction(L, -1), {}});
+        netRuns_.push_back({LuaFunction(L, -2), LuaFunction(L, -1)});
     }
     NetRun& loop = netRuns_[netRunDepth_ - 1];
-    // As the loop's Messages type reads them.
-    static_assert(sizeof(NetRunMessage) == 16 && offsetof(NetRunMessage, size) == 8 &&
-                  offsetof(NetRunMessage, id) == 12);
-    loop.messages.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::span<const std::uint8_t> bytes = messages[i];
-        if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
-            throw std::length_error("LuaMgr: a network message of " + std::to_string(bytes.size()) + " bytes");
-        loop.messages[i] = {bytes.data(), static_cast<std::uint32_t>(bytes.size()), ids[i]};
-    }
     const std::size_t readFrom = std::min<std::size_t>(position, std::numeric_limits<std::uint32_t>::max());
 
     detail::StackGuard guard(L);
@@ -349,7 +352,7 @@ void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcNa
     const int traceback = lua_gettop(L);
     loop.run.Push(L);
     fn->Push(L);
-    PushAddress(L, loop.messages.data());
+    PushAddress(L, messages.data());
     lua_pushinteger(L, static_cast<lua_Integer>(n));
     lua_pushinteger(L, static_cast<lua_Integer>(readFrom));
     if (watch) {
