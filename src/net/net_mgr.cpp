@@ -334,15 +334,18 @@ void NetMgr::DeliverToScripts(ReceivedBatch& batch) {
             if (run.capacity() > buffer.capacity()) buffer = std::move(run);
         }
     } giveBack{run, runBuffer_};
-    run.clear();
-    run.reserve(batch.Size() - batch.next);
+    const std::span<const ReceivedMsg> msgs = batch.Messages().subspan(batch.next);
+    const ReceivedBatch::PayloadBases bases = batch.Bases();
     const bool listening = MsgUtil::HasListeners();
-    for (std::size_t i = batch.next; i < batch.Size(); ++i) {
-        const ReceivedMsg& msg = batch[i];
-        if (i > batch.next && (msg.large || (listening && Listened(msg.id)))) break;
-        const std::span<const std::uint8_t> payload = batch.Payload(msg);
-        run.push_back({payload.data(), static_cast<std::uint32_t>(payload.size()), msg.id});
+    run.resize(msgs.size());
+    NetRunMessage* out = run.data();
+    std::size_t n = 0;
+    for (const ReceivedMsg& msg : msgs) {
+        if (n > 0 && (msg.large || (listening && Listened(msg.id)))) break;
+        const std::span<const std::uint8_t> payload = bases.Of(msg);
+        out[n++] = {payload.data(), static_cast<std::uint32_t>(payload.size()), msg.id};
     }
+    run.resize(n);
     // The listeners may change during the run (a script adds one): the run then stops after
     // the handler that changed them, and the rest is looked at again.
     std::size_t handled = 0;
