@@ -158,16 +158,14 @@ void PushInlineReader(lua_State* L, const engine::lua::ClassInfo* cls, int metat
     box->kind = Box::kOwned;
 }
 
-// Called by the network run's compiled loop through the FFI for each message: the reader in
-// the cdata the loop has just made (zeroed, 8-aligned, kReaderBytesAt + size bytes).
-void FillNetReader(void* mem, const std::uint8_t* bytes, std::uint32_t size, std::uint32_t position,
-                   std::uint16_t classIndex) noexcept {
-    Box* box = new (mem) Box();
-    box->magic = Box::kCdataMagic;
-    box->classIndex = classIndex;
-    PlaceReader(mem, {bytes, size}, position);
-    box->kind = Box::kOwned;
-}
+// The network run's compiled loop lays each reader out itself, as PlaceReader would and with
+// the cdata's Box: the Box's fields, the reader's (over the bytes behind it) and the bytes, in
+// the struct it declares. These are the offsets that struct has.
+static_assert(offsetof(Box, magic) == 0 && offsetof(Box, kind) == 4 && offsetof(Box, classIndex) == 6 &&
+              sizeof(Box) == 8);
+static_assert(ByteReader::Layout().data == 0 && ByteReader::Layout().size == 8 &&
+              ByteReader::Layout().position == 16 && ByteReader::Layout().owned == 24 && sizeof(ByteReader) == 32 &&
+              kReaderAt == 8 && kReaderBytesAt == 40);
 
 // An address handed to the run as a number (exact: user-space addresses are below 2^53), which
 // compiled code can turn into a pointer, as it cannot a light userdata.
@@ -177,16 +175,17 @@ void PushAddress(lua_State* L, const void* p) {
 
 // The loop of CallLuaNetFuns inside the machine, under one protected call for the whole run:
 // for each message it makes the reader, a cdata of the reader class (its metatable without
-// __gc, so that the collector frees it with no finalizer), and calls the handler directly. The
+// __gc, so that the collector frees it with no finalizer) holding a copy of the bytes, and
+// calls the handler directly. The
 // second function tells the message the loop was at (0-based; -1 before the first), which
 // after a failure is the failing one. With a watched counter, the loop stops after a handler
 // that changed it; it returns the number of messages handled.
 const char kNetRunChunk[] = R"lua(
-local metatable, fillAddress, classIndex, headWords = ...
+local metatable, magic, owned, classIndex = ...
 local ffi = require("ffi")
-local new, cast, rshift = ffi.new, ffi.cast, require("bit").rshift
-local Reader = ffi.metatype("struct { uint64_t words[?]; }", metatable)
-local fill = cast("void (*)(void*, const uint8_t*, uint32_t, uint32_t, uint16_t)", fillAddress)
+local new, cast, copy, min = ffi.new, ffi.cast, ffi.copy, math.min
+local Reader = ffi.metatype([[struct { uint32_t magic; uint16_t kind; uint16_t classIndex;
+    const uint8_t* data; size_t size; size_t position; void* owned; uint8_t bytes[?]; }]], metatable)
 local Messages = ffi.typeof("const struct { const uint8_t* data; uint32_t size; int32_t id; } *")
 local Counter = ffi.typeof("const uint32_t*")
 local at = -1
@@ -198,8 +197,10 @@ local function run(handler, messages, n, position, watch)
     for k = 0, n - 1 do
         at = k
         local size = m[k].size
-        local reader = new(Reader, headWords + rshift(size + 7, 3))
-        fill(reader, m[k].data, size, position, classIndex)
+        local reader = new(Reader, size)
+        copy(reader.bytes, m[k].data, size)
+        reader.magic, reader.kind, reader.classIndex = magic, owned, classIndex
+        reader.data, reader.size, reader.position = reader.bytes, size, min(position, size)
         handler(m[k].id, reader)
         if counter and counter[0] ~= before then return k + 1 end
     end
@@ -337,9 +338,9 @@ void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcNa
         if (luaL_loadbuffer(L, kNetRunChunk, sizeof kNetRunChunk - 1, "=LuaMgr network run") != 0)
             throw LuaException(std::string("LuaMgr: the network run could not be set up: ") + lua_tostring(L, -1), "");
         lua_rawgeti(L, LUA_REGISTRYINDEX, lua->MetatableWithoutGcRef(readerClass));
-        PushAddress(L, reinterpret_cast<const void*>(&FillNetReader));
+        lua_pushinteger(L, Box::kCdataMagic);
+        lua_pushinteger(L, Box::kOwned);
         lua_pushinteger(L, readerClass->index);
-        lua_pushinteger(L, static_cast<lua_Integer>(kReaderBytesAt / 8));
         if (lua_pcall(L, 4, 2, 0) != 0)
             throw LuaException(std::string("LuaMgr: the network run could not be set up: ") + lua_tostring(L, -1), "");
         netRuns_.push_back({LuaFunction(L, -2), LuaFunction(L, -1)});

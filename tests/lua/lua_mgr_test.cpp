@@ -338,6 +338,21 @@ TEST_F(LuaHost, TheReadersOfARunBehaveAsTheBoundReader) {
     }
 }
 
+// Messages shorter than the place reading starts at: the reader starts at its end.
+TEST_F(LuaHost, TheReadersOfARunStartNoFurtherThanTheirEnd) {
+    LuaMgr& mgr = StartHost();
+    Lua("seen = {} Net = { ReceiveMsg = function(id, bb) "
+        "seen[#seen + 1] = id .. ':' .. bb.Length .. ',' .. bb.Position .. ',' .. bb.Remaining .. ',' .. "
+        "tostring(pcall(bb.ReadByte, bb)) end }");
+    const std::vector<std::uint8_t> none, two = {7, 8}, five = {1, 2, 3, 4, 9};
+    const std::vector<std::int32_t> ids = {1, 2, 3};
+    const std::vector<std::span<const std::uint8_t>> run = {none, two, five};
+    std::size_t handled = 0;
+    mgr.CallLuaNetFuns("Net", "ReceiveMsg", ids, run, 4, handled);
+    EXPECT_EQ(handled, 3u);
+    EXPECT_EQ(Lua("return table.concat(seen, ' ')"), "1:0,0,0,false 2:2,2,0,false 3:5,4,1,true");
+}
+
 TEST_F(LuaHost, AMissingEventDispatcherIsLoggedAndTheStartUpGoesOn) {
     // Once the dispatcher is destroyed (the application is quitting) no new one is made.
     engine::Destroy(EventDispatcher::Instance()->Owner());

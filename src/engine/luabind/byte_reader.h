@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -32,9 +33,7 @@ public:
         return r;
     }
 
-    ByteReader(const ByteReader& other) : pos_(other.pos_) {
-        Own(std::vector<std::uint8_t>(other.data_, other.data_ + other.size_));
-    }
+    ByteReader(const ByteReader& other) : pos_(other.pos_) { Adopt(CopyOf(other)); }
     ByteReader& operator=(const ByteReader& other) {
         if (this != &other) {
             ByteReader copy(other);
@@ -44,6 +43,7 @@ public:
     }
     // A reader moved from is left empty, at position 0.
     ByteReader(ByteReader&& other) noexcept { Take(other); }
+    ~ByteReader() { delete owned_; }
     ByteReader& operator=(ByteReader&& other) noexcept {
         if (this != &other) Take(other);
         return *this;
@@ -78,18 +78,22 @@ public:
 
 private:
     void Own(std::vector<std::uint8_t> bytes) {
-        if (bytes.empty()) {
-            owned_.reset();
-            data_ = nullptr;
-            size_ = 0;
-            return;
-        }
-        owned_ = std::make_unique<std::vector<std::uint8_t>>(std::move(bytes));
-        data_ = owned_->data();
-        size_ = owned_->size();
+        Adopt(bytes.empty() ? nullptr : new std::vector<std::uint8_t>(std::move(bytes)));
+    }
+    // A new array with `other`'s bytes, or null for none.
+    static std::vector<std::uint8_t>* CopyOf(const ByteReader& other) {
+        return other.size_ ? new std::vector<std::uint8_t>(other.data_, other.data_ + other.size_) : nullptr;
+    }
+    // Reads `owned` (null: nothing) from now on, the array before it freed.
+    void Adopt(std::vector<std::uint8_t>* owned) {
+        delete owned_;
+        owned_ = owned;
+        data_ = owned ? owned->data() : nullptr;
+        size_ = owned ? owned->size() : 0;
     }
     void Reset() {
-        owned_.reset();
+        delete owned_;
+        owned_ = nullptr;
         data_ = nullptr;
         size_ = 0;
         pos_ = 0;
@@ -97,11 +101,12 @@ private:
     void Take(ByteReader& other) noexcept {
         const std::size_t pos = other.pos_;
         if (other.OwnsBytes()) {
-            owned_ = std::move(other.owned_);
+            delete owned_;
+            owned_ = std::exchange(other.owned_, nullptr);
             data_ = other.data_;
             size_ = other.size_;
         } else {
-            Own(std::vector<std::uint8_t>(other.data_, other.data_ + other.size_));
+            Adopt(CopyOf(other));
         }
         pos_ = pos;
         other.Reset();
@@ -116,12 +121,27 @@ private:
         return static_cast<T>(v);
     }
 
-    // Kept small: a network message's reader lives in a Lua userdata beside its bytes, and the
-    // collector paces itself by the bytes of the many short-lived ones.
+    // Kept small: a network message's reader lives in a Lua object beside its bytes, and the
+    // collector paces itself by the bytes of the many short-lived ones. Plain fields in this
+    // order (see Layout): compiled script code builds readers over bytes it copied itself.
     const std::uint8_t* data_ = nullptr;  // the bytes read: owned_'s, or those of Over
     std::size_t size_ = 0;
     std::size_t pos_ = 0;
-    std::unique_ptr<std::vector<std::uint8_t>> owned_;  // the bytes, when the reader owns them
+    std::vector<std::uint8_t>* owned_ = nullptr;  // the bytes, when the reader owns them (its own)
+
+public:
+    // Where a reader keeps its fields, for code that lays one out without the class: a reader
+    // over bytes it does not own is data, size and position at these offsets, and zeros.
+    struct Fields {
+        std::size_t data, size, position, owned;
+    };
+    static constexpr Fields Layout();
 };
+
+constexpr ByteReader::Fields ByteReader::Layout() {
+    return {offsetof(ByteReader, data_), offsetof(ByteReader, size_), offsetof(ByteReader, pos_),
+            offsetof(ByteReader, owned_)};
+}
+static_assert(std::is_standard_layout_v<ByteReader>);
 
 }  // namespace engine::lua
