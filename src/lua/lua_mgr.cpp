@@ -164,8 +164,8 @@ void PushInlineReader(lua_State* L, const engine::lua::ClassInfo* cls, int metat
 static_assert(offsetof(Box, magic) == 0 && offsetof(Box, kind) == 4 && offsetof(Box, classIndex) == 6 &&
               sizeof(Box) == 8);
 static_assert(ByteReader::Layout().data == 0 && ByteReader::Layout().size == 8 &&
-              ByteReader::Layout().position == 16 && ByteReader::Layout().owned == 24 && sizeof(ByteReader) == 32 &&
-              kReaderAt == 8 && kReaderBytesAt == 40);
+              ByteReader::Layout().position == 12 && ByteReader::Layout().owned == 16 && sizeof(ByteReader) == 24 &&
+              kReaderAt == 8 && kReaderBytesAt == 32);
 
 // An address handed to the run as a number (exact: user-space addresses are below 2^53), which
 // compiled code can turn into a pointer, as it cannot a light userdata.
@@ -185,7 +185,7 @@ local metatable, magic, owned, classIndex = ...
 local ffi = require("ffi")
 local new, cast, copy, min = ffi.new, ffi.cast, ffi.copy, math.min
 local Reader = ffi.metatype([[struct { uint32_t magic; uint16_t kind; uint16_t classIndex;
-    const uint8_t* data; size_t size; size_t position; void* owned; uint8_t bytes[?]; }]], metatable)
+    const uint8_t* data; uint32_t size; uint32_t position; void* owned; uint8_t bytes[?]; }]], metatable)
 local Messages = ffi.typeof("const struct { const uint8_t* data; uint32_t size; int32_t id; } *")
 local Counter = ffi.typeof("const uint32_t*")
 local at = -1

@@ -3,7 +3,8 @@
 // own, or for Over someone else's);
 // reads little-endian integers and floats, byte runs and the remaining bytes from a read
 // position that only moves forward. Reading past the end throws std::out_of_range (a Lua
-// error in scripts) and leaves the position where it was.
+// error in scripts) and leaves the position where it was. A reader holds less than 4 GiB;
+// building one over more throws std::length_error.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +29,8 @@ public:
     static ByteReader Over(std::span<const std::uint8_t> bytes, std::size_t position = 0) {
         ByteReader r;
         r.data_ = bytes.data();
-        r.size_ = bytes.size();
-        r.pos_ = position < bytes.size() ? position : bytes.size();
+        r.size_ = Fit(bytes.size());
+        r.pos_ = static_cast<std::uint32_t>(position < bytes.size() ? position : bytes.size());
         return r;
     }
 
@@ -86,11 +87,19 @@ private:
     }
     // Reads `owned` (null: nothing) from now on, the array before it freed.
     void Adopt(std::vector<std::uint8_t>* owned) {
+        std::uint32_t size = 0;
+        try {
+            size = owned ? Fit(owned->size()) : 0;
+        } catch (...) {
+            delete owned;
+            throw;
+        }
         delete owned_;
         owned_ = owned;
         data_ = owned ? owned->data() : nullptr;
-        size_ = owned ? owned->size() : 0;
+        size_ = size;
     }
+    static std::uint32_t Fit(std::size_t size);
     void Reset() {
         delete owned_;
         owned_ = nullptr;
@@ -99,7 +108,7 @@ private:
         pos_ = 0;
     }
     void Take(ByteReader& other) noexcept {
-        const std::size_t pos = other.pos_;
+        const std::uint32_t pos = other.pos_;
         if (other.OwnsBytes()) {
             delete owned_;
             owned_ = std::exchange(other.owned_, nullptr);
@@ -117,7 +126,7 @@ private:
         Need(sizeof(T));
         std::uint64_t v = 0;
         for (std::size_t i = 0; i < sizeof(T); ++i) v |= static_cast<std::uint64_t>(data_[pos_ + i]) << (8 * i);
-        pos_ += sizeof(T);
+        pos_ += static_cast<std::uint32_t>(sizeof(T));
         return static_cast<T>(v);
     }
 
@@ -125,8 +134,8 @@ private:
     // collector paces itself by the bytes of the many short-lived ones. Plain fields in this
     // order (see Layout): compiled script code builds readers over bytes it copied itself.
     const std::uint8_t* data_ = nullptr;  // the bytes read: owned_'s, or those of Over
-    std::size_t size_ = 0;
-    std::size_t pos_ = 0;
+    std::uint32_t size_ = 0;
+    std::uint32_t pos_ = 0;
     std::vector<std::uint8_t>* owned_ = nullptr;  // the bytes, when the reader owns them (its own)
 
 public:
