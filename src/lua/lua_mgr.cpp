@@ -176,16 +176,21 @@ void PushAddress(lua_State* L, const void* p) {
 // The loop of CallLuaNetFuns inside the machine, under one protected call for the whole run:
 // for each message it makes the reader, a cdata of the reader class (its metatable without
 // __gc, so that the collector frees it with no finalizer) holding a copy of the bytes, and
-// calls the handler directly. The
-// second function tells the message the loop was at (0-based; -1 before the first), which
-// after a failure is the failing one. With a watched counter, the loop stops after a handler
+// calls the handler directly. Readers of up to 128 bytes are of a type with room for their
+// size rounded up to 16 (made once): a fixed-size cdata is cheaper to make and to free than
+// one with a variable part. The second function tells the message the loop was at (0-based;
+// -1 before the first), which after a failure is the failing one. With a watched counter, the loop stops after a handler
 // that changed it; it returns the number of messages handled.
 const char kNetRunChunk[] = R"lua(
 local metatable, magic, owned, classIndex = ...
 local ffi = require("ffi")
 local new, cast, copy, min = ffi.new, ffi.cast, ffi.copy, math.min
-local Reader = ffi.metatype([[struct { uint32_t magic; uint16_t kind; uint16_t classIndex;
-    const uint8_t* data; uint32_t size; uint32_t position; void* owned; uint8_t bytes[?]; }]], metatable)
+local layout = [[struct { uint32_t magic; uint16_t kind; uint16_t classIndex;
+    const uint8_t* data; uint32_t size; uint32_t position; void* owned; uint8_t bytes[%s]; }]]
+local Reader = ffi.metatype(layout:format("?"), metatable)
+local rshift = require("bit").rshift
+local Sized = {}
+for sixteens = 0, 8 do Sized[sixteens] = ffi.metatype(layout:format(sixteens * 16), metatable) end
 local Messages = ffi.typeof("const struct { const uint8_t* data; uint32_t size; int32_t id; } *")
 local Counter = ffi.typeof("const uint32_t*")
 local at = -1
@@ -197,7 +202,8 @@ local function run(handler, messages, n, position, watch)
     for k = 0, n - 1 do
         at = k
         local size = m[k].size
-        local reader = new(Reader, size)
+        local sized = Sized[rshift(size + 15, 4)]
+        local reader = sized and new(sized) or new(Reader, size)
         copy(reader.bytes, m[k].data, size)
         reader.magic, reader.kind, reader.classIndex = magic, owned, classIndex
         reader.data, reader.size, reader.position = reader.bytes, size, min(position, size)
