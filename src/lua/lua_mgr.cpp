@@ -179,16 +179,15 @@ void PushAddress(lua_State* L, const void* p) {
 // calls the handler directly. Readers of up to 128 bytes are of a type with room for their
 // size rounded up to 16 (made once): a fixed-size cdata is cheaper to make and to free than
 // one with a variable part. The second function tells the message the loop was at (0-based;
-// -1 before the first), which after a failure is the failing one. With a watched counter, the loop stops after a handler
-// that changed it; it returns the number of messages handled.
+// -1 before the first), which after a failure is the failing one. With a watched counter,
+// the loop stops after a handler that changed it; it returns the number of messages handled.
 const char kNetRunChunk[] = R"lua(
 local metatable, magic, owned, classIndex = ...
 local ffi = require("ffi")
-local new, cast, copy, min = ffi.new, ffi.cast, ffi.copy, math.min
+local new, cast, copy, min, rshift = ffi.new, ffi.cast, ffi.copy, math.min, require("bit").rshift
 local layout = [[struct { uint32_t magic; uint16_t kind; uint16_t classIndex;
     const uint8_t* data; uint32_t size; uint32_t position; void* owned; uint8_t bytes[%s]; }]]
 local Reader = ffi.metatype(layout:format("?"), metatable)
-local rshift = require("bit").rshift
 local Sized = {}
 for sixteens = 0, 8 do Sized[sixteens] = ffi.metatype(layout:format(sixteens * 16), metatable) end
 local Messages = ffi.typeof("const struct { const uint8_t* data; uint32_t size; int32_t id; } *")
@@ -331,8 +330,8 @@ void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcNa
     }
     lua_State* L = lua->L();
     const ClassInfo* readerClass = Convert<ByteReader>::Class();
-    // A handler may (through the engine) start a run of its own: each depth has its own loop
-    // and messages, so that the message a failed run was at is its own.
+    // A handler may (through the engine) start a run of its own: each depth has its own loop,
+    // so that the message a failed run was at is its own.
     struct Depth {
         std::size_t& depth;
         explicit Depth(std::size_t& d) : depth(d) { ++depth; }
