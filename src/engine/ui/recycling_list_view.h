@@ -3,6 +3,11 @@
 // a pixel from its edges) alive, taking cells that scrolled out back into a pool per template
 // and handing them out again for the cells that scroll in.
 //
+// Within one scroll update, a cell that scrolls out is handed straight to a place that scrolls
+// in and asks for its template: it stays active (no OnDisable / OnEnable between the two data
+// indices) and is filled by the source as any pooled cell is. The cells of the update left in
+// the pool are deactivated when the update ends.
+//
 // A data source gives the count, each cell's size along the list and each cell; a source
 // makes its cells through GetCellView(template), which reuses a pooled cell of that template
 // when there is one. ReloadData lays the content out again (its length: padding, sizes and
@@ -35,6 +40,11 @@ public:
     int cellIndex = -1;  // its place among the cells the list laid out
     // Called by RefreshActiveCellViews on every cell in view.
     virtual void RefreshCellView() {}
+
+private:
+    friend class RecyclingListView;
+    // In the pool but still active: let go of during the list's current update.
+    bool leaving_ = false;
 };
 
 class IListDataSource {
@@ -96,12 +106,19 @@ private:
         bool given = false;
     };
     void UpdateVisible(bool force);
+    void UpdateCells(bool force);
+    // Into the pool; the cell stays active until the update ends (DeactivateLeaving).
     void Recycle(Active& a);
+    // Deactivates the cells let go of in this update that nothing took again.
+    void DeactivateLeaving();
     // The place of `dataIndex`, the kept range grown to it with empty places.
     Active& PlaceOf(int dataIndex);
     // Takes the first / last place out of the kept range and recycles its cell.
     void RecycleFront();
     void RecycleBack();
+    // Asks the source for the cell of place i unless it has one (or, when an object died,
+    // unless its cell still lives).
+    void Fill(int i, bool anyDied);
     ListCellView* FromPool(const std::string& key);
     void Place(ListCellView* cell, int dataIndex);
     RectTransform* Content() const;
@@ -116,12 +133,12 @@ private:
     std::deque<Active> active_;
     int activeFirst_ = 0;
     int activeCount_ = 0;
-    // Places in the kept range without a cell given, and the death count (Object::DeathCount)
-    // at which every given cell was last seen alive.
-    int holes_ = 0;
+    // The death count (Object::DeathCount) at which every given cell was last seen alive.
     std::uint64_t checkedDeaths_ = ~std::uint64_t{0};
     std::map<std::string, std::vector<Ref<ListCellView>>> pool_;
+    std::vector<Ref<ListCellView>> leaving_;  // pooled in this update, still active
     std::string pendingKey_;  // the template of the cell being asked for
+    std::size_t firstHint_ = 0, lastHint_ = 0;  // where the view's ends were found last
     float lastPosition_ = -1e30f;
     float lastView_ = -1;
     int created_ = 0;
