@@ -14,8 +14,15 @@
 // DescribeMeshInputs; a type that does not describe itself (one that merely inherits its
 // parent's description too) is built every frame, as before. The kept mesh stays in local
 // space: moving the graphic only places its vertices again (PlaceMesh).
+//
+// Inputs version: every setter of the colour and every SetVerticesDirty count up the
+// graphic's version. A type whose own inputs all change only through such calls says so
+// (VersionedInputs); while its version, its rectangle, the pixel size and its active state are
+// the ones of the last check and no mesh modifier sits on its object, the kept mesh is used
+// without describing the inputs at all.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <typeinfo>
 #include <vector>
@@ -49,9 +56,17 @@ public:
     void Awake() override;
 
     const Color& GetColor() const { return color_; }
-    void SetColor(const Color& color) { color_ = color; }
+    void SetColor(const Color& color) {
+        if (std::memcmp(&color_, &color, sizeof color) == 0) return;
+        color_ = color;
+        ++verticesVersion_;
+    }
     float Alpha() const { return color_.a; }
-    void SetAlpha(float alpha) { color_.a = alpha; }
+    void SetAlpha(float alpha) {
+        if (std::memcmp(&color_.a, &alpha, sizeof alpha) == 0) return;
+        color_.a = alpha;
+        ++verticesVersion_;
+    }
     // Shown: enabled on an active object and not fully transparent.
     bool Visible() const { return IsActiveAndEnabled() && color_.a > 0; }
 
@@ -94,6 +109,11 @@ protected:
     // Writes what OnPopulateMesh reads beyond the context and the colour, and returns the
     // type it described: an override calls its parent's first and returns &typeid(its class).
     virtual const std::type_info* DescribeMeshInputs(MeshInputs& /*inputs*/) const { return &typeid(Graphic); }
+    // &typeid(its class) from a type whose every input beyond the context and the colour
+    // changes only through SetVerticesDirty (its setters call it): such a graphic is not
+    // described again while its version and context stay the same. A type built on one that
+    // says so returns its parent's answer until it overrides this itself.
+    virtual const std::type_info* VersionedInputs() const { return &typeid(Graphic); }
 
 private:
     // Writes the inputs of the whole mesh pass; false when some part cannot say what it reads.
@@ -105,8 +125,15 @@ private:
     Color color_ = Color::White();
     std::uint64_t verticesVersion_ = 0;
     std::uint64_t meshBuilds_ = 0;
-    const std::type_info* ownDescription_ = nullptr;  // DescribeMeshInputs's answer once checked
+    // The version and context the kept mesh was last checked at.
+    std::uint64_t checkedVersion_ = ~std::uint64_t{0};
+    Rect checkedRect_{};
+    float checkedPixelsPerUnit_ = 0;
+    bool checkedActive_ = false;
     bool meshKept_ = false;
+    enum class Versioned : unsigned char { Unknown, Yes, No };
+    Versioned versioned_ = Versioned::Unknown;  // VersionedInputs's answer once checked
+    const std::type_info* ownDescription_ = nullptr;  // DescribeMeshInputs's answer once checked
     // The kept mesh placed: of which build, by which frame's origin and scale; a small mesh's
     // local corners are kept beside it.
     std::uint64_t placedBuild_ = ~std::uint64_t{0};
