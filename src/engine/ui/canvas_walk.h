@@ -11,6 +11,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_mask_2d.h"
 #include "engine/ui/rect_transform.h"
@@ -31,12 +32,16 @@ inline std::optional<Rect> IntersectClip(const std::optional<Rect>& clip, const 
 
 // What the walk wants of an object, worked out from its component list once and kept on the
 // object (its ObjectMemo) until the list changes: its first RectTransform, its graphics in
-// order and its rect masks. Whether each is enabled is read every frame.
+// order and its rect masks, and for the placement its first Canvas and CanvasScaler (the
+// first living component of each type, as GetComponent finds it). Whether each is enabled is
+// read every frame.
 struct UiWalkRecord final : ObjectMemo {
     static constexpr std::size_t kInlineGraphics = 3;
     UiWalkRecord();
     std::uint64_t version = 0;  // the object's ComponentsVersion it was worked out at
     RectTransform* rect = nullptr;
+    Canvas* canvas = nullptr;
+    const CanvasScaler* scaler = nullptr;
     std::size_t graphicCount = 0;  // the first kInlineGraphics in `graphics`, the rest after
     Graphic* graphics[kInlineGraphics] = {};
     std::vector<Graphic*> moreGraphics;
