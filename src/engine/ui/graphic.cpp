@@ -79,19 +79,9 @@ bool Graphic::DescribeMesh(MeshInputs& inputs, const MeshContext& context) {
     return true;
 }
 
-namespace {
-// Bit for bit, so that a sign of zero or a NaN is never taken for the same value.
-bool SameBits(const Rect& a, const Rect& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-}  // namespace
-
-const VertexHelper& Graphic::Mesh(const MeshContext& context) {
+const VertexHelper& Graphic::CheckMesh(const MeshContext& context) {
     const SceneObject* o = Owner();
     const bool active = o && o->ActiveInHierarchy();
-    if (meshKept_ && versioned_ == Versioned::Yes && checkedVersion_ == verticesVersion_ &&
-        SameBits(checkedRect_, context.rect) && SameBits(checkedPixelsPerUnit_, context.pixelsPerUnit) &&
-        checkedActive_ == active && Modifiers().empty())
-        return mesh_;
     meshInputs_.Begin();
     const bool describable = DescribeMesh(meshInputs_, context);
     const bool changed = meshInputs_.Changed();

@@ -30,6 +30,7 @@
 #include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/rect.h"
 #include "engine/ui/mesh_inputs.h"
 #include "engine/ui/rect_transform.h"
@@ -83,7 +84,12 @@ public:
     void BuildMesh(VertexHelper& vh, const MeshContext& context);
 
     // The kept mesh for `context`, built again only when its inputs changed.
-    const VertexHelper& Mesh(const MeshContext& context);
+    const VertexHelper& Mesh(const MeshContext& context) {
+        if (meshKept_ && versioned_ == Versioned::Yes && checkedVersion_ == verticesVersion_ &&
+            KeptContext(context) && !HasModifiers())
+            return mesh_;
+        return CheckMesh(context);
+    }
     // The mesh the last Mesh call gave, placed by `frame` into canvas space (PlaceMesh). Kept
     // as well: after a rebuild it is placed whole, after a move only its positions are
     // written again, and nothing when the frame is the same.
@@ -116,6 +122,22 @@ protected:
     virtual const std::type_info* VersionedInputs() const { return &typeid(Graphic); }
 
 private:
+    // Mesh past the check of a versioned graphic's kept context: describes the inputs.
+    const VertexHelper& CheckMesh(const MeshContext& context);
+    // Whether `context` and the object's active state are the ones last checked (bit for bit,
+    // so that a sign of zero or a NaN is never taken for the same value).
+    bool KeptContext(const MeshContext& context) const {
+        const SceneObject* o = Owner();
+        return std::memcmp(&checkedRect_, &context.rect, sizeof(Rect)) == 0 &&
+               std::memcmp(&checkedPixelsPerUnit_, &context.pixelsPerUnit, sizeof(float)) == 0 &&
+               checkedActive_ == (o && o->ActiveInHierarchy());
+    }
+    bool HasModifiers() {
+        const SceneObject* o = Owner();
+        if (!o) return false;
+        if (o->ComponentsVersion() == modifiersVersion_) return !modifiers_.empty();
+        return !Modifiers().empty();
+    }
     // Writes the inputs of the whole mesh pass; false when some part cannot say what it reads.
     bool DescribeMesh(MeshInputs& inputs, const MeshContext& context);
     // The mesh modifiers on the object, in order (worked out again when its components change).
