@@ -77,10 +77,8 @@ inline void PrefetchUiWalkParts(const SceneObject& o) {
     if (!record) return;
     __builtin_prefetch(o.GetTransform());
     __builtin_prefetch(record->rect);
-    for (std::size_t i = 0, n = std::min(record->graphicCount, UiWalkRecord::kInlineGraphics); i < n; ++i) {
-        const char* g = reinterpret_cast<const char*>(record->graphics[i]);
-        for (std::size_t at = 0; at < sizeof(Graphic); at += 64) __builtin_prefetch(g + at);
-    }
+    for (std::size_t i = 0, n = std::min(record->graphicCount, UiWalkRecord::kInlineGraphics); i < n; ++i)
+        record->graphics[i]->PrefetchForFrame();
 }
 
 // fn(Graphic&, const UiFrame&, const std::optional<Rect>& clip) for every enabled graphic.

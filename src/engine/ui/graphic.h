@@ -21,6 +21,7 @@
 // the ones of the last check and no mesh modifier sits on its object, the kept mesh is used
 // without describing the inputs at all.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -94,6 +95,16 @@ public:
     // as well: after a rebuild it is placed whole, after a move only its positions are
     // written again, and nothing when the frame is the same.
     const std::vector<UIVertex>& PlacedVertices(const UiFrame& frame);
+    // Asks ahead for the memory the frame pass reads and writes of this graphic: the fields it
+    // reads (the ones before the kept mesh's record) and the placed vertices.
+    void PrefetchForFrame() const {
+        const char* from = reinterpret_cast<const char*>(this);
+        const char* to = reinterpret_cast<const char*>(&meshInputs_);
+        for (const char* at = from; at < to; at += 64) __builtin_prefetch(at);
+        const char* placed = reinterpret_cast<const char*>(placed_.data());
+        const std::size_t bytes = std::min<std::size_t>(placed_.size() * sizeof(UIVertex), 5 * 64);
+        for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(placed + at, 1);
+    }
     // How many times Mesh has built the mesh.
     std::uint64_t MeshBuildCount() const { return meshBuilds_; }
 
