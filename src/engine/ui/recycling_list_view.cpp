@@ -72,8 +72,8 @@ RectTransform* RecyclingListView::Content() const {
 
 int RecyclingListView::PooledCellCount() const {
     int n = 0;
-    for (const auto& [key, cells] : pool_) {
-        for (const auto& c : cells) n += c ? 1 : 0;
+    for (const Pool& pool : pools_) {
+        for (const auto& c : pool.cells) n += c ? 1 : 0;
     }
     return n;
 }
@@ -262,7 +262,7 @@ void RecyclingListView::Fill(int i, bool anyDied) {
             --activeCount_;
         }
     }
-    pendingKey_.clear();
+    pendingPool_ = -1;
     ListCellView* cell = delegate_->GetCellView(*this, i, i);
     // The source may have changed the list while it made the cell: the place is looked up anew.
     Active& a = PlaceOf(i);
@@ -271,7 +271,7 @@ void RecyclingListView::Fill(int i, bool anyDied) {
     cell->cellIndex = i;
     Place(cell, i);
     if (!a.given) ++activeCount_;
-    a = Active{Ref<ListCellView>(cell), pendingKey_, true};
+    a = Active{Ref<ListCellView>(cell), pendingPool_, true};
 }
 
 RecyclingListView::Active& RecyclingListView::PlaceOf(int dataIndex) {
@@ -322,19 +322,27 @@ void RecyclingListView::Recycle(Active& a) {
     if (!cell) return;
     cell->dataIndex = -1;
     cell->cellIndex = -1;
-    pool_[a.key].push_back(a.cell);
+    const int pool = a.pool >= 0 && a.pool < static_cast<int>(pools_.size()) ? a.pool : PoolOf(std::string());
+    pools_[static_cast<std::size_t>(pool)].cells.push_back(a.cell);
     if (!cell->leaving_) {
         cell->leaving_ = true;
         leaving_.push_back(a.cell);
     }
 }
 
-ListCellView* RecyclingListView::FromPool(const std::string& key) {
-    auto it = pool_.find(key);
-    if (it == pool_.end()) return nullptr;
-    auto& cells = it->second;
+int RecyclingListView::PoolOf(const std::string& key) {
+    if (lastPool_ >= 0 && pools_[static_cast<std::size_t>(lastPool_)].key == key) return lastPool_;
+    for (std::size_t i = 0; i < pools_.size(); ++i) {
+        if (pools_[i].key == key) return lastPool_ = static_cast<int>(i);
+    }
+    pools_.push_back(Pool{key, {}});
+    return lastPool_ = static_cast<int>(pools_.size()) - 1;
+}
+
+ListCellView* RecyclingListView::FromPool(int pool) {
+    auto& cells = pools_[static_cast<std::size_t>(pool)].cells;
     while (!cells.empty()) {
-        Ref<ListCellView> c = cells.back();
+        Ref<ListCellView> c = std::move(cells.back());
         cells.pop_back();
         if (c) {
             // A cell let go of in this update is still active: it goes straight to its new place.
@@ -351,14 +359,22 @@ ListCellView* RecyclingListView::GetCellView(const std::shared_ptr<const Prefab>
         Log::Error("RecyclingListView " + Owner()->Name() + ": no cell template");
         return nullptr;
     }
-    const std::string key = PrefabKey(templ.get());
-    return GetCellView(key, [&](SceneObject* parent) { return templ->Instantiate(parent); });
+    // Pooled by the template's address; the key is made once per template in a row.
+    if (templ.get() != lastPrefab_ || lastPrefabPool_ < 0) {
+        lastPrefabPool_ = PoolOf(PrefabKey(templ.get()));
+        lastPrefab_ = templ.get();
+    }
+    return CellFrom(lastPrefabPool_, [&](SceneObject* parent) { return templ->Instantiate(parent); });
 }
 
 ListCellView* RecyclingListView::GetCellView(const std::string& key,
                                              const std::function<SceneObject*(SceneObject*)>& make) {
-    pendingKey_ = key;
-    if (ListCellView* c = FromPool(key)) return c;
+    return CellFrom(PoolOf(key), make);
+}
+
+ListCellView* RecyclingListView::CellFrom(int pool, const std::function<SceneObject*(SceneObject*)>& make) {
+    pendingPool_ = pool;
+    if (ListCellView* c = FromPool(pool)) return c;
     RectTransform* content = Content();
     SceneObject* parent = content ? content->Owner() : Owner();
     SceneObject* o = make ? make(parent) : nullptr;

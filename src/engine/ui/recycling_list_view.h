@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,8 +101,13 @@ private:
     // behind the list's back) and its template, or none given.
     struct Active {
         Ref<ListCellView> cell;
-        std::string key;
+        int pool = -1;  // its template's pool (pools_), or -1 for cells not made through the list
         bool given = false;
+    };
+    // The cells of one template (key) put back.
+    struct Pool {
+        std::string key;
+        std::vector<Ref<ListCellView>> cells;
     };
     void UpdateVisible(bool force);
     void UpdateCells(bool force);
@@ -119,7 +123,10 @@ private:
     // Asks the source for the cell of place i unless it has one (or, when an object died,
     // unless its cell still lives).
     void Fill(int i, bool anyDied);
-    ListCellView* FromPool(const std::string& key);
+    // The pool of `key`, made when it is first asked for.
+    int PoolOf(const std::string& key);
+    ListCellView* FromPool(int pool);
+    ListCellView* CellFrom(int pool, const std::function<SceneObject*(SceneObject*)>& make);
     void Place(ListCellView* cell, int dataIndex);
     RectTransform* Content() const;
 
@@ -135,9 +142,13 @@ private:
     int activeCount_ = 0;
     // The death count (Object::DeathCount) at which every given cell was last seen alive.
     std::uint64_t checkedDeaths_ = ~std::uint64_t{0};
-    std::map<std::string, std::vector<Ref<ListCellView>>> pool_;
+    std::vector<Pool> pools_;
+    int lastPool_ = -1;  // the pool asked for last (a list mostly has one template)
+    // The pool of the template GetCellView(prefab) was last called with.
+    const Prefab* lastPrefab_ = nullptr;
+    int lastPrefabPool_ = -1;
     std::vector<Ref<ListCellView>> leaving_;  // pooled in this update, still active
-    std::string pendingKey_;  // the template of the cell being asked for
+    int pendingPool_ = -1;  // the template of the cell being asked for
     std::size_t firstHint_ = 0, lastHint_ = 0;  // where the view's ends were found last
     float lastPosition_ = -1e30f;
     float lastView_ = -1;

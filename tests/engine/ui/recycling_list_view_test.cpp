@@ -35,11 +35,12 @@ struct CountedCell : engine::ListCellView {
 };
 
 // 100 cells of 20 units; the indices in `refused` get no cell, the ones in `other` come from a
-// second template. Each cell asked for is recorded with whether it was active when the source
+// second template, the ones in `own` are made by the source itself. Each cell asked for is recorded with whether it was active when the source
 // got it.
 struct Source : engine::IListDataSource {
     std::set<int> refused;
     std::set<int> other;
+    std::set<int> own;  // cells the source makes without the list
     int asked = 0;
     struct Filled {
         int dataIndex;
@@ -53,6 +54,13 @@ struct Source : engine::IListDataSource {
     engine::ListCellView* GetCellView(RecyclingListView& list, int dataIndex, int) override {
         ++asked;
         if (refused.count(dataIndex)) return nullptr;
+        if (own.count(dataIndex)) {
+            // Made by the source itself, not through the list.
+            SceneObject* o = SceneObject::Create("own", list.Scroll()->content->Owner());
+            auto* cell = o->AddComponent<CountedCell>();
+            filled.push_back({dataIndex, cell, true});
+            return cell;
+        }
         auto* cell = static_cast<CountedCell*>(
             list.GetCellView(other.count(dataIndex) ? "other" : "cell", [](SceneObject* parent) {
                 return SceneObject::Create("cell", parent)->AddComponent<CountedCell>()->Owner();
@@ -268,6 +276,33 @@ TEST_F(RecyclingListViewTest, AHookOfACellSwitchedOffAtTheEndSeesTheListConsiste
         activeObjects += child && child->ActiveSelf() ? 1 : 0;
     }
     EXPECT_EQ(activeObjects, list->ActiveCellCount());
+}
+
+TEST_F(RecyclingListViewTest, EachTemplatesCellsComeBackOnlyForThatTemplate) {
+    source.other = {1, 3};
+    source.own = {2};
+    list->ReloadData();
+    std::map<engine::ListCellView*, char> made;  // which template made each cell
+    const auto record = [&] {
+        for (const auto& f : source.filled) {
+            const char kind = source.own.count(f.dataIndex) ? 'o' : source.other.count(f.dataIndex) ? 'b' : 'a';
+            auto [it, fresh] = made.emplace(f.cell, kind);
+            EXPECT_EQ(it->second, kind) << "cell " << f.dataIndex << " came from another template's pool";
+        }
+        source.filled.clear();
+    };
+    record();
+    // Away and back, twice: every template's cells go to their own pool and come back from it.
+    for (int round = 0; round < 2; ++round) {
+        list->SetScrollPosition(500);
+        record();
+        list->SetScrollPosition(0);
+        record();
+        EXPECT_EQ(Shown(), Range(0, 5));
+    }
+    // The source made its own cell three times (once per time it came into view): each is
+    // pooled apart and never handed out for a template.
+    EXPECT_EQ(list->ActiveCellCount() + list->PooledCellCount(), list->CreatedCellCount() + 3);
 }
 
 }  // namespace
