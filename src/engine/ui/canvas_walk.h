@@ -67,7 +67,8 @@ inline const UiWalkRecord& UiWalkRecordOf(const SceneObject& o) {
 
 // Asking for memory ahead: the walk goes from object to object through pointers, and each
 // wait for memory would otherwise come one after the other. While one child is visited, the
-// walk asks for the record of the one after it and for the parts of the one after that.
+// walk asks for the parts of the child two places on (whose record has arrived by then) and
+// for the record of the one four places on.
 inline const UiWalkRecord* KeptUiWalkRecord(const SceneObject& o) {
     const ObjectMemo* memo = o.Memo();
     return memo && memo->pass == &canvas_walk_detail::kPass ? static_cast<const UiWalkRecord*>(memo) : nullptr;
@@ -122,8 +123,8 @@ void WalkCanvas(Canvas& canvas, Fn&& fn) {
             const std::size_t children = o->ChildCount();
             for (std::size_t i = 0; i < children; ++i) {
                 // Child(i) is null for a place a callback took away.
-                if (const SceneObject* later = o->Child(i + 2)) __builtin_prefetch(later->Memo());
-                if (const SceneObject* next = o->Child(i + 1)) PrefetchUiWalkParts(*next);
+                if (const SceneObject* later = o->Child(i + 4)) __builtin_prefetch(later->Memo());
+                if (const SceneObject* next = o->Child(i + 2)) PrefetchUiWalkParts(*next);
                 if (SceneObject* child = o->Child(i)) Visit(child, frame, clip, false);
             }
         }
