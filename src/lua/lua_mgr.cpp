@@ -158,16 +158,14 @@ void PushInlineReader(lua_State* L, const engine::lua::ClassInfo* cls, int metat
     box->kind = Box::kOwned;
 }
 
-// Called by the network run's compiled loop through the FFI for each message: the reader in
-// the cdata the loop has just made (zeroed, 8-aligned, kReaderBytesAt + size bytes).
-void FillNetReader(void* mem, const std::uint8_t* bytes, std::uint32_t size, std::uint32_t position,
-                   std::uint16_t classIndex) noexcept {
-    Box* box = new (mem) Box();
-    box->magic = Box::kCdataMagic;
-    box->classIndex = classIndex;
-    PlaceReader(mem, {bytes, size}, position);
-    box->kind = Box::kOwned;
-}
+// The network run's compiled loop lays each reader out itself, as PlaceReader would and with
+// the cdata's Box: the Box's fields, the reader's (over the bytes behind it) and the bytes, in
+// the struct it declares. These are the offsets that struct has.
+static_assert(offsetof(Box, magic) == 0 && offsetof(Box, kind) == 4 && offsetof(Box, classIndex) == 6 &&
+              sizeof(Box) == 8);
+static_assert(ByteReader::Layout().data == 0 && ByteReader::Layout().size == 8 &&
+              ByteReader::Layout().position == 12 && ByteReader::Layout().owned == 16 && sizeof(ByteReader) == 24 &&
+              kReaderAt == 8 && kReaderBytesAt == 32);
 
 // An address handed to the run as a number (exact: user-space addresses are below 2^53), which
 // compiled code can turn into a pointer, as it cannot a light userdata.
@@ -177,16 +175,22 @@ void PushAddress(lua_State* L, const void* p) {
 
 // The loop of CallLuaNetFuns inside the machine, under one protected call for the whole run:
 // for each message it makes the reader, a cdata of the reader class (its metatable without
-// __gc, so that the collector frees it with no finalizer), and calls the handler directly. The
-// second function tells the message the loop was at (0-based; -1 before the first), which
-// after a failure is the failing one. With a watched counter, the loop stops after a handler
+// __gc, so that the collector frees it with no finalizer) holding a copy of the bytes, and
+// calls the handler directly. Readers of up to 128 bytes are of a type with room for their
+// size rounded up to 16 (made once): a fixed-size cdata is cheaper to make and to free than
+// one with a variable part. The second function tells the message the loop was at (0-based;
+// -1 before the first), which after a failure is the failing one. With a watched counter, the loop stops after a handler
 // that changed it; it returns the number of messages handled.
 const char kNetRunChunk[] = R"lua(
-local metatable, fillAddress, classIndex, headWords = ...
+local metatable, magic, owned, classIndex = ...
 local ffi = require("ffi")
-local new, cast, rshift = ffi.new, ffi.cast, require("bit").rshift
-local Reader = ffi.metatype("struct { uint64_t words[?]; }", metatable)
-local fill = cast("void (*)(void*, const uint8_t*, uint32_t, uint32_t, uint16_t)", fillAddress)
+local new, cast, copy, min = ffi.new, ffi.cast, ffi.copy, math.min
+local layout = [[struct { uint32_t magic; uint16_t kind; uint16_t classIndex;
+    const uint8_t* data; uint32_t size; uint32_t position; void* owned; uint8_t bytes[%s]; }]]
+local Reader = ffi.metatype(layout:format("?"), metatable)
+local rshift = require("bit").rshift
+local Sized = {}
+for sixteens = 0, 8 do Sized[sixteens] = ffi.metatype(layout:format(sixteens * 16), metatable) end
 local Messages = ffi.typeof("const struct { const uint8_t* data; uint32_t size; int32_t id; } *")
 local Counter = ffi.typeof("const uint32_t*")
 local at = -1
@@ -198,8 +202,11 @@ local function run(handler, messages, n, position, watch)
     for k = 0, n - 1 do
         at = k
         local size = m[k].size
-        local reader = new(Reader, headWords + rshift(size + 7, 3))
-        fill(reader, m[k].data, size, position, classIndex)
+        local sized = Sized[rshift(size + 15, 4)]
+        local reader = sized and new(sized) or new(Reader, size)
+        copy(reader.bytes, m[k].data, size)
+        reader.magic, reader.kind, reader.classIndex = magic, owned, classIndex
+        reader.data, reader.size, reader.position = reader.bytes, size, min(position, size)
         handler(m[k].id, reader)
         if counter and counter[0] ~= before then return k + 1 end
     end
@@ -294,9 +301,22 @@ void LuaMgr::CallLuaNetFun(const std::string& module, const std::string& funcNam
 void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcName, std::span<const std::int32_t> ids,
                             std::span<const std::span<const std::uint8_t>> messages, std::size_t position,
                             std::size_t& handled, const std::uint32_t* watch) {
+    std::vector<NetRunMessage> run(std::min(ids.size(), messages.size()));
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        const std::span<const std::uint8_t> bytes = messages[i];
+        if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
+            throw std::length_error("LuaMgr: a network message of " + std::to_string(bytes.size()) + " bytes");
+        run[i] = {bytes.data(), static_cast<std::uint32_t>(bytes.size()), ids[i]};
+    }
+    CallLuaNetFuns(module, funcName, run, position, handled, watch);
+}
+
+void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcName,
+                            std::span<const NetRunMessage> messages, std::size_t position, std::size_t& handled,
+                            const std::uint32_t* watch) {
     using namespace engine::lua;
     handled = 0;
-    const std::size_t n = std::min(ids.size(), messages.size());
+    const std::size_t n = messages.size();
     if (n == 0) return;
     if (!lua) {
         handled = n;
@@ -324,24 +344,14 @@ void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcNa
         if (luaL_loadbuffer(L, kNetRunChunk, sizeof kNetRunChunk - 1, "=LuaMgr network run") != 0)
             throw LuaException(std::string("LuaMgr: the network run could not be set up: ") + lua_tostring(L, -1), "");
         lua_rawgeti(L, LUA_REGISTRYINDEX, lua->MetatableWithoutGcRef(readerClass));
-        PushAddress(L, reinterpret_cast<const void*>(&FillNetReader));
+        lua_pushinteger(L, Box::kCdataMagic);
+        lua_pushinteger(L, Box::kOwned);
         lua_pushinteger(L, readerClass->index);
-        lua_pushinteger(L, static_cast<lua_Integer>(kReaderBytesAt / 8));
         if (lua_pcall(L, 4, 2, 0) != 0)
             throw LuaException(std::string("LuaMgr: the network run could not be set up: ") + lua_tostring(L, -1), "");
-        netRuns_.push_back({LuaFunction(L, -2), LuaFunction(L, -1), {}});
+        netRuns_.push_back({LuaFunction(L, -2), LuaFunction(L, -1)});
     }
     NetRun& loop = netRuns_[netRunDepth_ - 1];
-    // As the loop's Messages type reads them.
-    static_assert(sizeof(NetRunMessage) == 16 && offsetof(NetRunMessage, size) == 8 &&
-                  offsetof(NetRunMessage, id) == 12);
-    loop.messages.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::span<const std::uint8_t> bytes = messages[i];
-        if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
-            throw std::length_error("LuaMgr: a network message of " + std::to_string(bytes.size()) + " bytes");
-        loop.messages[i] = {bytes.data(), static_cast<std::uint32_t>(bytes.size()), ids[i]};
-    }
     const std::size_t readFrom = std::min<std::size_t>(position, std::numeric_limits<std::uint32_t>::max());
 
     detail::StackGuard guard(L);
@@ -349,7 +359,7 @@ void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcNa
     const int traceback = lua_gettop(L);
     loop.run.Push(L);
     fn->Push(L);
-    PushAddress(L, loop.messages.data());
+    PushAddress(L, messages.data());
     lua_pushinteger(L, static_cast<lua_Integer>(n));
     lua_pushinteger(L, static_cast<lua_Integer>(readFrom));
     if (watch) {

@@ -51,6 +51,7 @@
 #include "engine/luabind/byte_reader.h"
 #include "engine/luabind/frame_loop.h"
 #include "engine/luabind/lua_state.h"
+#include "lua/net_run_message.h"
 #include "util/singleton.h"
 
 class LuaMgr : public Singleton<LuaMgr> {
@@ -94,6 +95,9 @@ public:
     // a script error goes up as LuaException: the failing message is the last one counted, the
     // ones after it were not called. With `watch`, the run stops after a handler that changed
     // *watch.
+    void CallLuaNetFuns(const std::string& module, const std::string& funcName, std::span<const NetRunMessage> messages,
+                        std::size_t position, std::size_t& handled, const std::uint32_t* watch = nullptr);
+    // The same with the ids and the bytes side by side.
     void CallLuaNetFuns(const std::string& module, const std::string& funcName, std::span<const std::int32_t> ids,
                         std::span<const std::span<const std::uint8_t>> messages, std::size_t position,
                         std::size_t& handled, const std::uint32_t* watch = nullptr);
@@ -131,17 +135,10 @@ private:
         std::string module, funcName;
         engine::lua::LuaFunction fn;
     } last_;
-    // The machine's side of CallLuaNetFuns: the loop over a run, what tells the message it is
-    // at, and the run's messages as the loop reads them. One for each depth of runs started
-    // from inside a handler.
-    struct NetRunMessage {
-        const std::uint8_t* data;
-        std::uint32_t size;
-        std::int32_t id;
-    };
+    // The machine's side of CallLuaNetFuns: the loop over a run and what tells the message it
+    // is at. One for each depth of runs started from inside a handler.
     struct NetRun {
         engine::lua::LuaFunction run, at;
-        std::vector<NetRunMessage> messages;
     };
     std::deque<NetRun> netRuns_;  // a deque: a nested run's growing it moves no outer one
     std::size_t netRunDepth_ = 0;

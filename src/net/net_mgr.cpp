@@ -314,29 +314,43 @@ void NetMgr::Deliver(ReceivedBatch& batch) {
             NetScriptHost::CallNet(kNetModule, kReceiveMsg, msg.id, reader);
             continue;
         }
-        // A run of small messages for the scripts, as long as nothing else comes between.
-        std::size_t end = batch.next + 1;
-        while (end < batch.Size() && !batch[end].large && !Listened(batch[end].id)) ++end;
-        DeliverToScripts(batch, end);
+        DeliverToScripts(batch);
     }
 }
 
-void NetMgr::DeliverToScripts(ReceivedBatch& batch, std::size_t to) {
-    // Readers over the batch's bytes, read past the id: whoever keeps one (the Lua host, a
-    // callee that moves it away) keeps a copy of its bytes, and the batch goes back to the
-    // connection to be filled again. An array made on the I/O thread and freed on this one
-    // per message costs far more than the copy.
-    runIds_.clear();
-    runMessages_.clear();
-    for (std::size_t i = batch.next; i < to; ++i) {
-        runIds_.push_back(batch[i].id);
-        runMessages_.push_back(batch.Payload(batch[i]));
+void NetMgr::DeliverToScripts(ReceivedBatch& batch) {
+    // A run of small messages for the scripts, from the next one on as long as nothing else
+    // comes between: readers over the batch's bytes, read past the id. Whoever keeps one (the
+    // Lua host, a callee that moves it away) keeps a copy of its bytes, and the batch goes back
+    // to the connection to be filled again. An array made on the I/O thread and freed on this
+    // one per message costs far more than the copy.
+    // The run's records are this call's own while it lasts (a handler that gets the manager to
+    // deliver again starts from an empty buffer).
+    std::vector<NetRunMessage> run = std::move(runBuffer_);
+    struct GiveBack {
+        std::vector<NetRunMessage>& run;
+        std::vector<NetRunMessage>& buffer;
+        ~GiveBack() {
+            if (run.capacity() > buffer.capacity()) buffer = std::move(run);
+        }
+    } giveBack{run, runBuffer_};
+    const std::span<const ReceivedMsg> msgs = batch.Messages().subspan(batch.next);
+    const ReceivedBatch::PayloadBases bases = batch.Bases();
+    const bool listening = MsgUtil::HasListeners();
+    run.resize(msgs.size());
+    NetRunMessage* out = run.data();
+    std::size_t n = 0;
+    for (const ReceivedMsg& msg : msgs) {
+        if (n > 0 && (msg.large || (listening && Listened(msg.id)))) break;
+        const std::span<const std::uint8_t> payload = bases.Of(msg);
+        out[n++] = {payload.data(), static_cast<std::uint32_t>(payload.size()), msg.id};
     }
+    run.resize(n);
     // The listeners may change during the run (a script adds one): the run then stops after
     // the handler that changed them, and the rest is looked at again.
     std::size_t handled = 0;
     try {
-        NetScriptHost::CallNetRun(kNetModule, kReceiveMsg, runIds_, runMessages_, 4, handled, &MsgUtil::Changes());
+        NetScriptHost::CallNetRun(kNetModule, kReceiveMsg, run, 4, handled, &MsgUtil::Changes());
     } catch (...) {
         // The failing message counts as handled (lost), also when nothing was reached.
         batch.next += std::max<std::size_t>(handled, 1);

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "engine/luabind/byte_reader.h"
+#include "lua/net_run_message.h"
 #include "net/msg_util.h"
 #include "net/received_batch.h"
 #include "net/salt_random.h"
@@ -100,9 +101,10 @@ private:
     // Delivers the batch's messages from batch.next on, in order; a handler's failure leaves
     // batch.next just past the failing message and goes on up.
     void Deliver(ReceivedBatch& batch);
-    // Messages [batch.next, to) of the batch, none with a listener and none large, to the
-    // scripts in one call; batch.next follows what was handled.
-    void DeliverToScripts(ReceivedBatch& batch, std::size_t to);
+    // The run of messages from batch.next on (the first is neither large nor listened to) up
+    // to the first large or listened one, to the scripts in one call; batch.next follows what
+    // was handled.
+    void DeliverToScripts(ReceivedBatch& batch);
     // Whether messages of this id go to an in-process listener.
     bool Listened(std::int32_t id);
     void CheckHeartOutTime();
@@ -119,9 +121,9 @@ private:
     // steady stream neither thread allocates for the messages.
     ReceivedQueue ReceiveMsgs{m_lockObject};
     std::vector<ReceivedBatch> dispatching_;  // main thread only
-    // The run of messages being handed to the scripts at once (main thread only).
-    std::vector<std::int32_t> runIds_;
-    std::vector<std::span<const std::uint8_t>> runMessages_;
+    // The records of the runs of messages handed to the scripts at once, kept between runs
+    // (main thread only).
+    std::vector<NetRunMessage> runBuffer_;
     // The listeners of the last id asked about, good while MsgUtil::Changes() stays: listeners
     // change rarely, ids repeat.
     std::int32_t listenedId_ = 0;

@@ -60,21 +60,20 @@ void NetScriptHost::CallNet(const std::string& module, const std::string& funcNa
 }
 
 void NetScriptHost::CallNetRun(const std::string& module, const std::string& funcName,
-                               std::span<const std::int32_t> ids, std::span<const std::span<const std::uint8_t>> messages,
-                               std::size_t position, std::size_t& handled, const std::uint32_t* watch) {
+                               std::span<const NetRunMessage> messages, std::size_t position, std::size_t& handled,
+                               const std::uint32_t* watch) {
     handled = 0;
     if (!gNetCall) {
         if (LuaMgr* lua = RunningLuaHost()) {
-            lua->CallLuaNetFuns(module, funcName, ids, messages, position, handled, watch);
+            lua->CallLuaNetFuns(module, funcName, messages, position, handled, watch);
             return;
         }
     }
     const std::uint32_t before = watch ? *watch : 0;
-    const std::size_t n = std::min(ids.size(), messages.size());
-    for (std::size_t i = 0; i < n; ++i) {
+    for (const NetRunMessage& message : messages) {
         ++handled;
-        engine::lua::ByteReader reader = engine::lua::ByteReader::Over(messages[i], position);
-        CallNet(module, funcName, ids[i], reader);
+        engine::lua::ByteReader reader = engine::lua::ByteReader::Over({message.data, message.size}, position);
+        CallNet(module, funcName, message.id, reader);
         if (watch && *watch != before) return;
     }
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/luabind/byte_reader.h"
+#include "lua/net_run_message.h"
 
 class NetScriptHost {
 public:
@@ -30,13 +31,13 @@ public:
 
     static void CallNet(const std::string& module, const std::string& funcName, std::int32_t id,
                         engine::lua::ByteReader& reader);
-    // The network call form for a run of messages, in order: ids[i] and a reader over
-    // messages[i] positioned at `position` for each; the bytes are the caller's (the callee
-    // copies what it keeps). `handled` counts the messages taken so far, also while a failure
+    // The network call form for a run of messages, in order: each message's id and a reader
+    // over its bytes positioned at `position`; the bytes are the caller's (the callee copies
+    // what it keeps). `handled` counts the messages taken so far, also while a failure
     // goes up: the failing one is the last of them. With `watch`, the run may stop early after a
     // handler that changed *watch (`handled` says where); the caller looks at the rest again.
-    static void CallNetRun(const std::string& module, const std::string& funcName, std::span<const std::int32_t> ids,
-                           std::span<const std::span<const std::uint8_t>> messages, std::size_t position,
-                           std::size_t& handled, const std::uint32_t* watch = nullptr);
+    static void CallNetRun(const std::string& module, const std::string& funcName,
+                           std::span<const NetRunMessage> messages, std::size_t position, std::size_t& handled,
+                           const std::uint32_t* watch = nullptr);
     static void CallSaved(const std::string& module, const std::string& funcName, const std::string& arg);
 };

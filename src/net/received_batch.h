@@ -58,10 +58,18 @@ public:
     std::size_t Size() const { return msgs_.size(); }
     bool Empty() const { return msgs_.empty(); }
     const ReceivedMsg& operator[](std::size_t i) const { return msgs_[i]; }
+    std::span<const ReceivedMsg> Messages() const { return msgs_; }
+    // Where the small messages' payloads lie, for loops over many of them (the batch unchanged).
+    struct PayloadBases {
+        const std::uint8_t* area;
+        const std::uint8_t* own;
+        std::span<const std::uint8_t> Of(const ReceivedMsg& msg) const {
+            return {(msg.inArea ? area : own) + msg.at, msg.size};
+        }
+    };
+    PayloadBases Bases() const { return {area_ ? area_->Data() : nullptr, bytes_.data()}; }
     // A small message's payload, valid until the batch is cleared.
-    std::span<const std::uint8_t> Payload(const ReceivedMsg& msg) const {
-        return {(msg.inArea ? area_->Data() : bytes_.data()) + msg.at, msg.size};
-    }
+    std::span<const std::uint8_t> Payload(const ReceivedMsg& msg) const { return Bases().Of(msg); }
     // A large message's payload, taken away.
     std::vector<std::uint8_t> TakeLarge(const ReceivedMsg& msg) { return std::move(large_[msg.at]); }
 

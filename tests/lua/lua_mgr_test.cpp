@@ -338,6 +338,42 @@ TEST_F(LuaHost, TheReadersOfARunBehaveAsTheBoundReader) {
     }
 }
 
+// Readers of every size a run makes (none, shorter than the place reading starts at, around
+// the sizes readers are made in, long) hold their bytes, also once collected around and after
+// the run's memory is gone.
+TEST_F(LuaHost, TheReadersOfARunHoldTheirBytesWhateverTheirSize) {
+    LuaMgr& mgr = StartHost();
+    Lua("kept = {} Net = { ReceiveMsg = function(id, bb) kept[#kept + 1] = bb end }");
+    const std::size_t sizes[] = {0, 2, 4, 5, 16, 17, 31, 128, 129, 4000};
+    std::vector<std::vector<std::uint8_t>> bytes;
+    std::vector<std::int32_t> ids;
+    for (const std::size_t size : sizes) {
+        std::vector<std::uint8_t> b(size);
+        for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<std::uint8_t>('a' + (size + i) % 26);
+        bytes.push_back(std::move(b));
+        ids.push_back(static_cast<std::int32_t>(size));
+    }
+    {
+        const std::vector<std::vector<std::uint8_t>> copies = bytes;  // gone before the readers are read
+        const std::vector<std::span<const std::uint8_t>> run(copies.begin(), copies.end());
+        std::size_t handled = 0;
+        mgr.CallLuaNetFuns("Net", "ReceiveMsg", ids, run, 4, handled);
+        EXPECT_EQ(handled, std::size(sizes));
+    }
+    Lua("collectgarbage() collectgarbage()");
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        const std::string at = "kept[" + std::to_string(i + 1) + "]";
+        const std::size_t from = std::min<std::size_t>(4, sizes[i]);
+        EXPECT_EQ(Lua("return " + at + ".Length .. ',' .. " + at + ".Position"),
+                  std::to_string(sizes[i]) + "," + std::to_string(from))
+            << sizes[i];
+        EXPECT_EQ(Lua("return " + at + ":ReadRemaining()"),
+                  std::string(bytes[i].begin() + static_cast<std::ptrdiff_t>(from), bytes[i].end()))
+            << sizes[i];
+        EXPECT_EQ(Lua("return tostring(pcall(" + at + ".ReadByte, " + at + "))"), "false") << sizes[i];
+    }
+}
+
 TEST_F(LuaHost, AMissingEventDispatcherIsLoggedAndTheStartUpGoesOn) {
     // Once the dispatcher is destroyed (the application is quitting) no new one is made.
     engine::Destroy(EventDispatcher::Instance()->Owner());

@@ -3,12 +3,14 @@
 // own, or for Over someone else's);
 // reads little-endian integers and floats, byte runs and the remaining bytes from a read
 // position that only moves forward. Reading past the end throws std::out_of_range (a Lua
-// error in scripts) and leaves the position where it was.
+// error in scripts) and leaves the position where it was. A reader holds less than 4 GiB;
+// building one over more throws std::length_error.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -27,14 +29,12 @@ public:
     static ByteReader Over(std::span<const std::uint8_t> bytes, std::size_t position = 0) {
         ByteReader r;
         r.data_ = bytes.data();
-        r.size_ = bytes.size();
-        r.pos_ = position < bytes.size() ? position : bytes.size();
+        r.size_ = Fit(bytes.size());
+        r.pos_ = static_cast<std::uint32_t>(position < bytes.size() ? position : bytes.size());
         return r;
     }
 
-    ByteReader(const ByteReader& other) : pos_(other.pos_) {
-        Own(std::vector<std::uint8_t>(other.data_, other.data_ + other.size_));
-    }
+    ByteReader(const ByteReader& other) : pos_(other.pos_) { Adopt(CopyOf(other)); }
     ByteReader& operator=(const ByteReader& other) {
         if (this != &other) {
             ByteReader copy(other);
@@ -44,6 +44,7 @@ public:
     }
     // A reader moved from is left empty, at position 0.
     ByteReader(ByteReader&& other) noexcept { Take(other); }
+    ~ByteReader() { delete owned_; }
     ByteReader& operator=(ByteReader&& other) noexcept {
         if (this != &other) Take(other);
         return *this;
@@ -78,30 +79,43 @@ public:
 
 private:
     void Own(std::vector<std::uint8_t> bytes) {
-        if (bytes.empty()) {
-            owned_.reset();
-            data_ = nullptr;
-            size_ = 0;
-            return;
-        }
-        owned_ = std::make_unique<std::vector<std::uint8_t>>(std::move(bytes));
-        data_ = owned_->data();
-        size_ = owned_->size();
+        Adopt(bytes.empty() ? nullptr : new std::vector<std::uint8_t>(std::move(bytes)));
     }
+    // A new array with `other`'s bytes, or null for none.
+    static std::vector<std::uint8_t>* CopyOf(const ByteReader& other) {
+        return other.size_ ? new std::vector<std::uint8_t>(other.data_, other.data_ + other.size_) : nullptr;
+    }
+    // Reads `owned` (null: nothing) from now on, the array before it freed.
+    void Adopt(std::vector<std::uint8_t>* owned) {
+        std::uint32_t size = 0;
+        try {
+            size = owned ? Fit(owned->size()) : 0;
+        } catch (...) {
+            delete owned;
+            throw;
+        }
+        delete owned_;
+        owned_ = owned;
+        data_ = owned ? owned->data() : nullptr;
+        size_ = size;
+    }
+    static std::uint32_t Fit(std::size_t size);
     void Reset() {
-        owned_.reset();
+        delete owned_;
+        owned_ = nullptr;
         data_ = nullptr;
         size_ = 0;
         pos_ = 0;
     }
     void Take(ByteReader& other) noexcept {
-        const std::size_t pos = other.pos_;
+        const std::uint32_t pos = other.pos_;
         if (other.OwnsBytes()) {
-            owned_ = std::move(other.owned_);
+            delete owned_;
+            owned_ = std::exchange(other.owned_, nullptr);
             data_ = other.data_;
             size_ = other.size_;
         } else {
-            Own(std::vector<std::uint8_t>(other.data_, other.data_ + other.size_));
+            Adopt(CopyOf(other));
         }
         pos_ = pos;
         other.Reset();
@@ -112,16 +126,31 @@ private:
         Need(sizeof(T));
         std::uint64_t v = 0;
         for (std::size_t i = 0; i < sizeof(T); ++i) v |= static_cast<std::uint64_t>(data_[pos_ + i]) << (8 * i);
-        pos_ += sizeof(T);
+        pos_ += static_cast<std::uint32_t>(sizeof(T));
         return static_cast<T>(v);
     }
 
-    // Kept small: a network message's reader lives in a Lua userdata beside its bytes, and the
-    // collector paces itself by the bytes of the many short-lived ones.
+    // Kept small: a network message's reader lives in a Lua object beside its bytes, and the
+    // collector paces itself by the bytes of the many short-lived ones. Plain fields in this
+    // order (see Layout): compiled script code builds readers over bytes it copied itself.
     const std::uint8_t* data_ = nullptr;  // the bytes read: owned_'s, or those of Over
-    std::size_t size_ = 0;
-    std::size_t pos_ = 0;
-    std::unique_ptr<std::vector<std::uint8_t>> owned_;  // the bytes, when the reader owns them
+    std::uint32_t size_ = 0;
+    std::uint32_t pos_ = 0;
+    std::vector<std::uint8_t>* owned_ = nullptr;  // the bytes, when the reader owns them (its own)
+
+public:
+    // Where a reader keeps its fields, for code that lays one out without the class: a reader
+    // over bytes it does not own is data, size and position at these offsets, and zeros.
+    struct Fields {
+        std::size_t data, size, position, owned;
+    };
+    static constexpr Fields Layout();
 };
+
+constexpr ByteReader::Fields ByteReader::Layout() {
+    return {offsetof(ByteReader, data_), offsetof(ByteReader, size_), offsetof(ByteReader, pos_),
+            offsetof(ByteReader, owned_)};
+}
+static_assert(std::is_standard_layout_v<ByteReader>);
 
 }  // namespace engine::lua
