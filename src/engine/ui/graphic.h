@@ -31,8 +31,8 @@
 #include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
-#include "engine/core/scene_object.h"
 #include "engine/core/rect.h"
+#include "engine/core/scene_object.h"
 #include "engine/ui/mesh_inputs.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/vertex_helper.h"
@@ -86,8 +86,8 @@ public:
 
     // The kept mesh for `context`, built again only when its inputs changed.
     const VertexHelper& Mesh(const MeshContext& context) {
-        if (meshKept_ && versioned_ == Versioned::Yes && checkedVersion_ == verticesVersion_ &&
-            KeptContext(context) && !HasModifiers())
+        if (meshKept_ && versioned_ == Versioned::Yes && checkedVersion_ == verticesVersion_ && KeptContext(context) &&
+            !HasModifiers())
             return mesh_;
         return CheckMesh(context);
     }
@@ -165,7 +165,7 @@ private:
     bool checkedActive_ = false;
     bool meshKept_ = false;
     enum class Versioned : unsigned char { Unknown, Yes, No };
-    Versioned versioned_ = Versioned::Unknown;  // VersionedInputs's answer once checked
+    Versioned versioned_ = Versioned::Unknown;        // VersionedInputs's answer once checked
     const std::type_info* ownDescription_ = nullptr;  // DescribeMeshInputs's answer once checked
     // The kept mesh placed: of which build, by which frame's origin and scale; a small mesh's
     // local corners are kept beside it.

@@ -147,8 +147,8 @@ private:
     // The pool of the template GetCellView(prefab) was last called with.
     const Prefab* lastPrefab_ = nullptr;
     int lastPrefabPool_ = -1;
-    std::vector<Ref<ListCellView>> leaving_;  // pooled in this update, still active
-    int pendingPool_ = -1;  // the template of the cell being asked for
+    std::vector<Ref<ListCellView>> leaving_;    // pooled in this update, still active
+    int pendingPool_ = -1;                      // the template of the cell being asked for
     std::size_t firstHint_ = 0, lastHint_ = 0;  // where the view's ends were found last
     float lastPosition_ = -1e30f;
     float lastView_ = -1;

@@ -131,7 +131,11 @@ TEST_F(CanvasWalkTest, EveryChangeToAnObjectsComponentsShowsInTheNextWalk) {
         {"nothing", [] {}, 1},
         {"a canvas scaler added", [&] { scaler = canvasObject->AddComponent<engine::CanvasScaler>(); }, 1},
         {"its scale factor", [&] { scaler->scaleFactor = 2; }, 1},
-        {"a canvas pivot", [&] { canvasObject->GetComponent<engine::RectTransform>()->pivot = {0, 0}; }, 1},
+        {"a canvas pivot",
+         [&] {
+             canvasObject->GetComponent<engine::RectTransform>()->pivot = {0, 0};
+         },
+         1},
         {"the scaler disabled", [&] { scaler->SetEnabled(false); }, 1},
         {"the scaler enabled", [&] { scaler->SetEnabled(true); }, 1},
         {"the scaler destroyed at once", [&] { engine::DestroyImmediate(scaler); }, 1},
