@@ -127,8 +127,8 @@ LoadingUI* BuildLaunchScreen(bool skipIntro) {
     SceneObject* barFill = Node("bar", barRoot);
     Fill(barFill);
     ui->bar = Panel(barFill, Color{0.3f, 0.72f, 1.0f});
-    ui->bar->type = engine::Image::Type::Filled;
-    ui->bar->fillMethod = engine::Image::FillMethod::Horizontal;
+    ui->bar->SetType(engine::Image::Type::Filled);
+    ui->bar->SetFillMethod(engine::Image::FillMethod::Horizontal);
     ui->bar->SetFillAmount(0);
     ui->proText = Label("proText", barRoot, "0%", 26);
     Place(ui->proText->Owner(), {0, 1}, {1, 1}, {0, 44}, {0, 30});

@@ -20,7 +20,7 @@ void PolygonImage::DoModify(engine::VertexHelper& vh) {
     if (!rect_) rect_ = GetComponent<engine::RectTransform>();
     if (!image_ || !rect_) return;
     const engine::Sprite* sprite = image_->GetSprite().get();
-    if (image_->type != engine::Image::Type::Simple || !sprite || !sprite->HasMesh()) return;
+    if (image_->GetType() != engine::Image::Type::Simple || !sprite || !sprite->HasMesh()) return;
     const engine::SpriteMesh& mesh = *sprite->Mesh();
     if (mesh.triangles.size() == 6 || vh.CurrentVertCount() != 4) return;
     const engine::Rect r = rect_->GetRect();

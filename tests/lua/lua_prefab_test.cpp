@@ -20,7 +20,7 @@ const char kMenuPrefab[] = R"({
   "name": "Menu",
   "components": [
     {"type": "Text", "fields": {"text": "Start", "color": [1, 0.5, 0, 1]}},
-    {"type": "Image", "fields": {"fillAmount": 0.25}},
+    {"type": "Image", "fields": {"fillAmount": 0.25, "type": 2, "fillMethod": 1, "fillOrigin": 1, "fillCenter": false}},
     {"type": "Button", "fields": {"interactable": true}},
     {"type": "LuaComponent", "fields": {"script": "MenuPanel", "table": {"title": "Main menu", "rows": [3, 4]}}}
   ],
@@ -38,6 +38,10 @@ function MenuPanel:Awake()
     seen = table.concat({ text.text, tostring(image.fillAmount), tostring(button.interactable),
                           tostring(rawequal(me.table, self)), self.title, tostring(self.rows[1] + self.rows[2]),
                           go.transform:Find("Caption").gameObject:GetComponent(Text).text }, " ")
+    settings = table.concat({ tostring(image.type), tostring(image.fillMethod), tostring(image.fillOrigin),
+                              tostring(image.fillCenter) }, " ")
+    image.fillOrigin = 0
+    image.fillCenter = true
     button.onClick:Add(function() self.clicks = self.clicks + 1; text.text = "Pressed " .. self.clicks end)
 end
 function MenuPanel:OnEnable() enabled = (enabled or 0) + 1 end
@@ -60,6 +64,13 @@ TEST_F(LuaPrefab, AScriptComponentSeesTheTextImageAndButtonOfItsTemplate) {
     EXPECT_EQ(Lua("return seen"), "Start 0.25 true true Main menu 7 Hello");
     EXPECT_EQ(Lua("return tostring(enabled)"), "1") << "OnEnable once, after Awake";
     EXPECT_FLOAT_EQ(menu->GetComponent<engine::Text>()->GetColor().g, 0.5f);
+    // The image's settings from the file, as the script read them, and as the script left them.
+    EXPECT_EQ(Lua("return settings"), "2 1 1 false");
+    const auto* image = menu->GetComponent<engine::Image>();
+    EXPECT_EQ(image->GetType(), engine::Image::Type::Filled);
+    EXPECT_EQ(image->GetFillMethod(), engine::Image::FillMethod::Vertical);
+    EXPECT_EQ(image->GetFillOrigin(), 0);
+    EXPECT_TRUE(image->GetFillCenter());
 
     // The click listener the script added reaches the text the file made.
     ASSERT_TRUE(menu->GetComponent<engine::Button>()->Press());

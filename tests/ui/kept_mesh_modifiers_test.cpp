@@ -99,7 +99,7 @@ TEST_F(KeptMeshModifiersTest, GradientsAndSpritePolygonsFollowTheirSettings) {
             {"custom gradient off", [&] { custom->SetEnabled(false); }, other},
             {"a polygon sprite", [&] { sprite->SetSprite(polygonSprite); }, sprite},
             {"the image sliced: the polygon is left out",
-             [&] { sprite->type = engine::Image::Type::Sliced; },
+             [&] { sprite->SetType(engine::Image::Type::Sliced); },
              sprite},
             {"nothing again", [] {}, nullptr},
         },

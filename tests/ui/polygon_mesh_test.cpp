@@ -156,9 +156,9 @@ TEST_F(PolygonTest, SpritePolygonReplacesTheRectangleOnlyWhereItShould) {
         {"a sliced image",
          [&] {
              image->SetSprite(MeshSprite({0, 1, 2, 0, 2, 3, 1, 2, 3}));
-             image->type = engine::Image::Type::Sliced;
+             image->SetType(engine::Image::Type::Sliced);
          }},
-        {"a filled image", [&] { image->type = engine::Image::Type::Filled; }},
+        {"a filled image", [&] { image->SetType(engine::Image::Type::Filled); }},
     };
     for (const Left& c : unchanged) {
         c.setUp();

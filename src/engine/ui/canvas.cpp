@@ -6,6 +6,7 @@
 #include "engine/core/process_reset.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/canvas_walk.h"
 
 namespace engine {
 namespace {
@@ -34,17 +35,18 @@ void Canvas::OnDisable() { std::erase(EnabledCanvases(), this); }
 
 const std::vector<Canvas*>& Canvas::AllEnabled() { return EnabledCanvases(); }
 
+// The placement asks for these every frame: the objects' components are looked up through
+// the UI walk's records.
 bool Canvas::IsRootCanvas() const {
     for (const SceneObject* o = Owner() ? Owner()->Parent() : nullptr; o; o = o->Parent()) {
-        if (o->GetComponent<Canvas>()) return false;
+        if (UiWalkRecordOf(*o).canvas) return false;
     }
     return true;
 }
 
 float Canvas::ScaleFactor() const {
-    if (const auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->Enabled()) {
-        return scaler->ScaleFactorFor(gScreen);
-    }
+    const CanvasScaler* scaler = Owner() ? UiWalkRecordOf(*Owner()).scaler : nullptr;
+    if (scaler && scaler->Enabled()) return scaler->ScaleFactorFor(gScreen);
     return Positive(scaleFactor);
 }
 
@@ -53,7 +55,7 @@ Vector2 Canvas::Size() const { return gScreen / ScaleFactor(); }
 UiFrame Canvas::RootFrame() const {
     const Vector2 size = Size();
     Vector2 pivot{0.5f, 0.5f};
-    if (const auto* rt = GetComponent<RectTransform>()) pivot = rt->pivot;
+    if (const RectTransform* rt = Owner() ? UiWalkRecordOf(*Owner()).rect : nullptr) pivot = rt->pivot;
     UiFrame f;
     f.origin = {size.x * pivot.x, size.y * pivot.y};
     f.rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};

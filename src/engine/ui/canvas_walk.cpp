@@ -21,6 +21,8 @@ const UiWalkRecord& Rebuild(const SceneObject& o) {
     }
     record->version = o.ComponentsVersion();
     record->rect = nullptr;
+    record->canvas = nullptr;
+    record->scaler = nullptr;
     record->graphicCount = 0;
     record->moreGraphics.clear();
     record->masks.clear();
@@ -32,6 +34,8 @@ const UiWalkRecord& Rebuild(const SceneObject& o) {
         Component* c = components[i].get();
         if (!c->Alive()) continue;
         if ((kind & kUiRectTransform) && !record->rect) record->rect = static_cast<RectTransform*>(c);
+        if ((kind & kUiCanvas) && !record->canvas) record->canvas = static_cast<Canvas*>(c);
+        if ((kind & kUiCanvasScaler) && !record->scaler) record->scaler = static_cast<const CanvasScaler*>(c);
         if (kind & kUiRectMask) record->masks.push_back(c);
         if (kind & kUiGraphic) {
             auto* g = static_cast<Graphic*>(c);

@@ -11,6 +11,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_mask_2d.h"
 #include "engine/ui/rect_transform.h"
@@ -31,12 +32,16 @@ inline std::optional<Rect> IntersectClip(const std::optional<Rect>& clip, const 
 
 // What the walk wants of an object, worked out from its component list once and kept on the
 // object (its ObjectMemo) until the list changes: its first RectTransform, its graphics in
-// order and its rect masks. Whether each is enabled is read every frame.
+// order and its rect masks, and for the placement its first Canvas and CanvasScaler (the
+// first living component of each type, as GetComponent finds it). Whether each is enabled is
+// read every frame.
 struct UiWalkRecord final : ObjectMemo {
     static constexpr std::size_t kInlineGraphics = 3;
     UiWalkRecord();
     std::uint64_t version = 0;  // the object's ComponentsVersion it was worked out at
     RectTransform* rect = nullptr;
+    Canvas* canvas = nullptr;
+    const CanvasScaler* scaler = nullptr;
     std::size_t graphicCount = 0;  // the first kInlineGraphics in `graphics`, the rest after
     Graphic* graphics[kInlineGraphics] = {};
     std::vector<Graphic*> moreGraphics;
@@ -62,7 +67,8 @@ inline const UiWalkRecord& UiWalkRecordOf(const SceneObject& o) {
 
 // Asking for memory ahead: the walk goes from object to object through pointers, and each
 // wait for memory would otherwise come one after the other. While one child is visited, the
-// walk asks for the record of the one after it and for the parts of the one after that.
+// walk asks for the parts of the child two places on (whose record has arrived by then) and
+// for the record of the one four places on.
 inline const UiWalkRecord* KeptUiWalkRecord(const SceneObject& o) {
     const ObjectMemo* memo = o.Memo();
     return memo && memo->pass == &canvas_walk_detail::kPass ? static_cast<const UiWalkRecord*>(memo) : nullptr;
@@ -72,10 +78,8 @@ inline void PrefetchUiWalkParts(const SceneObject& o) {
     if (!record) return;
     __builtin_prefetch(o.GetTransform());
     __builtin_prefetch(record->rect);
-    for (std::size_t i = 0, n = std::min(record->graphicCount, UiWalkRecord::kInlineGraphics); i < n; ++i) {
-        const char* g = reinterpret_cast<const char*>(record->graphics[i]);
-        for (std::size_t at = 0; at < sizeof(Graphic); at += 64) __builtin_prefetch(g + at);
-    }
+    for (std::size_t i = 0, n = std::min(record->graphicCount, UiWalkRecord::kInlineGraphics); i < n; ++i)
+        record->graphics[i]->PrefetchForFrame();
 }
 
 // fn(Graphic&, const UiFrame&, const std::optional<Rect>& clip) for every enabled graphic.
@@ -119,8 +123,8 @@ void WalkCanvas(Canvas& canvas, Fn&& fn) {
             const std::size_t children = o->ChildCount();
             for (std::size_t i = 0; i < children; ++i) {
                 // Child(i) is null for a place a callback took away.
-                if (const SceneObject* later = o->Child(i + 2)) __builtin_prefetch(later->Memo());
-                if (const SceneObject* next = o->Child(i + 1)) PrefetchUiWalkParts(*next);
+                if (const SceneObject* later = o->Child(i + 4)) __builtin_prefetch(later->Memo());
+                if (const SceneObject* next = o->Child(i + 2)) PrefetchUiWalkParts(*next);
                 if (SceneObject* child = o->Child(i)) Visit(child, frame, clip, false);
             }
         }

@@ -79,10 +79,20 @@ bool Graphic::DescribeMesh(MeshInputs& inputs, const MeshContext& context) {
     return true;
 }
 
-const VertexHelper& Graphic::Mesh(const MeshContext& context) {
+const VertexHelper& Graphic::CheckMesh(const MeshContext& context) {
+    const SceneObject* o = Owner();
+    const bool active = o && o->ActiveInHierarchy();
     meshInputs_.Begin();
     const bool describable = DescribeMesh(meshInputs_, context);
     const bool changed = meshInputs_.Changed();
+    if (describable && versioned_ == Versioned::Unknown) {
+        const std::type_info* versioned = VersionedInputs();
+        versioned_ = versioned && *versioned == typeid(*this) ? Versioned::Yes : Versioned::No;
+    }
+    checkedVersion_ = verticesVersion_;
+    checkedRect_ = context.rect;
+    checkedPixelsPerUnit_ = context.pixelsPerUnit;
+    checkedActive_ = active;
     if (meshKept_ && describable && !changed) return mesh_;
     BuildMesh(mesh_, context);
     ++meshBuilds_;
@@ -92,7 +102,6 @@ const VertexHelper& Graphic::Mesh(const MeshContext& context) {
 }
 
 namespace {
-// Bit for bit, so that a sign of zero or a NaN is never taken for the same placement.
 bool SameBits(Vector2 a, Vector2 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 }  // namespace
 

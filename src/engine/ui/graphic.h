@@ -14,8 +14,16 @@
 // DescribeMeshInputs; a type that does not describe itself (one that merely inherits its
 // parent's description too) is built every frame, as before. The kept mesh stays in local
 // space: moving the graphic only places its vertices again (PlaceMesh).
+//
+// Inputs version: every setter of the colour and every SetVerticesDirty count up the
+// graphic's version. A type whose own inputs all change only through such calls says so
+// (VersionedInputs); while its version, its rectangle, the pixel size and its active state are
+// the ones of the last check and no mesh modifier sits on its object, the kept mesh is used
+// without describing the inputs at all.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <typeinfo>
 #include <vector>
@@ -24,6 +32,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/rect.h"
+#include "engine/core/scene_object.h"
 #include "engine/ui/mesh_inputs.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/vertex_helper.h"
@@ -49,9 +58,17 @@ public:
     void Awake() override;
 
     const Color& GetColor() const { return color_; }
-    void SetColor(const Color& color) { color_ = color; }
+    void SetColor(const Color& color) {
+        if (std::memcmp(&color_, &color, sizeof color) == 0) return;
+        color_ = color;
+        ++verticesVersion_;
+    }
     float Alpha() const { return color_.a; }
-    void SetAlpha(float alpha) { color_.a = alpha; }
+    void SetAlpha(float alpha) {
+        if (std::memcmp(&color_.a, &alpha, sizeof alpha) == 0) return;
+        color_.a = alpha;
+        ++verticesVersion_;
+    }
     // Shown: enabled on an active object and not fully transparent.
     bool Visible() const { return IsActiveAndEnabled() && color_.a > 0; }
 
@@ -68,11 +85,26 @@ public:
     void BuildMesh(VertexHelper& vh, const MeshContext& context);
 
     // The kept mesh for `context`, built again only when its inputs changed.
-    const VertexHelper& Mesh(const MeshContext& context);
+    const VertexHelper& Mesh(const MeshContext& context) {
+        if (meshKept_ && versioned_ == Versioned::Yes && checkedVersion_ == verticesVersion_ && KeptContext(context) &&
+            !HasModifiers())
+            return mesh_;
+        return CheckMesh(context);
+    }
     // The mesh the last Mesh call gave, placed by `frame` into canvas space (PlaceMesh). Kept
     // as well: after a rebuild it is placed whole, after a move only its positions are
     // written again, and nothing when the frame is the same.
     const std::vector<UIVertex>& PlacedVertices(const UiFrame& frame);
+    // Asks ahead for the memory the frame pass reads and writes of this graphic: the fields it
+    // reads (the ones before the kept mesh's record) and the placed vertices.
+    void PrefetchForFrame() const {
+        const char* from = reinterpret_cast<const char*>(this);
+        const char* to = reinterpret_cast<const char*>(&meshInputs_);
+        for (const char* at = from; at < to; at += 64) __builtin_prefetch(at);
+        const char* placed = reinterpret_cast<const char*>(placed_.data());
+        const std::size_t bytes = std::min<std::size_t>(placed_.size() * sizeof(UIVertex), 5 * 64);
+        for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(placed + at, 1);
+    }
     // How many times Mesh has built the mesh.
     std::uint64_t MeshBuildCount() const { return meshBuilds_; }
 
@@ -94,8 +126,29 @@ protected:
     // Writes what OnPopulateMesh reads beyond the context and the colour, and returns the
     // type it described: an override calls its parent's first and returns &typeid(its class).
     virtual const std::type_info* DescribeMeshInputs(MeshInputs& /*inputs*/) const { return &typeid(Graphic); }
+    // &typeid(its class) from a type whose every input beyond the context and the colour
+    // changes only through SetVerticesDirty (its setters call it): such a graphic is not
+    // described again while its version and context stay the same. A type built on one that
+    // says so returns its parent's answer until it overrides this itself.
+    virtual const std::type_info* VersionedInputs() const { return &typeid(Graphic); }
 
 private:
+    // Mesh past the check of a versioned graphic's kept context: describes the inputs.
+    const VertexHelper& CheckMesh(const MeshContext& context);
+    // Whether `context` and the object's active state are the ones last checked (bit for bit,
+    // so that a sign of zero or a NaN is never taken for the same value).
+    bool KeptContext(const MeshContext& context) const {
+        const SceneObject* o = Owner();
+        return std::memcmp(&checkedRect_, &context.rect, sizeof(Rect)) == 0 &&
+               std::memcmp(&checkedPixelsPerUnit_, &context.pixelsPerUnit, sizeof(float)) == 0 &&
+               checkedActive_ == (o && o->ActiveInHierarchy());
+    }
+    bool HasModifiers() {
+        const SceneObject* o = Owner();
+        if (!o) return false;
+        if (o->ComponentsVersion() == modifiersVersion_) return !modifiers_.empty();
+        return !Modifiers().empty();
+    }
     // Writes the inputs of the whole mesh pass; false when some part cannot say what it reads.
     bool DescribeMesh(MeshInputs& inputs, const MeshContext& context);
     // The mesh modifiers on the object, in order (worked out again when its components change).
@@ -105,8 +158,15 @@ private:
     Color color_ = Color::White();
     std::uint64_t verticesVersion_ = 0;
     std::uint64_t meshBuilds_ = 0;
-    const std::type_info* ownDescription_ = nullptr;  // DescribeMeshInputs's answer once checked
+    // The version and context the kept mesh was last checked at.
+    std::uint64_t checkedVersion_ = ~std::uint64_t{0};
+    Rect checkedRect_{};
+    float checkedPixelsPerUnit_ = 0;
+    bool checkedActive_ = false;
     bool meshKept_ = false;
+    enum class Versioned : unsigned char { Unknown, Yes, No };
+    Versioned versioned_ = Versioned::Unknown;        // VersionedInputs's answer once checked
+    const std::type_info* ownDescription_ = nullptr;  // DescribeMeshInputs's answer once checked
     // The kept mesh placed: of which build, by which frame's origin and scale; a small mesh's
     // local corners are kept beside it.
     std::uint64_t placedBuild_ = ~std::uint64_t{0};

@@ -53,8 +53,8 @@ const std::type_info* Image::DescribeMeshInputs(MeshInputs& inputs) const {
     };
     static_assert(sizeof(Settings) == 2 * sizeof(void*) + 8 * 4, "no padding");
     inputs.AddBlock(Settings{sprite_.get(), texture, texture ? texture->Width() : 0, texture ? texture->Height() : 0,
-                             static_cast<std::int32_t>(type), static_cast<std::int32_t>(fillMethod), fillOrigin,
-                             fillCenter ? 1 : 0, fillAmount_});
+                             static_cast<std::int32_t>(type_), static_cast<std::int32_t>(fillMethod_), fillOrigin_,
+                             fillCenter_ ? 1 : 0, fillAmount_});
     return &typeid(Image);
 }
 
@@ -65,24 +65,24 @@ void Image::OnPopulateMesh(VertexHelper& vh, const MeshContext& context) {
     const Color32 c = ToColor32(GetColor());
     const OuterUv uv = UvOf(sprite_.get());
 
-    if (type == Type::Filled) {
+    if (type_ == Type::Filled) {
         const float f = fillAmount_;
         if (f <= 0) return;
-        if (fillMethod == FillMethod::Horizontal) {
+        if (fillMethod_ == FillMethod::Horizontal) {
             const float w = r.width * f, du = (uv.u1 - uv.u0) * f;
-            if (fillOrigin == 1)
+            if (fillOrigin_ == 1)
                 AddQuad(vh, c, r.XMax() - w, r.y, r.XMax(), r.YMax(), uv.u1 - du, uv.vTop, uv.u1, uv.vBottom);
             else AddQuad(vh, c, r.x, r.y, r.x + w, r.YMax(), uv.u0, uv.vTop, uv.u0 + du, uv.vBottom);
         } else {
             const float h = r.height * f, dv = (uv.vBottom - uv.vTop) * f;
-            if (fillOrigin == 1)
+            if (fillOrigin_ == 1)
                 AddQuad(vh, c, r.x, r.YMax() - h, r.XMax(), r.YMax(), uv.u0, uv.vTop, uv.u1, uv.vTop + dv);
             else AddQuad(vh, c, r.x, r.y, r.XMax(), r.y + h, uv.u0, uv.vBottom - dv, uv.u1, uv.vBottom);
         }
         return;
     }
 
-    if (type == Type::Sliced && sprite_ && sprite_->Border().Any() && sprite_->Texture()) {
+    if (type_ == Type::Sliced && sprite_ && sprite_->Border().Any() && sprite_->Texture()) {
         const SpriteBorder& b = sprite_->Border();
         const float tw = static_cast<float>(sprite_->Texture()->Width());
         const float th = static_cast<float>(sprite_->Texture()->Height());
@@ -105,7 +105,7 @@ void Image::OnPopulateMesh(VertexHelper& vh, const MeshContext& context) {
         const float vs[4] = {uv.vBottom, uv.vBottom - b.bottom / th, uv.vTop + b.top / th, uv.vTop};
         for (int row = 0; row < 3; ++row) {
             for (int col = 0; col < 3; ++col) {
-                if (row == 1 && col == 1 && !fillCenter) continue;
+                if (row == 1 && col == 1 && !fillCenter_) continue;
                 AddQuad(vh, c, xs[col], ys[row], xs[col + 1], ys[row + 1], us[col], vs[row + 1], us[col + 1], vs[row]);
             }
         }

@@ -21,10 +21,17 @@ public:
     enum class Type { Simple = 0, Sliced = 1, Filled = 2 };
     enum class FillMethod { Horizontal = 0, Vertical = 1 };
 
-    Type type = Type::Simple;
-    FillMethod fillMethod = FillMethod::Horizontal;
-    int fillOrigin = 0;
-    bool fillCenter = true;
+    // Every setting changes through its setter, which marks the mesh for building again.
+    Type GetType() const { return type_; }
+    void SetType(Type type) { Set(type_, type); }
+    FillMethod GetFillMethod() const { return fillMethod_; }
+    void SetFillMethod(FillMethod method) { Set(fillMethod_, method); }
+    // 0 fills from the left or bottom, 1 from the right or top.
+    int GetFillOrigin() const { return fillOrigin_; }
+    void SetFillOrigin(int origin) { Set(fillOrigin_, origin); }
+    // Whether a sliced image draws its centre piece.
+    bool GetFillCenter() const { return fillCenter_; }
+    void SetFillCenter(bool fill) { Set(fillCenter_, fill); }
 
     float FillAmount() const { return fillAmount_; }
     // Clamped to 0..1; anything else (NaN included) would draw nonsense.
@@ -44,8 +51,20 @@ public:
 protected:
     void OnPopulateMesh(VertexHelper& vh, const MeshContext& context) override;
     const std::type_info* DescribeMeshInputs(MeshInputs& inputs) const override;
+    const std::type_info* VersionedInputs() const override { return &typeid(Image); }
 
 private:
+    template <typename T>
+    void Set(T& field, T value) {
+        if (field == value) return;
+        field = value;
+        SetVerticesDirty();
+    }
+
+    Type type_ = Type::Simple;
+    FillMethod fillMethod_ = FillMethod::Horizontal;
+    int fillOrigin_ = 0;
+    bool fillCenter_ = true;
     float fillAmount_ = 1;
     std::shared_ptr<const Sprite> sprite_;
 };

@@ -30,6 +30,7 @@ public:
 protected:
     void OnPopulateMesh(VertexHelper& vh, const MeshContext& context) override;
     const std::type_info* DescribeMeshInputs(MeshInputs& inputs) const override;
+    const std::type_info* VersionedInputs() const override { return &typeid(RawImage); }
 
 private:
     std::shared_ptr<const Texture2D> texture_;

@@ -5,6 +5,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_walk.h"
 
 namespace engine {
 
@@ -23,11 +24,12 @@ UiFrame RectTransform::Place(const UiFrame& parent) const {
 UiFrame RectTransform::Frame() const {
     const SceneObject* self = Owner();
     if (!self) return {};
-    if (const Canvas* canvas = self->GetComponent<Canvas>(); canvas && canvas->IsRootCanvas())
+    // The components are looked up through the UI walk's records, which the frame keeps.
+    if (const Canvas* canvas = UiWalkRecordOf(*self).canvas; canvas && canvas->IsRootCanvas())
         return canvas->RootFrame();
     // Plain objects between UI objects (grouping nodes) take no part in the layout.
     for (const SceneObject* up = self->Parent(); up; up = up->Parent()) {
-        if (const auto* parentRect = up->GetComponent<RectTransform>()) return Place(parentRect->Frame());
+        if (const RectTransform* parentRect = UiWalkRecordOf(*up).rect) return Place(parentRect->Frame());
     }
     // Outside any canvas: the screen-sized canvas of scale factor 1.
     const Vector2 screen = Canvas::ScreenSize();

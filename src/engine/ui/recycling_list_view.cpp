@@ -16,6 +16,39 @@
 namespace engine {
 namespace {
 std::string PrefabKey(const Prefab* p) { return "prefab:" + std::to_string(reinterpret_cast<std::uintptr_t>(p)); }
+
+// The first index whose offset is above `x` (std::upper_bound), searched outwards from `hint`,
+// where it was the last time: a list scrolled a little finds it in a step or two.
+std::size_t UpperBoundNear(const std::vector<float>& v, float x, std::size_t hint) {
+    const std::size_t n = v.size();
+    const auto at = [&](std::size_t from, std::size_t to) {
+        return static_cast<std::size_t>(std::upper_bound(v.begin() + static_cast<std::ptrdiff_t>(from),
+                                                         v.begin() + static_cast<std::ptrdiff_t>(to), x) -
+                                        v.begin());
+    };
+    hint = std::min(hint, n);
+    std::size_t step = 1;
+    if (hint < n && !(x < v[hint])) {
+        // v[known] <= x: the answer lies after it.
+        std::size_t known = hint;
+        for (;;) {
+            const std::size_t probe = known + step;
+            if (probe >= n) return at(known + 1, n);
+            if (x < v[probe]) return at(known + 1, probe);
+            known = probe;
+            step *= 2;
+        }
+    }
+    // The answer is at most `above`.
+    std::size_t above = hint;
+    for (;;) {
+        if (above < step) return at(0, above);
+        const std::size_t probe = above - step;
+        if (!(x < v[probe])) return at(probe + 1, above);
+        above = probe;
+        step *= 2;
+    }
+}
 }  // namespace
 
 void RecyclingListView::Awake() {
@@ -39,8 +72,8 @@ RectTransform* RecyclingListView::Content() const {
 
 int RecyclingListView::PooledCellCount() const {
     int n = 0;
-    for (const auto& [key, cells] : pool_) {
-        for (const auto& c : cells) n += c ? 1 : 0;
+    for (const Pool& pool : pools_) {
+        for (const auto& c : pool.cells) n += c ? 1 : 0;
     }
     return n;
 }
@@ -134,6 +167,35 @@ void RecyclingListView::LateUpdate() {
 }
 
 void RecyclingListView::UpdateVisible(bool force) {
+    // Every way out of the update lets the cells nothing took again go.
+    struct Leave {
+        RecyclingListView& list;
+        ~Leave() { list.DeactivateLeaving(); }
+    } leave{*this};
+    UpdateCells(force);
+}
+
+void RecyclingListView::DeactivateLeaving() {
+    if (leaving_.empty()) return;
+    // Hooks of the deactivated objects may call back into the list, which may let more cells
+    // go or take some of these again: the list is taken first, and a cell taken again is no
+    // longer leaving.
+    std::vector<Ref<ListCellView>> leaving;
+    leaving.swap(leaving_);
+    for (const Ref<ListCellView>& ref : leaving) {
+        ListCellView* cell = ref.Get();
+        if (!cell || !cell->leaving_) continue;
+        cell->leaving_ = false;
+        cell->Owner()->SetActive(false);
+    }
+    // Its storage serves the next update, unless a hook let go of more cells meanwhile.
+    if (leaving_.empty()) {
+        leaving.clear();
+        leaving_.swap(leaving);
+    }
+}
+
+void RecyclingListView::UpdateCells(bool force) {
     const float position = ScrollPosition();
     const float view = ViewLength();
     if (!force && position == lastPosition_ && view == lastView_) return;
@@ -144,12 +206,14 @@ void RecyclingListView::UpdateVisible(bool force) {
     if (n > 0 && view > 0) {
         // Cells touching [position - 1, position + view + 1].
         const float lo = position - 1, hi = position + view + 1;
-        auto it = std::upper_bound(offsets_.begin(), offsets_.end(), lo);
-        first = std::max(0, static_cast<int>(it - offsets_.begin()) - 1);
+        const std::size_t above = UpperBoundNear(offsets_, lo, firstHint_);
+        firstHint_ = above;
+        first = std::max(0, static_cast<int>(above) - 1);
         while (first < n && offsets_[static_cast<std::size_t>(first)] + sizes_[static_cast<std::size_t>(first)] < lo)
             ++first;
-        auto jt = std::upper_bound(offsets_.begin(), offsets_.end(), hi);
-        last = static_cast<int>(jt - offsets_.begin()) - 1;
+        const std::size_t beyond = UpperBoundNear(offsets_, hi, lastHint_);
+        lastHint_ = beyond;
+        last = static_cast<int>(beyond) - 1;
         last = std::min(last, n - 1);
     }
     // Cells scrolled out lie at the ends of the kept ones.
@@ -169,39 +233,45 @@ void RecyclingListView::UpdateVisible(bool force) {
     }
     if (first > last) return;
     // The cells in view that are still missing (or were destroyed behind the list's back). The
-    // kept range, grown to the view, is looked through only when it has empty places or an
-    // object died since every cell in it was last seen alive.
+    // kept range, grown to the view, is looked through only when it had empty places or an
+    // object died since every cell in it was last seen alive; otherwise only the places it
+    // grew by are filled.
+    const int keptFirst = activeFirst_;
+    const int keptEnd = activeFirst_ + static_cast<int>(active_.size());
+    const bool whole = active_.empty() || static_cast<int>(active_.size()) != activeCount_;
     PlaceOf(first);
     PlaceOf(last);
     const std::uint64_t deaths = Object::DeathCount();
     const bool anyDied = deaths != checkedDeaths_;
     if (!anyDied && static_cast<int>(active_.size()) == activeCount_) return;
     checkedDeaths_ = deaths;
-    auto at = active_.begin() + (first - activeFirst_);
-    for (int i = first; i <= last; ++i, ++at) {
-        if (at->given) {
-            if (!anyDied || at->cell) continue;
-            *at = Active{};
+    if (anyDied || whole) {
+        for (int i = first; i <= last; ++i) Fill(i, anyDied);
+        return;
+    }
+    for (int i = first; i < keptFirst; ++i) Fill(i, false);
+    for (int i = keptEnd; i <= last; ++i) Fill(i, false);
+}
+
+void RecyclingListView::Fill(int i, bool anyDied) {
+    {
+        Active& at = PlaceOf(i);
+        if (at.given) {
+            if (!anyDied || at.cell) return;
+            at = Active{};
             --activeCount_;
         }
-        pendingKey_.clear();
-        ListCellView* cell = delegate_->GetCellView(*this, i, i);
-        if (cell) {
-            cell->dataIndex = i;
-            cell->cellIndex = i;
-            Place(cell, i);
-            // The source may have changed the list while it made the cell: its place is looked
-            // up anew.
-            Active& a = PlaceOf(i);
-            if (!a.given) ++activeCount_;
-            a = Active{Ref<ListCellView>(cell), pendingKey_, true};
-        } else {
-            PlaceOf(i);
-        }
-        // The kept range may have changed meanwhile: the walk goes on from i's place.
-        PlaceOf(last);
-        at = active_.begin() + (i - activeFirst_);
     }
+    pendingPool_ = -1;
+    ListCellView* cell = delegate_->GetCellView(*this, i, i);
+    // The source may have changed the list while it made the cell: the place is looked up anew.
+    Active& a = PlaceOf(i);
+    if (!cell) return;
+    cell->dataIndex = i;
+    cell->cellIndex = i;
+    Place(cell, i);
+    if (!a.given) ++activeCount_;
+    a = Active{Ref<ListCellView>(cell), pendingPool_, true};
 }
 
 RecyclingListView::Active& RecyclingListView::PlaceOf(int dataIndex) {
@@ -250,21 +320,34 @@ void RecyclingListView::Place(ListCellView* cell, int dataIndex) {
 void RecyclingListView::Recycle(Active& a) {
     ListCellView* cell = a.cell.Get();
     if (!cell) return;
-    cell->Owner()->SetActive(false);
     cell->dataIndex = -1;
     cell->cellIndex = -1;
-    pool_[a.key].push_back(a.cell);
+    const int pool = a.pool >= 0 && a.pool < static_cast<int>(pools_.size()) ? a.pool : PoolOf(std::string());
+    pools_[static_cast<std::size_t>(pool)].cells.push_back(a.cell);
+    if (!cell->leaving_) {
+        cell->leaving_ = true;
+        leaving_.push_back(a.cell);
+    }
 }
 
-ListCellView* RecyclingListView::FromPool(const std::string& key) {
-    auto it = pool_.find(key);
-    if (it == pool_.end()) return nullptr;
-    auto& cells = it->second;
+int RecyclingListView::PoolOf(const std::string& key) {
+    if (lastPool_ >= 0 && pools_[static_cast<std::size_t>(lastPool_)].key == key) return lastPool_;
+    for (std::size_t i = 0; i < pools_.size(); ++i) {
+        if (pools_[i].key == key) return lastPool_ = static_cast<int>(i);
+    }
+    pools_.push_back(Pool{key, {}});
+    return lastPool_ = static_cast<int>(pools_.size()) - 1;
+}
+
+ListCellView* RecyclingListView::FromPool(int pool) {
+    auto& cells = pools_[static_cast<std::size_t>(pool)].cells;
     while (!cells.empty()) {
-        Ref<ListCellView> c = cells.back();
+        Ref<ListCellView> c = std::move(cells.back());
         cells.pop_back();
         if (c) {
-            c->Owner()->SetActive(true);
+            // A cell let go of in this update is still active: it goes straight to its new place.
+            c->leaving_ = false;
+            if (!c->Owner()->ActiveSelf()) c->Owner()->SetActive(true);
             return c.Get();
         }
     }
@@ -276,14 +359,22 @@ ListCellView* RecyclingListView::GetCellView(const std::shared_ptr<const Prefab>
         Log::Error("RecyclingListView " + Owner()->Name() + ": no cell template");
         return nullptr;
     }
-    const std::string key = PrefabKey(templ.get());
-    return GetCellView(key, [&](SceneObject* parent) { return templ->Instantiate(parent); });
+    // Pooled by the template's address; the key is made once per template in a row.
+    if (templ.get() != lastPrefab_ || lastPrefabPool_ < 0) {
+        lastPrefabPool_ = PoolOf(PrefabKey(templ.get()));
+        lastPrefab_ = templ.get();
+    }
+    return CellFrom(lastPrefabPool_, [&](SceneObject* parent) { return templ->Instantiate(parent); });
 }
 
 ListCellView* RecyclingListView::GetCellView(const std::string& key,
                                              const std::function<SceneObject*(SceneObject*)>& make) {
-    pendingKey_ = key;
-    if (ListCellView* c = FromPool(key)) return c;
+    return CellFrom(PoolOf(key), make);
+}
+
+ListCellView* RecyclingListView::CellFrom(int pool, const std::function<SceneObject*(SceneObject*)>& make) {
+    pendingPool_ = pool;
+    if (ListCellView* c = FromPool(pool)) return c;
     RectTransform* content = Content();
     SceneObject* parent = content ? content->Owner() : Owner();
     SceneObject* o = make ? make(parent) : nullptr;

@@ -3,6 +3,11 @@
 // a pixel from its edges) alive, taking cells that scrolled out back into a pool per template
 // and handing them out again for the cells that scroll in.
 //
+// Within one scroll update, a cell that scrolls out is handed straight to a place that scrolls
+// in and asks for its template: it stays active (no OnDisable / OnEnable between the two data
+// indices) and is filled by the source as any pooled cell is. The cells of the update left in
+// the pool are deactivated when the update ends.
+//
 // A data source gives the count, each cell's size along the list and each cell; a source
 // makes its cells through GetCellView(template), which reuses a pooled cell of that template
 // when there is one. ReloadData lays the content out again (its length: padding, sizes and
@@ -13,7 +18,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +39,11 @@ public:
     int cellIndex = -1;  // its place among the cells the list laid out
     // Called by RefreshActiveCellViews on every cell in view.
     virtual void RefreshCellView() {}
+
+private:
+    friend class RecyclingListView;
+    // In the pool but still active: let go of during the list's current update.
+    bool leaving_ = false;
 };
 
 class IListDataSource {
@@ -92,17 +101,32 @@ private:
     // behind the list's back) and its template, or none given.
     struct Active {
         Ref<ListCellView> cell;
-        std::string key;
+        int pool = -1;  // its template's pool (pools_), or -1 for cells not made through the list
         bool given = false;
     };
+    // The cells of one template (key) put back.
+    struct Pool {
+        std::string key;
+        std::vector<Ref<ListCellView>> cells;
+    };
     void UpdateVisible(bool force);
+    void UpdateCells(bool force);
+    // Into the pool; the cell stays active until the update ends (DeactivateLeaving).
     void Recycle(Active& a);
+    // Deactivates the cells let go of in this update that nothing took again.
+    void DeactivateLeaving();
     // The place of `dataIndex`, the kept range grown to it with empty places.
     Active& PlaceOf(int dataIndex);
     // Takes the first / last place out of the kept range and recycles its cell.
     void RecycleFront();
     void RecycleBack();
-    ListCellView* FromPool(const std::string& key);
+    // Asks the source for the cell of place i unless it has one (or, when an object died,
+    // unless its cell still lives).
+    void Fill(int i, bool anyDied);
+    // The pool of `key`, made when it is first asked for.
+    int PoolOf(const std::string& key);
+    ListCellView* FromPool(int pool);
+    ListCellView* CellFrom(int pool, const std::function<SceneObject*(SceneObject*)>& make);
     void Place(ListCellView* cell, int dataIndex);
     RectTransform* Content() const;
 
@@ -116,12 +140,16 @@ private:
     std::deque<Active> active_;
     int activeFirst_ = 0;
     int activeCount_ = 0;
-    // Places in the kept range without a cell given, and the death count (Object::DeathCount)
-    // at which every given cell was last seen alive.
-    int holes_ = 0;
+    // The death count (Object::DeathCount) at which every given cell was last seen alive.
     std::uint64_t checkedDeaths_ = ~std::uint64_t{0};
-    std::map<std::string, std::vector<Ref<ListCellView>>> pool_;
-    std::string pendingKey_;  // the template of the cell being asked for
+    std::vector<Pool> pools_;
+    int lastPool_ = -1;  // the pool asked for last (a list mostly has one template)
+    // The pool of the template GetCellView(prefab) was last called with.
+    const Prefab* lastPrefab_ = nullptr;
+    int lastPrefabPool_ = -1;
+    std::vector<Ref<ListCellView>> leaving_;    // pooled in this update, still active
+    int pendingPool_ = -1;                      // the template of the cell being asked for
+    std::size_t firstHint_ = 0, lastHint_ = 0;  // where the view's ends were found last
     float lastPosition_ = -1e30f;
     float lastView_ = -1;
     int created_ = 0;

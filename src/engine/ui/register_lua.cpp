@@ -106,10 +106,10 @@ const Registrar kRegistration([] {
         .Value("Vertical", Image::FillMethod::Vertical);
     ComponentClass<Image>("Image")
         .Base<Graphic>()
-        .Field("type", &Image::type)
-        .Field("fillMethod", &Image::fillMethod)
-        .Field("fillOrigin", &Image::fillOrigin)
-        .Field("fillCenter", &Image::fillCenter)
+        .Field("type", &Image::GetType, &Image::SetType)
+        .Field("fillMethod", &Image::GetFillMethod, &Image::SetFillMethod)
+        .Field("fillOrigin", &Image::GetFillOrigin, &Image::SetFillOrigin)
+        .Field("fillCenter", &Image::GetFillCenter, &Image::SetFillCenter)
         .Field("fillAmount", &Image::FillAmount, &Image::SetFillAmount)
         .ContentField("sprite", &Image::GetSprite, &Image::SetSprite)
         .Property("sprite", [](const Image& i) { return i.GetSprite().get(); });

@@ -5,6 +5,7 @@
 
 #include "engine/core/time.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_walk.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
@@ -35,7 +36,8 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 
 const RectTransform* ScrollRect::View() const {
     if (const RectTransform* v = viewport.Get()) return v;
-    return GetComponent<RectTransform>();
+    // Asked for several times a frame: found through the UI walk's record of the object.
+    return Owner() ? UiWalkRecordOf(*Owner()).rect : nullptr;
 }
 
 float ScrollRect::PixelsPerUnit() const {

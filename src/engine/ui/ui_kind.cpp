@@ -1,6 +1,8 @@
 #include "engine/ui/ui_kind.h"
 
 #include "engine/core/transform.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/mesh_modifier.h"
 #include "engine/ui/rect_mask_2d.h"
@@ -16,6 +18,8 @@ unsigned ClassifyUiType(const Component& c) {
     if (dynamic_cast<const RectMask2D*>(&c)) kind |= kUiRectMask;
     if (dynamic_cast<const Graphic*>(&c)) kind |= kUiGraphic;
     if (dynamic_cast<const MeshModifier*>(&c)) kind |= kUiMeshModifier;
+    if (dynamic_cast<const Canvas*>(&c)) kind |= kUiCanvas;
+    if (dynamic_cast<const CanvasScaler*>(&c)) kind |= kUiCanvasScaler;
     return kind;
 }
 

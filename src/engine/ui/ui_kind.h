@@ -18,9 +18,11 @@ enum UiKind : unsigned {
     kUiRectMask = 1u << 2,       // a RectMask2D
     kUiGraphic = 1u << 3,        // a Graphic: static_cast to it is safe
     kUiMeshModifier = 1u << 4,   // a MeshModifier: static_cast to it is safe
+    kUiCanvas = 1u << 5,         // a Canvas: static_cast to it is safe
+    kUiCanvasScaler = 1u << 6,   // a CanvasScaler: static_cast to it is safe
 };
 // Every set of kinds, plus one, fits the component's type tag.
-static_assert((kUiMeshModifier << 1) <= 255);
+static_assert((kUiCanvasScaler << 1) <= 255);
 
 namespace ui_kind_detail {
 // A small table keyed by the address of the type's information: the same address is the same

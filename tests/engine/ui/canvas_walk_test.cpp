@@ -1,7 +1,8 @@
 // The canvas walk keeps what it wants of each object until the object's components change:
 // after every kind of change (components added, removed, enabled or disabled, objects
-// switched on and off, moved to another parent, destroyed) the next walk finds the same
-// graphics, placements and clips as a look at every component from scratch.
+// switched on and off, moved to another parent, destroyed, a canvas scaler on the canvas) the
+// next walk finds the same graphics, placements and clips as a look at every component from
+// scratch, and so does every object's own placement.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/canvas_walk.h"
 #include "engine/ui/image.h"
 #include "engine/ui/raw_image.h"
@@ -51,21 +53,39 @@ std::vector<Visit> Walked(engine::Canvas& canvas) {
     return out;
 }
 
-// The same from every object's components as they are now, placed through RectTransform::Frame.
-void Reference(SceneObject* o, const std::optional<Rect>& clip, bool root, std::vector<Visit>& out) {
+// The root canvas's frame from its components as they are now.
+engine::UiFrame RootFrameFromScratch(const SceneObject* o) {
+    const auto* canvas = o->GetComponent<engine::Canvas>();
+    float k = canvas->scaleFactor;
+    if (const auto* scaler = o->GetComponent<engine::CanvasScaler>(); scaler && scaler->Enabled())
+        k = scaler->ScaleFactorFor(engine::Canvas::ScreenSize());
+    const engine::Vector2 size = engine::Canvas::ScreenSize() / k;
+    const auto* rt = o->GetComponent<engine::RectTransform>();
+    const engine::Vector2 pivot = rt ? rt->pivot : engine::Vector2{0.5f, 0.5f};
+    engine::UiFrame f;
+    f.origin = {size.x * pivot.x, size.y * pivot.y};
+    f.rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    return f;
+}
+
+// The same from every object's components as they are now, each placed within its parent's
+// frame; and every object's own frame (RectTransform::Frame) checked against it.
+void Reference(SceneObject* o, const engine::UiFrame& parent, const std::optional<Rect>& clip, bool root,
+               std::vector<Visit>& out) {
     if (!o->ActiveInHierarchy() || o->DestroyPending()) return;
     const auto* rt = o->GetComponent<engine::RectTransform>();
     std::optional<Rect> inner = clip;
     bool masked = false;
     for (auto* mask : o->GetComponents<engine::RectMask2D>()) masked = masked || mask->Enabled();
-    engine::UiFrame frame;
-    if (rt && !root) frame = rt->Frame();
-    else if (root) frame = o->GetComponent<engine::Canvas>()->RootFrame();
+    engine::UiFrame frame = parent;
+    if (root) frame = RootFrameFromScratch(o);
+    else if (rt) frame = rt->Place(parent);
+    if (rt) EXPECT_TRUE(SameFrame(rt->Frame(), frame)) << o->Name();
     if (masked) inner = engine::IntersectClip(clip, frame.CanvasRect());
     for (auto* g : o->GetComponents<engine::Graphic>()) {
         if (g->IsActiveAndEnabled()) out.push_back({g, frame, inner});
     }
-    for (std::size_t i = 0; i < o->ChildCount(); ++i) Reference(o->Child(i), inner, false, out);
+    for (std::size_t i = 0; i < o->ChildCount(); ++i) Reference(o->Child(i), frame, inner, false, out);
 }
 
 class CanvasWalkTest : public testsupport::CanvasTest {
@@ -80,7 +100,7 @@ protected:
     void ExpectAsReference() {
         const std::vector<Visit> walked = Walked(*canvas);
         std::vector<Visit> want;
-        Reference(canvasObject, std::nullopt, true, want);
+        Reference(canvasObject, {}, std::nullopt, true, want);
         ASSERT_EQ(walked.size(), want.size());
         for (std::size_t i = 0; i < want.size(); ++i) {
             SCOPED_TRACE("graphic " + std::to_string(i));
@@ -101,6 +121,7 @@ protected:
 TEST_F(CanvasWalkTest, EveryChangeToAnObjectsComponentsShowsInTheNextWalk) {
     engine::RawImage* raw = nullptr;
     engine::RectMask2D* mask = nullptr;
+    engine::CanvasScaler* scaler = nullptr;
     SceneObject* bare = nullptr;
     const struct {
         const char* name;
@@ -108,6 +129,16 @@ TEST_F(CanvasWalkTest, EveryChangeToAnObjectsComponentsShowsInTheNextWalk) {
         std::size_t graphics;  // how many the walk finds afterwards
     } cases[] = {
         {"nothing", [] {}, 1},
+        {"a canvas scaler added", [&] { scaler = canvasObject->AddComponent<engine::CanvasScaler>(); }, 1},
+        {"its scale factor", [&] { scaler->scaleFactor = 2; }, 1},
+        {"a canvas pivot",
+         [&] {
+             canvasObject->GetComponent<engine::RectTransform>()->pivot = {0, 0};
+         },
+         1},
+        {"the scaler disabled", [&] { scaler->SetEnabled(false); }, 1},
+        {"the scaler enabled", [&] { scaler->SetEnabled(true); }, 1},
+        {"the scaler destroyed at once", [&] { engine::DestroyImmediate(scaler); }, 1},
         {"a second graphic added", [&] { raw = item->AddComponent<engine::RawImage>(); }, 2},
         {"the first disabled", [&] { image->SetEnabled(false); }, 1},
         {"the first enabled again", [&] { image->SetEnabled(true); }, 2},

@@ -64,6 +64,17 @@ protected:
     }
 };
 
+// The same with its setting described: a public field, so it is compared every frame although
+// the image it is built on changes only through its setters.
+class DescribedInsetImage : public InsetImage {
+protected:
+    const std::type_info* DescribeMeshInputs(engine::MeshInputs& inputs) const override {
+        InsetImage::DescribeMeshInputs(inputs);
+        inputs.Add(inset);
+        return &typeid(DescribedInsetImage);
+    }
+};
+
 std::shared_ptr<engine::Sprite> MakeSprite(Rect rect, engine::SpriteBorder border = {}) {
     auto texture = std::make_shared<engine::Texture2D>(100, 50, std::vector<engine::Color32>{});
     engine::SpriteDescription d;
@@ -109,10 +120,29 @@ TEST_F(KeptMeshTest, AChangedInputRebuildsTheImageAndShowsInTheNextFrame) {
         {"size", [&] { rt->sizeDelta = {80, 30}; }, 1},
         {"pivot", [&] { rt->pivot = {0.5f, 0.5f}; }, 1},
         {"sprite", [&] { image->SetSprite(other); }, 1},
-        {"type, a public field", [&] { image->type = engine::Image::Type::Filled; }, 1},
+        {"sliced", [&] { image->SetType(engine::Image::Type::Sliced); }, 1},
+        {"sliced without its centre", [&] { image->SetFillCenter(false); }, 1},
+        {"the same settings again",
+         [&] {
+             image->SetType(engine::Image::Type::Sliced);
+             image->SetFillCenter(false);
+             image->SetFillOrigin(0);
+             image->SetFillMethod(engine::Image::FillMethod::Horizontal);
+         },
+         0},
+        {"filled", [&] { image->SetType(engine::Image::Type::Filled); }, 1},
         {"fill amount", [&] { image->SetFillAmount(0.25f); }, 1},
-        {"fill origin", [&] { image->fillOrigin = 1; }, 1},
-        {"fill method", [&] { image->fillMethod = engine::Image::FillMethod::Vertical; }, 1},
+        {"fill origin", [&] { image->SetFillOrigin(1); }, 1},
+        {"fill method", [&] { image->SetFillMethod(engine::Image::FillMethod::Vertical); }, 1},
+        {"the centre again, which a filled image leaves alone", [&] { image->SetFillCenter(true); }, 1},
+        {"colour changed and changed back before the frame",
+         [&] {
+             const engine::Color was = image->GetColor();
+             image->SetColor({0, 1, 0, 1});
+             image->SetColor(was);
+         },
+         1},
+        {"alpha back to whole", [&] { image->SetAlpha(1); }, 1},
         {"marked dirty", [&] { image->SetVerticesDirty(); }, 1},
         {"parent moved", [&] { panel->GetComponent<engine::RectTransform>()->anchoredPosition = {70, 20}; }, 0},
         {"parent scaled", [&] { panel->GetTransform()->SetLocalScale({2, 0.5f, 1}); }, 0},
@@ -155,6 +185,10 @@ TEST_F(KeptMeshTest, RawImagesAndTextsFollowTheirOwnSettings) {
         {"nothing", [] {}, nullptr},
         {"uv rectangle", [&] { raw->SetUvRect({0.25f, 0, 0.5f, 1}); }, raw},
         {"raw image colour", [&] { raw->SetColor({0, 1, 0, 1}); }, raw},
+        {"texture",
+         [&] { raw->SetTexture(std::make_shared<engine::Texture2D>(8, 4, std::vector<engine::Color32>(32))); },
+         raw},
+        {"nothing after it", [] {}, nullptr},
     };
     if (text) {
         cases.push_back({"text", [&] { text->SetText("kept, then changed"); }, text});
@@ -225,6 +259,29 @@ TEST_F(KeptMeshTest, WhatCannotSayWhatItReadsIsBuiltEveryFrame) {
     }
 }
 
+TEST_F(KeptMeshTest, ATypeBuiltOnAnImageHasItsOwnPublicSettingComparedEveryFrame) {
+    auto* inset = Place(SceneObject::Create("inset", panel), {0, 0, 50, 50})->AddComponent<DescribedInsetImage>();
+    Frame();
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        int builds;
+    } cases[] = {
+        {"nothing", [] {}, 0},
+        {"its own field", [&] { inset->inset = 4; }, 1},
+        {"nothing again", [] {}, 0},
+        {"its own field back", [&] { inset->inset = 0; }, 1},
+        {"an image setting", [&] { inset->SetFillCenter(false); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = inset->MeshBuildCount();
+        c.change();
+        Frame();
+        EXPECT_EQ(inset->MeshBuildCount() - before, static_cast<std::uint64_t>(c.builds));
+    }
+}
+
 TEST_F(KeptMeshTest, HiddenAndEmptyGraphicsAreLeftOutAndComeBackRight) {
     SceneObject* o = Place(SceneObject::Create("image", panel), {10, 10, 60, 30});
     auto* image = o->AddComponent<engine::Image>();
@@ -240,7 +297,7 @@ TEST_F(KeptMeshTest, HiddenAndEmptyGraphicsAreLeftOutAndComeBackRight) {
     o->SetActive(true);
     EXPECT_EQ(Frame().size(), 1u);
     // A fill of nothing draws nothing, and a fill again draws.
-    image->type = engine::Image::Type::Filled;
+    image->SetType(engine::Image::Type::Filled);
     image->SetFillAmount(0);
     EXPECT_TRUE(Frame().empty());
     image->SetFillAmount(0.5f);

@@ -161,7 +161,7 @@ TEST_F(UiMeshTest, ASimpleImageDrawsItsSpriteOverItsRectangle) {
 TEST_F(UiMeshTest, ASlicedImageKeepsItsBorderAndStretchesTheRest) {
     SceneObject* o = Place(SceneObject::Create("panel", canvasObject), {0, 0, 100, 50});
     auto* image = o->AddComponent<engine::Image>();
-    image->type = engine::Image::Type::Sliced;
+    image->SetType(engine::Image::Type::Sliced);
     image->SetSprite(MakeSprite({4, 2, 6, 3}));
     engine::VertexHelper vh;
     image->BuildMesh(vh);
@@ -173,7 +173,7 @@ TEST_F(UiMeshTest, ASlicedImageKeepsItsBorderAndStretchesTheRest) {
     ExpectQuad(quads[8], {94, 47, 6, 3}, 0.44f, 0.10f, 0.50f, 0.16f);
 
     // Without a centre, eight pieces; too small for the border, it shrinks in proportion.
-    image->fillCenter = false;
+    image->SetFillCenter(false);
     o->GetComponent<engine::RectTransform>()->sizeDelta = {5, 50};
     image->BuildMesh(vh);
     quads = Quads(vh);
@@ -189,7 +189,7 @@ TEST_F(UiMeshTest, ASlicedImageKeepsItsBorderAndStretchesTheRest) {
 
 TEST_F(UiMeshTest, AFilledImageDrawsTheFilledPartFromItsOrigin) {
     auto* image = Place(SceneObject::Create("bar", canvasObject), {0, 0, 80, 40})->AddComponent<engine::Image>();
-    image->type = engine::Image::Type::Filled;
+    image->SetType(engine::Image::Type::Filled);
     image->SetSprite(MakeSprite());
     using M = engine::Image::FillMethod;
     const struct {
@@ -209,8 +209,8 @@ TEST_F(UiMeshTest, AFilledImageDrawsTheFilledPartFromItsOrigin) {
     engine::VertexHelper vh;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        image->fillMethod = c.method;
-        image->fillOrigin = c.origin;
+        image->SetFillMethod(c.method);
+        image->SetFillOrigin(c.origin);
         image->SetFillAmount(c.amount);
         image->BuildMesh(vh);
         const auto quads = Quads(vh);
