@@ -194,9 +194,10 @@ void Stream(benchmark::State& state, Install&& install, Received&& received) {
     state.counters["main_thread_cpu_ms"] = mainCpu * 1e3 / static_cast<double>(state.iterations());
 }
 
-// Each message to the script function Net.ReceiveMsg(id, reader), which reads from the reader,
-// by the way the game reaches it: the Lua host (LuaMgr) found by the network manager's script
-// host, its network call form.
+// Each message to the script function Net.ReceiveMsg(id, reader), which counts it and keeps its
+// id, by the way the game reaches it: the Lua host (LuaMgr) found by the network manager's
+// script host, its network call form. Every reader is made as for any handler (with its own
+// copy of the bytes); what a handler reads from it is the script's own work.
 void NetMgrLuaStream(benchmark::State& state) {
     const fs::path root = fs::temp_directory_path() / ("torvane-net-bench-" + std::to_string(getpid()));
     fs::remove_all(root);
