@@ -337,7 +337,9 @@ void NetMgr::DeliverToScripts(ReceivedBatch& batch) {
     const std::span<const ReceivedMsg> msgs = batch.Messages().subspan(batch.next);
     const ReceivedBatch::PayloadBases bases = batch.Bases();
     const bool listening = MsgUtil::HasListeners();
-    run.resize(msgs.size());
+    // Only ever grown: a batch of many short runs (listened messages between them) would
+    // otherwise clear the rest of the batch's records for each.
+    if (run.size() < msgs.size()) run.resize(msgs.size());
     NetRunMessage* out = run.data();
     std::size_t n = 0;
     for (const ReceivedMsg& msg : msgs) {
@@ -345,12 +347,12 @@ void NetMgr::DeliverToScripts(ReceivedBatch& batch) {
         const std::span<const std::uint8_t> payload = bases.Of(msg);
         out[n++] = {payload.data(), static_cast<std::uint32_t>(payload.size()), msg.id};
     }
-    run.resize(n);
     // The listeners may change during the run (a script adds one): the run then stops after
     // the handler that changed them, and the rest is looked at again.
     std::size_t handled = 0;
     try {
-        NetScriptHost::CallNetRun(kNetModule, kReceiveMsg, run, 4, handled, &MsgUtil::Changes());
+        NetScriptHost::CallNetRun(kNetModule, kReceiveMsg, std::span(run).first(n), 4, handled,
+                                  &MsgUtil::Changes());
     } catch (...) {
         // The failing message counts as handled (lost), also when nothing was reached.
         batch.next += std::max<std::size_t>(handled, 1);
