@@ -79,26 +79,21 @@ public:
 
 private:
     void Own(std::vector<std::uint8_t> bytes) {
+        Fit(bytes.size());
         Adopt(bytes.empty() ? nullptr : new std::vector<std::uint8_t>(std::move(bytes)));
     }
     // A new array with `other`'s bytes, or null for none.
     static std::vector<std::uint8_t>* CopyOf(const ByteReader& other) {
         return other.size_ ? new std::vector<std::uint8_t>(other.data_, other.data_ + other.size_) : nullptr;
     }
-    // Reads `owned` (null: nothing) from now on, the array before it freed.
-    void Adopt(std::vector<std::uint8_t>* owned) {
-        std::uint32_t size = 0;
-        try {
-            size = owned ? Fit(owned->size()) : 0;
-        } catch (...) {
-            delete owned;
-            throw;
-        }
+    // Reads `owned` (null: nothing; one that Fit took) from now on, the array before it freed.
+    void Adopt(std::vector<std::uint8_t>* owned) noexcept {
         delete owned_;
         owned_ = owned;
         data_ = owned ? owned->data() : nullptr;
-        size_ = size;
+        size_ = owned ? static_cast<std::uint32_t>(owned->size()) : 0;
     }
+    // `size` as a reader keeps it; std::length_error when it holds no such size.
     static std::uint32_t Fit(std::size_t size);
     void Reset() {
         delete owned_;
