@@ -8,7 +8,8 @@ find_package(nlohmann_json 3 REQUIRED)
 find_package(CLI11 REQUIRED)
 # 2D physics: bodies, colliders, contacts and casts run on Box2D 2.4.
 find_package(box2d 2.4 REQUIRED)
-find_package(ZLIB)
+# Bundle entries are inflated with zlib directly (libzip opens the archives).
+find_package(ZLIB REQUIRED)
 if(TORVANE_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)

@@ -27,12 +27,44 @@ void WriteZip(const std::filesystem::path& file, const std::vector<ZipEntry>& en
             throw std::runtime_error("zip_file_add failed for " + e.name + ": " + why);
         }
         if (e.store) zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+        if (e.deflate) zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0);
     }
     if (zip_close(z) != 0) {
         const std::string why = zip_strerror(z);
         zip_discard(z);
         throw std::runtime_error("zip_close failed: " + why);
     }
+}
+
+ZipEntryLayout LayoutOf(const std::string& archive, const std::string& name) {
+    auto at = [&](std::size_t offset, int width) {
+        if (offset + static_cast<std::size_t>(width) > archive.size())
+            throw std::runtime_error("the archive ends inside a header");
+        std::size_t v = 0;
+        for (int i = width - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(archive[offset + i]);
+        return v;
+    };
+    const std::size_t end = archive.rfind(std::string("PK\x05\x06", 4));
+    if (end == std::string::npos) throw std::runtime_error("no end of central directory");
+    const std::size_t count = at(end + 10, 2);
+    std::size_t record = at(end + 16, 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (at(record, 4) != 0x02014b50) throw std::runtime_error("a damaged central directory");
+        const std::size_t nameLength = at(record + 28, 2);
+        const std::string entryName = archive.substr(record + 46, nameLength);
+        if (entryName == name) {
+            const std::size_t local = at(record + 42, 4);
+            ZipEntryLayout layout;
+            layout.method = static_cast<int>(at(record + 10, 2));
+            layout.dataSize = at(record + 20, 4);
+            layout.directoryCrcOffset = record + 16;
+            layout.directorySizeOffset = record + 24;
+            layout.dataOffset = local + 30 + at(local + 26, 2) + at(local + 28, 2);
+            return layout;
+        }
+        record += 46 + nameLength + at(record + 30, 2) + at(record + 32, 2);
+    }
+    throw std::runtime_error("no entry " + name + " in the archive");
 }
 
 std::string PngBytes(int width, int height) {

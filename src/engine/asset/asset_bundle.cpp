@@ -8,6 +8,7 @@
 #include "engine/asset/content_issue.h"
 #include "engine/asset/material.h"
 #include "engine/asset/prefab.h"
+#include "engine/asset/raw_inflate.h"
 #include "engine/asset/scene_asset.h"
 #include "engine/asset/sprite.h"
 #include "engine/asset/text_asset.h"
@@ -131,7 +132,15 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(std::string bytes, std::string na
             return nullptr;
         }
         const AssetKind natural = NaturalKind(entryName);
-        b->entries_.push_back({entryName, static_cast<std::uint64_t>(i), st.size, natural});
+        Entry& e = b->entries_.emplace_back(Entry{entryName, static_cast<std::uint64_t>(i), st.size, natural});
+        constexpr zip_uint64_t kDirect =
+            ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC;
+        if ((st.valid & kDirect) == kDirect && st.comp_method == ZIP_CM_DEFLATE &&
+            st.encryption_method == ZIP_EM_NONE) {
+            e.inflateHere = true;
+            e.crc = st.crc;
+            e.compressedSize = st.comp_size;
+        }
         b->index_.Add(entryName, natural);
     }
     b->naturalDecoded_.resize(b->entries_.size());
@@ -152,6 +161,7 @@ std::vector<std::string> AssetBundle::GetAllAssetNames() const {
 bool AssetBundle::Contains(std::string_view assetName) const { return index_.Find(assetName, AssetKind::Any) >= 0; }
 
 bool AssetBundle::Read(const Entry& e, std::string& bytes, std::string& error) const {
+    if (e.inflateHere) return ReadDeflated(e, bytes, error);
     zip_file_t* f = zip_fopen_index(archive_, e.index, 0);
     if (!f) {
         error = std::string("cannot open the entry: ") + zip_strerror(archive_);
@@ -168,6 +178,40 @@ bool AssetBundle::Read(const Entry& e, std::string& bytes, std::string& error) c
         return false;
     }
     zip_fclose(f);
+    return true;
+}
+
+bool AssetBundle::ReadDeflated(const Entry& e, std::string& bytes, std::string& error) const {
+    // The raw bytes come through a buffer the thread keeps; only an unusually large entry
+    // makes it grow, and it does not keep that much afterwards.
+    constexpr std::size_t kKeptScratch = 1u << 20;
+    thread_local std::string scratch;
+    if (e.compressedSize > bytes_.size()) {
+        error = "the entry is damaged: its compressed size is larger than the bundle";
+        return false;
+    }
+    zip_file_t* f = zip_fopen_index(archive_, e.index, ZIP_FL_COMPRESSED);
+    if (!f) {
+        error = std::string("cannot open the entry: ") + zip_strerror(archive_);
+        return false;
+    }
+    scratch.resize(e.compressedSize);
+    const zip_int64_t got = e.compressedSize ? zip_fread(f, scratch.data(), e.compressedSize) : 0;
+    if (got != static_cast<zip_int64_t>(e.compressedSize)) {
+        error = std::string("the entry is damaged: ") +
+                (got < 0 ? zip_file_strerror(f) : "its compressed bytes end before their size");
+        zip_fclose(f);
+        return false;
+    }
+    zip_fclose(f);
+    bytes.resize(e.size);
+    std::string why;
+    const bool ok = InflateRaw(scratch, bytes.data(), bytes.size(), e.crc, why);
+    if (scratch.capacity() > kKeptScratch) std::string().swap(scratch);
+    if (!ok) {
+        error = "the entry is damaged: " + why;
+        return false;
+    }
     return true;
 }
 

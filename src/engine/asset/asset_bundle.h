@@ -60,11 +60,17 @@ private:
         std::uint64_t index;
         std::uint64_t size;
         AssetKind natural;
+        // A plain deflated entry is inflated here from its raw bytes (checked against the
+        // directory's size and CRC); any other method or an encrypted one goes through libzip.
+        bool inflateHere = false;
+        std::uint32_t crc = 0;
+        std::uint64_t compressedSize = 0;
     };
 
     AssetBundle() = default;
     static std::shared_ptr<AssetBundle> Open(std::string bytes, std::string name, const std::string& where);
     bool Read(const Entry& e, std::string& bytes, std::string& error) const;
+    bool ReadDeflated(const Entry& e, std::string& bytes, std::string& error) const;
     std::shared_ptr<Asset> Decode(const Entry& e, AssetKind kind, std::string& error);
     std::shared_ptr<Asset> Resolve(const AssetRef& ref);
     bool ResolveAll(const Entry& e, const std::string& text, std::vector<AssetRef>& refs);

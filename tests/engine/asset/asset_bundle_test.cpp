@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+
 namespace {
 
 using engine::AssetBundle;
@@ -263,6 +266,97 @@ TEST_F(AssetBundleTest, AnEntryWhoseBytesWereDamagedIsAnErrorNotGarbage) {
     EXPECT_EQ(log_.Count(LogType::Error, "damaged"), 1);
     ASSERT_TRUE(b->LoadAsset<engine::TextAsset>("other"));
     EXPECT_EQ(b->LoadAsset<engine::TextAsset>("other")->Text(), "fine");
+}
+
+// Letters drawn from a small alphabet: deflate shrinks them by about half, no more.
+std::string Letters(std::size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string s(count, 'a');
+    for (char& c : s) c = static_cast<char>('a' + random() % 16);
+    return s;
+}
+
+TEST_F(AssetBundleTest, EntriesReadBackExactlyWhateverTheirMethodAndSize) {
+    std::string lines;
+    while (lines.size() < (3u << 20)) lines += "line " + std::to_string(lines.size() % 977) + " of a long log\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool store;
+        int method;
+    } cases[] = {
+        {"empty.txt", "", false, 8},
+        {"tiny.txt", "hello", false, 8},
+        {"letters.txt", Letters(5u << 19, 7), false, 8},  // more than one step of input and output
+        {"lines.txt", lines, false, 8},                   // a small input giving many steps of output
+        {"stored.txt", "as it is", true, 0},
+        {"stored_large.txt", Letters(1u << 20, 9), true, 0},
+    };
+    std::vector<ZipEntry> entries;
+    for (const auto& c : cases) entries.push_back({c.name, c.bytes, c.store, !c.store});
+    const auto file = dir_.Path() / "ab" / "sizes.ab";
+    testsupport::WriteZip(file, entries);
+    const std::string archive = testsupport::ReadFile(file);
+    auto b = AssetBundle::LoadFromMemory(archive, "sizes.ab");
+    ASSERT_TRUE(b);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(testsupport::LayoutOf(archive, c.name).method, c.method) << "the archive is not what the case needs";
+        auto text = b->LoadAsset<engine::TextAsset>(c.name);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->Text().size(), c.bytes.size());
+        EXPECT_TRUE(text->Text() == c.bytes);
+    }
+    EXPECT_GT(testsupport::LayoutOf(archive, "letters.txt").dataSize, 1u << 20);
+    EXPECT_EQ(log_.Count(LogType::Error, ""), 0);
+}
+
+TEST_F(AssetBundleTest, ADeflatedEntryWithDamagedBytesOrDirectoryIsAnErrorAndTheOthersStillLoad) {
+    std::string story;
+    for (int i = 0; i < 200; ++i) story += "Once upon a time, chapter " + std::to_string(i) + ". ";
+    const std::string other = Letters(5000, 3);
+    const auto file = dir_.Path() / "ab" / "damaged.ab";
+    testsupport::WriteZip(file, {{"story.txt", story, false, true},
+                                 {"other.txt", other, false, true},
+                                 {"plain.txt", "stored", true}});
+    const std::string archive = testsupport::ReadFile(file);
+    const auto layout = testsupport::LayoutOf(archive, "story.txt");
+    ASSERT_EQ(layout.method, 8);
+
+    auto setSize = [](std::string& bytes, std::size_t at, std::uint32_t size) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(size >> (8 * i));
+    };
+    const struct {
+        const char* damage;
+        std::function<void(std::string&)> apply;
+    } cases[] = {
+        {"a compressed byte changed", [&](std::string& a) { a[layout.dataOffset + layout.dataSize / 2] ^= 0x5a; }},
+        {"the directory's compressed size too small",
+         [&](std::string& a) {
+             setSize(a, layout.directoryCrcOffset + 4, static_cast<std::uint32_t>(layout.dataSize - 4));
+         }},
+        {"the directory's CRC altered", [&](std::string& a) { a[layout.directoryCrcOffset] ^= 0x01; }},
+        {"the directory's size too small",
+         [&](std::string& a) { setSize(a, layout.directorySizeOffset, static_cast<std::uint32_t>(story.size() - 1)); }},
+        {"the directory's size too large",
+         [&](std::string& a) { setSize(a, layout.directorySizeOffset, static_cast<std::uint32_t>(story.size() + 1)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        std::string bytes = archive;
+        c.apply(bytes);
+        const int before = log_.Count(LogType::Error, "damaged");
+        auto b = AssetBundle::LoadFromMemory(bytes, "damaged.ab");
+        ASSERT_TRUE(b) << "the rest of the directory is intact";
+        EXPECT_FALSE(b->LoadAsset<engine::TextAsset>("story"));
+        EXPECT_FALSE(b->LoadAsset<engine::TextAsset>("story")) << "a failed entry stays failed";
+        EXPECT_EQ(log_.Count(LogType::Error, "damaged"), before + 1) << "logged once";
+        auto second = b->LoadAsset<engine::TextAsset>("other");
+        ASSERT_TRUE(second);
+        EXPECT_TRUE(second->Text() == other);
+        ASSERT_TRUE(b->LoadAsset<engine::TextAsset>("plain"));
+        EXPECT_EQ(b->LoadAsset<engine::TextAsset>("plain")->Text(), "stored");
+    }
 }
 
 TEST(AssetBundleManifestTest, FollowsDependenciesNearestFirstThroughCycles) {
