@@ -9,14 +9,14 @@ namespace engine {
 namespace {
 
 // The calling thread's stream, made on its first entry and ended with the thread.
-class Inflater {
+class ThreadInflater {
 public:
-    Inflater() { ready_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK; }
-    ~Inflater() {
+    ThreadInflater() { ready_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK; }
+    ~ThreadInflater() {
         if (ready_) inflateEnd(&z_);
     }
-    Inflater(const Inflater&) = delete;
-    Inflater& operator=(const Inflater&) = delete;
+    ThreadInflater(const ThreadInflater&) = delete;
+    ThreadInflater& operator=(const ThreadInflater&) = delete;
 
     z_stream* Start() {
         if (!ready_) return nullptr;
@@ -37,9 +37,9 @@ private:
 };
 
 // The most given to zlib in one call (its counts are 32-bit); large entries go through in steps.
-constexpr std::size_t kStep = 1u << 20;
+constexpr std::size_t kInflateStep = 1u << 20;
 
-std::string ZlibWhy(const z_stream& z, int rc) {
+std::string ZlibMessage(const z_stream& z, int rc) {
     if (z.msg) return z.msg;
     return "zlib error " + std::to_string(rc);
 }
@@ -47,7 +47,7 @@ std::string ZlibWhy(const z_stream& z, int rc) {
 }  // namespace
 
 bool InflateRaw(std::string_view compressed, char* out, std::size_t size, std::uint32_t crc, std::string& error) {
-    thread_local Inflater inflater;
+    thread_local ThreadInflater inflater;
     z_stream* z = inflater.Start();
     if (!z) {
         error = "the decompressor cannot be set up";
@@ -64,14 +64,14 @@ bool InflateRaw(std::string_view compressed, char* out, std::size_t size, std::u
     for (;;) {
         if (z->avail_in == 0 && inLeft > 0) {
             z->next_in = const_cast<Bytef*>(in);
-            z->avail_in = static_cast<uInt>(std::min(inLeft, kStep));
+            z->avail_in = static_cast<uInt>(std::min(inLeft, kInflateStep));
             in += z->avail_in;
             inLeft -= z->avail_in;
         }
         if (z->avail_out == 0) {
             if (outLeft > 0) {
                 z->next_out = dst;
-                z->avail_out = static_cast<uInt>(std::min(outLeft, kStep));
+                z->avail_out = static_cast<uInt>(std::min(outLeft, kInflateStep));
                 dst += z->avail_out;
                 outLeft -= z->avail_out;
             } else if (!probing) {
@@ -93,7 +93,7 @@ bool InflateRaw(std::string_view compressed, char* out, std::size_t size, std::u
             return false;
         }
         if (rc == Z_OK) continue;
-        error = rc == Z_DATA_ERROR ? "its compressed data is invalid: " + ZlibWhy(*z, rc) : ZlibWhy(*z, rc);
+        error = rc == Z_DATA_ERROR ? "its compressed data is invalid: " + ZlibMessage(*z, rc) : ZlibMessage(*z, rc);
         return false;
     }
     if (probing && z->avail_out == 0) {
@@ -106,7 +106,7 @@ bool InflateRaw(std::string_view compressed, char* out, std::size_t size, std::u
     }
     uLong sum = crc32(0L, Z_NULL, 0);
     for (std::size_t at = 0; at < size;) {
-        const auto n = static_cast<uInt>(std::min(size - at, kStep));
+        const auto n = static_cast<uInt>(std::min(size - at, kInflateStep));
         sum = crc32(sum, reinterpret_cast<const Bytef*>(out + at), n);
         at += n;
     }

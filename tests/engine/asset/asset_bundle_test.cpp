@@ -316,9 +316,8 @@ TEST_F(AssetBundleTest, ADeflatedEntryWithDamagedBytesOrDirectoryIsAnErrorAndThe
     for (int i = 0; i < 200; ++i) story += "Once upon a time, chapter " + std::to_string(i) + ". ";
     const std::string other = Letters(5000, 3);
     const auto file = dir_.Path() / "ab" / "damaged.ab";
-    testsupport::WriteZip(file, {{"story.txt", story, false, true},
-                                 {"other.txt", other, false, true},
-                                 {"plain.txt", "stored", true}});
+    testsupport::WriteZip(
+        file, {{"story.txt", story, false, true}, {"other.txt", other, false, true}, {"plain.txt", "stored", true}});
     const std::string archive = testsupport::ReadFile(file);
     const auto layout = testsupport::LayoutOf(archive, "story.txt");
     ASSERT_EQ(layout.method, 8);
