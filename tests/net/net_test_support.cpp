@@ -138,6 +138,16 @@ void RawPeer::Write(const Bytes& bytes) {
     }
 }
 
+bool RawPeer::TryWrite(const Bytes& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(client_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 Bytes RawPeer::Read(std::size_t n) {
     Bytes out(n);
     std::size_t done = 0;
