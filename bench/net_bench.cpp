@@ -41,6 +41,7 @@
 #include "net/msg_util.h"
 #include "net/net_mgr.h"
 #include "net/net_script_host.h"
+#include "net/net_settings.h"
 #include "net/read_space.h"
 #include "net/received_batch.h"
 #include "net/state_object.h"
@@ -308,7 +309,7 @@ const Bytes& BigBuffer() {
 // into the read's window stands for the socket's), each frame's message joins the batch of the
 // read turn it came in (NetMgr's GetMsg), each turn's batch is handed over under the manager's
 // lock (its onReadEnd; a busy stream, as here, fills a turn with Transporter::ReadsPerTurn
-// reads), and a game frame's worth (1,024 messages or more) at a time is taken under that lock
+// reads) and the manager's bound on waiting bytes is looked at under it, and a game frame's worth (1,024 messages or more) at a time is taken under that lock
 // and given back as spares, as its Update does.
 void FrameCutterBuffer(benchmark::State& state) {
     const Bytes& in = BigBuffer();
@@ -359,6 +360,10 @@ void FrameCutterBuffer(benchmark::State& state) {
             reads.Cut(n);
             if (count % Transporter::ReadsPerTurn != 0 && at < in.size()) continue;
             queue.HandOver(staged);
+            {
+                std::lock_guard guard(lock);
+                benchmark::DoNotOptimize(queue.QueuedBytesLocked() >= NetSettings::DefaultReceiveCap);
+            }
             if (sinceTaken >= 1024) takeAll();
         }
         takeAll();

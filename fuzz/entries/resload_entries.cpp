@@ -31,8 +31,9 @@ void UseConfig(std::string text) {
 
 void PackageConfig(Input input) {
     UseConfig(std::string(AsText(input)));
-    for (const char* key : {"versionCode", "channel", "luaKey", "netOutKey", "netMixKey", "buglyAppId",
-                            "addressEchoPage", "localAddressProbe", "netFrameCap", "netConnectTimeout"}) {
+    for (const char* key :
+         {"versionCode", "channel", "luaKey", "netOutKey", "netMixKey", "buglyAppId", "addressEchoPage",
+          "localAddressProbe", "netFrameCap", "netConnectTimeout", "netReceiveCap"}) {
         ResConfig::GetPackageConfigValue<std::int64_t>(key);
         ResConfig::GetPackageConfigValue<std::int32_t>(key);
         ResConfig::GetPackageConfigValue<double>(key);
@@ -46,6 +47,7 @@ void PackageConfig(Input input) {
     NetSettings::MixKey();
     NetSettings::FrameCap();
     NetSettings::ConnectTimeout();
+    NetSettings::ReceiveCap();
     engine::BuiltinResources::Reset();
     ResConfig::Reset();
 }

@@ -126,6 +126,13 @@ bool NetMgr::Init(const std::string& host, int port) {
     net->lend = [this, inbox](std::span<const std::uint8_t> carry) { return ReceiveMsgs.Lend(inbox->staged, carry); };
     net->lentFrameLimit = ReceivedQueue::kLentFrameLimit;
     net->lentReleased = [inbox] { return inbox->staged.Released(); };
+    // Received messages wait for the main thread within the configured bound: a server faster
+    // than the scripts, or a main thread held up, is held back by the network instead of
+    // filling the memory; each frame's taking lets the reads go on.
+    net->receiverFull = [this, cap = NetSettings::ReceiveCap()] {
+        std::lock_guard lock(m_lockObject);
+        return ReceiveMsgs.QueuedBytesLocked() >= cap;
+    };
     {
         std::lock_guard lock(netMutex_);
         Net = net;
@@ -265,6 +272,15 @@ void NetMgr::GetMsg(Inbox& inbox, FrameCutter::Frame& frame) { inbox.staged.Add(
 
 void NetMgr::HandOver(Inbox& inbox) { ReceiveMsgs.HandOver(inbox.staged); }
 
+void NetMgr::ResumeReading() {
+    std::shared_ptr<Transporter> net;
+    {
+        std::lock_guard lock(netMutex_);
+        net = Net;
+    }
+    if (net) net->resume();
+}
+
 std::size_t NetMgr::PendingMsgCount() const {
     std::lock_guard lock(m_lockObject);
     return ReceiveMsgs.PendingLocked();
@@ -368,6 +384,7 @@ void NetMgr::Update() {
         std::lock_guard lock(m_lockObject);
         ReceiveMsgs.TakeLocked(dispatching_);
     }
+    ResumeReading();
     for (std::size_t b = 0; b < dispatching_.size(); ++b) {
         ReceivedBatch& batch = dispatching_[b];
         std::string failure;

@@ -98,6 +98,8 @@ private:
     void HeartLoop(std::stop_token stop);
     void GetMsg(Inbox& inbox, FrameCutter::Frame& frame);
     void HandOver(Inbox& inbox);
+    // The queue was taken: a connection that stopped reading for its bound reads on.
+    void ResumeReading();
     // Delivers the batch's messages from batch.next on, in order; a handler's failure leaves
     // batch.next just past the failing message and goes on up.
     void Deliver(ReceivedBatch& batch);

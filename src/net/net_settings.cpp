@@ -56,3 +56,10 @@ std::chrono::milliseconds NetSettings::ConnectTimeout() {
     if (!Number(kConnectTimeout, seconds)) return DefaultConnectTimeout;
     return std::chrono::milliseconds(std::max<long long>(1, std::llround(std::min(seconds, 86400.0) * 1000)));
 }
+
+std::size_t NetSettings::ReceiveCap() {
+    double value = 0;
+    if (!Number(kReceiveCap, value)) return DefaultReceiveCap;
+    // Below one frame's head nothing could wait at all; above 2^52 a double is no longer exact.
+    return static_cast<std::size_t>(std::clamp(value, double{FrameCutter::HeadLength}, 4503599627370496.0));
+}

@@ -13,6 +13,7 @@ void ReceivedBatch::AddOther(FrameCutter::Frame& frame) {
         std::vector<std::uint8_t> own = frame.Take();
         own.erase(own.begin(), own.begin() + FrameCutter::HeadLength);
         msgs_.push_back({id, static_cast<std::uint32_t>(large_.size()), 0, true, false});
+        payloadBytes_ += own.size();
         large_.push_back(std::move(own));
         return;
     }
@@ -20,12 +21,14 @@ void ReceivedBatch::AddOther(FrameCutter::Frame& frame) {
     if (area_ && area_->Holds(payload, size)) {
         msgs_.push_back(
             {id, static_cast<std::uint32_t>(payload - area_->Data()), static_cast<std::uint16_t>(size), false, true});
+        payloadBytes_ += size;
         return;
     }
     if (bytes_.capacity() == 0) bytes_.reserve(kFirstBytes);
     const std::size_t at = bytes_.size();
     bytes_.insert(bytes_.end(), payload, payload + size);
     msgs_.push_back({id, static_cast<std::uint32_t>(at), static_cast<std::uint16_t>(size), false, false});
+    payloadBytes_ += size;
 }
 
 void ReceivedBatch::Clear() {
@@ -33,6 +36,7 @@ void ReceivedBatch::Clear() {
     bytes_.clear();
     msgs_.clear();
     large_.clear();
+    payloadBytes_ = 0;
     next = 0;
 }
 
@@ -57,6 +61,7 @@ void ReceivedQueue::HandOver(ReceivedBatch& staged) {
     std::shared_ptr<ReceiveArea> area = staged.area_;
     {
         std::lock_guard guard(lock_);
+        queuedBytes_ += staged.PayloadBytes();
         queued_.push_back(std::move(staged));
         staged = SpareLocked();
     }
@@ -82,6 +87,7 @@ std::span<std::uint8_t> ReceivedQueue::Lend(ReceivedBatch& staged, std::span<con
         std::lock_guard guard(lock_);
         // The staged messages lie in the old area: they go on as a batch of their own.
         if (!staged.Empty()) {
+            queuedBytes_ += staged.PayloadBytes();
             queued_.push_back(std::move(staged));
             staged = SpareLocked();
         }
@@ -136,6 +142,7 @@ void ReceivedQueue::RecycleLocked(std::vector<ReceivedBatch>& handled) {
 }
 
 void ReceivedQueue::TakeLocked(std::vector<ReceivedBatch>& out) {
+    queuedBytes_ = 0;
     if (out.empty()) {
         out.swap(queued_);
         return;
@@ -146,6 +153,7 @@ void ReceivedQueue::TakeLocked(std::vector<ReceivedBatch>& out) {
 
 void ReceivedQueue::PutBackLocked(std::vector<ReceivedBatch>& batches, std::size_t from) {
     if (from >= batches.size()) return;
+    for (std::size_t i = from; i < batches.size(); ++i) queuedBytes_ += batches[i].PayloadBytes();
     queued_.insert(queued_.begin(), std::make_move_iterator(batches.begin() + static_cast<std::ptrdiff_t>(from)),
                    std::make_move_iterator(batches.end()));
     batches.erase(batches.begin() + static_cast<std::ptrdiff_t>(from), batches.end());

@@ -50,12 +50,15 @@ public:
         if (size <= kLargePayload && area_ && area_->Holds(payload, size) && msgs_.size() < msgs_.capacity()) {
             msgs_.push_back({Big32(payload), static_cast<std::uint32_t>(payload - area_->Data()),
                              static_cast<std::uint16_t>(size), false, true});
+            payloadBytes_ += size;
             return;
         }
         AddOther(frame);
     }
 
     std::size_t Size() const { return msgs_.size(); }
+    // The payload bytes of its messages (handled ones too).
+    std::size_t PayloadBytes() const { return payloadBytes_; }
     bool Empty() const { return msgs_.empty(); }
     const ReceivedMsg& operator[](std::size_t i) const { return msgs_[i]; }
     std::span<const ReceivedMsg> Messages() const { return msgs_; }
@@ -103,6 +106,7 @@ private:
     std::vector<std::uint8_t> bytes_;
     std::vector<ReceivedMsg> msgs_;
     std::vector<std::vector<std::uint8_t>> large_;
+    std::size_t payloadBytes_ = 0;
 };
 
 class ReceivedQueue {
@@ -137,6 +141,9 @@ public:
     // Puts batches[from...] back at the front of the queue, ahead of what arrived meanwhile.
     void PutBackLocked(std::vector<ReceivedBatch>& batches, std::size_t from);
     std::size_t PendingLocked() const;
+    // The payload bytes of the queued batches (not yet taken): what the main thread has still
+    // to take.
+    std::size_t QueuedBytesLocked() const { return queuedBytes_; }
 
 private:
     // A spare batch, or an empty one.
@@ -147,6 +154,7 @@ private:
 
     std::mutex& lock_;
     std::vector<ReceivedBatch> queued_;
+    std::size_t queuedBytes_ = 0;
     std::vector<ReceivedBatch> spare_;
     std::vector<std::shared_ptr<ReceiveArea>> spareAreas_;
     std::size_t spareBytes_ = 0;

@@ -102,6 +102,25 @@ void Transporter::receive() {
                            [this](const std::error_code& error, std::size_t n) { endReceive(error, n); });
 }
 
+void Transporter::Pause() {
+    pausedWork_.emplace(io_.get_executor());
+    paused_.store(true);
+    // The receiver may have made room between the question and the flag, and its resume() then
+    // found nothing to resume: asked again, one of the two goes on reading.
+    if (!receiverFull() && paused_.exchange(false)) {
+        pausedWork_.reset();
+        receive();
+    }
+}
+
+void Transporter::resume() {
+    if (!paused_.exchange(false)) return;
+    asio::post(io_, [this] {
+        pausedWork_.reset();
+        receive();
+    });
+}
+
 void Transporter::ReportLendFault() {
     const std::string text =
         "Transporter: no memory for the reads from " + peerText_ + " (" + reads_.Fault() + "); connection closed";
@@ -134,6 +153,10 @@ void Transporter::endReceive(const std::error_code& error, std::size_t n) {
     }
     if (Closed()) return;
     if (!ended) {
+        if (receiverFull && receiverFull()) {
+            Pause();
+            return;
+        }
         receive();
         return;
     }

@@ -16,6 +16,7 @@
 // a write failing, a refused frame length, or memory for the reads not lent all leave the state
 // closed and are reported by one callback; later sends are dropped without a report.
 
+#include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +67,9 @@ public:
     void send(std::vector<std::uint8_t> buffer, ErrorCallBack callBack);
     // Ends the connection: the socket is shut down both ways and closed, ignoring errors.
     void close();
+    // Any thread: the receiver has made room (see receiverFull); a receive loop that stopped
+    // for it reads on. Does nothing when it did not stop.
+    void resume();
 
     TransportState State() const { return cutter_.State(); }
 
@@ -87,6 +92,11 @@ public:
     // Optional, with lend: whether the receiver holds on to nothing of the memory lent last
     // (asked on the I/O thread before a read); the reads then start over at its front.
     std::function<bool()> lentReleased;
+    // Optional, set before start(): whether the receiver holds as much as it takes (asked on the
+    // I/O thread after each read turn's onReadEnd). While it does, nothing more is read: what the
+    // peer sends waits in the network, and TCP's flow control holds the peer back, until
+    // resume().
+    std::function<bool()> receiverFull;
 
 private:
     struct PendingWrite {
@@ -99,6 +109,8 @@ private:
     void receive();
     void endReceive(const std::error_code& error, std::size_t n);
     void ReportLendFault();
+    // I/O thread: the receive loop stops until resume(), unless the receiver made room meanwhile.
+    void Pause();
     void QueueWrite(PendingWrite write);
     void WriteNext();
     void sendCallback(const std::error_code& error);
@@ -118,6 +130,10 @@ private:
     std::int32_t refusedLength_ = 0;  // I/O thread: a refused length not yet reported
     bool refused_ = false;
     std::atomic<bool> started_{false};
+    // Set while the receive loop waits for resume(); the guard keeps the I/O thread's run going
+    // with no read outstanding (I/O thread only).
+    std::atomic<bool> paused_{false};
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> pausedWork_;
     StateObject stateObject;
     FrameCutter cutter_;
     ReadSpace reads_{stateObject, cutter_};  // I/O thread

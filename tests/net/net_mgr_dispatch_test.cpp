@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 
@@ -111,6 +112,74 @@ TEST_F(NetMgrDispatchTest, AStreamOverManyReadAreasReachesTheScriptsWholeAndInOr
         ASSERT_EQ(calls_[i].body, sent[i]) << "message " << i;
     }
     EXPECT_EQ(mgr->PendingMsgCount(), 0u);
+}
+
+// A server faster than the scripts (here no frame runs at all for a while) is held back by the
+// network once the received bytes waiting for the main thread reach the configured bound; the
+// frames after take everything, whole and in order.
+class NetMgrReceiveBound : public NetMgrDispatchTest {
+protected:
+    static constexpr std::size_t kCap = 64 * 1024;
+    static constexpr std::size_t kBody = 1000;
+    // Far more than the network's buffers on both sides hold.
+    static constexpr std::int32_t kMessages = 32000;
+    // A reader that ignored the bound would take far more than it meanwhile.
+    static constexpr auto kTimeToOverrun = std::chrono::milliseconds(300);
+
+    void SetUp() override {
+        nettest::RegisterConfig("\"netReceiveCap\": " + std::to_string(kCap));
+        for (std::int32_t i = 0; i < kMessages; ++i) {
+            const Bytes frame = ServerFrame(i, Bytes(kBody, static_cast<std::uint8_t>(i * 7)));
+            stream_.insert(stream_.end(), frame.begin(), frame.end());
+        }
+    }
+    // What may wait: the bound, passed by at most the reads of one turn (64 reads of 1 KiB).
+    void ExpectHeldAtTheBound(NetMgr* mgr) {
+        std::this_thread::sleep_for(kTimeToOverrun);
+        EXPECT_LE(mgr->PendingMsgCount() * (kBody + 4), kCap + 128 * 1024);
+        EXPECT_LT(written_.load(), stream_.size()) << "the server is held back";
+    }
+    Bytes Chunk(std::size_t at) const {
+        return Bytes(stream_.begin() + static_cast<std::ptrdiff_t>(at),
+                     stream_.begin() + static_cast<std::ptrdiff_t>(std::min(at + 65536, stream_.size())));
+    }
+    Bytes stream_;
+    std::atomic<std::size_t> written_{0};
+};
+
+TEST_F(NetMgrReceiveBound, HoldsTheServerBackAndLosesNothing) {
+    NetMgr* mgr = Connect(peer_);
+    std::thread writer([&] {
+        for (std::size_t at = 0; at < stream_.size(); at += 65536) {
+            const Bytes chunk = Chunk(at);
+            peer_.Write(chunk);
+            written_ += chunk.size();
+        }
+    });
+    ExpectHeldAtTheBound(mgr);
+    const bool all = PumpUntil([&] { return calls_.size() >= static_cast<std::size_t>(kMessages); });
+    writer.join();
+    ASSERT_TRUE(all) << calls_.size() << " of " << kMessages;
+    ASSERT_EQ(calls_.size(), static_cast<std::size_t>(kMessages));
+    for (std::int32_t i = 0; i < kMessages; ++i) {
+        ASSERT_EQ(calls_[static_cast<std::size_t>(i)].id, i);
+        ASSERT_EQ(calls_[static_cast<std::size_t>(i)].body, Bytes(kBody, static_cast<std::uint8_t>(i * 7))) << i;
+    }
+}
+
+TEST_F(NetMgrReceiveBound, AConnectionHeldBackStillClosesAtOnce) {
+    NetMgr* mgr = Connect(peer_);
+    std::thread writer([&] {
+        for (std::size_t at = 0; at < stream_.size(); at += 65536) {
+            const Bytes chunk = Chunk(at);
+            if (!peer_.TryWrite(chunk)) return;  // the client went away
+            written_ += chunk.size();
+        }
+    });
+    ExpectHeldAtTheBound(mgr);
+    mgr->Close();
+    writer.join();  // ends once the client's end of the connection is gone
+    EXPECT_LT(written_.load(), stream_.size());
 }
 
 TEST_F(NetMgrDispatchTest, SilenceIsReportedOnceAndAgainOnlyAfterStartHeart) {

@@ -127,15 +127,17 @@ bool RawPeer::Accept() {
 }
 
 void RawPeer::Write(const Bytes& bytes) {
+    if (!TryWrite(bytes)) ADD_FAILURE() << "RawPeer write failed: " << std::strerror(errno);
+}
+
+bool RawPeer::TryWrite(const Bytes& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::send(client_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n <= 0) {
-            ADD_FAILURE() << "RawPeer write failed: " << std::strerror(errno);
-            return;
-        }
+        if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
+    return true;
 }
 
 Bytes RawPeer::Read(std::size_t n) {

@@ -48,6 +48,8 @@ public:
 
     bool Accept();
     void Write(const Bytes& bytes);
+    // The same, for a peer that expects the client to go away meanwhile: false once a send fails.
+    bool TryWrite(const Bytes& bytes);
     // Exactly n bytes, or what came before the stream ended / the patience ran out.
     Bytes Read(std::size_t n);
     // One client request frame ([flag][len][id][salt][body]); empty at the end of the stream.
