@@ -121,8 +121,9 @@ class NetMgrReceiveBound : public NetMgrDispatchTest {
 protected:
     static constexpr std::size_t kCap = 64 * 1024;
     static constexpr std::size_t kBody = 1000;
-    // Far more than the network's buffers on both sides hold.
-    static constexpr std::int32_t kMessages = 32000;
+    // Far more than the network's buffers on both sides can hold (a loopback receive buffer
+    // may grow to 32 MiB, a send buffer to 4 MiB).
+    static constexpr std::int32_t kMessages = 64000;
     // A reader that ignored the bound would take far more than it meanwhile.
     static constexpr auto kTimeToOverrun = std::chrono::milliseconds(300);
 
