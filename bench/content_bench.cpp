@@ -4,12 +4,12 @@
 #include "support/ratio_reporter.h"
 
 #include "engine/asset/asset_bundle_manifest.h"
-#include "engine/core/time_zone.h"
 #include "engine/asset/asset_locator.h"
 #include "engine/asset/component_registry.h"
 #include "engine/asset/prefab.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/time_zone.h"
 #include "engine/luabind/component_class.h"
 #include "engine/paths/paths.h"
 #include "resload/file_tool.h"

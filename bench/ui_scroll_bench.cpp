@@ -77,9 +77,10 @@ void RecycledListScrolled(benchmark::State& state) {
             screen.list->SetScrollPosition(Position(frame));
             screen.mostAlive =
                 std::max(screen.mostAlive, screen.list->ActiveCellCount() + screen.list->PooledCellCount());
-            engine::WalkCanvasMeshes(
-                *screen.canvas, [&](engine::Graphic&, const engine::PlacedMesh& placed,
-                                    const std::optional<engine::Rect>&) { benchmark::DoNotOptimize(placed.vertices.data()); });
+            engine::WalkCanvasMeshes(*screen.canvas, [&](engine::Graphic&, const engine::PlacedMesh& placed,
+                                                         const std::optional<engine::Rect>&) {
+                benchmark::DoNotOptimize(placed.vertices.data());
+            });
         }
         benchmark::ClobberMemory();
     }

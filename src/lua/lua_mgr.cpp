@@ -163,9 +163,8 @@ void PushInlineReader(lua_State* L, const engine::lua::ClassInfo* cls, int metat
 // the struct it declares. These are the offsets that struct has.
 static_assert(offsetof(Box, magic) == 0 && offsetof(Box, kind) == 4 && offsetof(Box, classIndex) == 6 &&
               sizeof(Box) == 8);
-static_assert(ByteReader::Layout().data == 0 && ByteReader::Layout().size == 8 &&
-              ByteReader::Layout().position == 12 && ByteReader::Layout().owned == 16 && sizeof(ByteReader) == 24 &&
-              kReaderAt == 8 && kReaderBytesAt == 32);
+static_assert(ByteReader::Layout().data == 0 && ByteReader::Layout().size == 8 && ByteReader::Layout().position == 12 &&
+              ByteReader::Layout().owned == 16 && sizeof(ByteReader) == 24 && kReaderAt == 8 && kReaderBytesAt == 32);
 
 // An address handed to the run as a number (exact: user-space addresses are below 2^53), which
 // compiled code can turn into a pointer, as it cannot a light userdata.

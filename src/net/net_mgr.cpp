@@ -20,7 +20,6 @@ namespace {
 const std::string kNetModule = "Net";
 const std::string kReceiveMsg = "ReceiveMsg";
 
-
 std::span<const std::uint8_t> Bytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
@@ -367,8 +366,7 @@ void NetMgr::DeliverToScripts(ReceivedBatch& batch) {
     // the handler that changed them, and the rest is looked at again.
     std::size_t handled = 0;
     try {
-        NetScriptHost::CallNetRun(kNetModule, kReceiveMsg, std::span(run).first(n), 4, handled,
-                                  &MsgUtil::Changes());
+        NetScriptHost::CallNetRun(kNetModule, kReceiveMsg, std::span(run).first(n), 4, handled, &MsgUtil::Changes());
     } catch (...) {
         // The failing message counts as handled (lost), also when nothing was reached.
         batch.next += std::max<std::size_t>(handled, 1);

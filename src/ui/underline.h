@@ -18,7 +18,7 @@
 namespace engine {
 class Graphic;
 class Text;
-}
+}  // namespace engine
 
 namespace UIUtil {
 

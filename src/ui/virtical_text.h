@@ -8,7 +8,7 @@
 namespace engine {
 class Graphic;
 class Text;
-}
+}  // namespace engine
 
 class VirticalText : public engine::MeshModifier {
 public:

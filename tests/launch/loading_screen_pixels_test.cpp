@@ -11,8 +11,8 @@
 #include "launch/loading_ui.h"
 #include "launch_fixture.h"
 #include "support/picture.h"
-#include "support/xvfb_display.h"
 #include "support/test_window.h"
+#include "support/xvfb_display.h"
 
 namespace {
 

@@ -152,7 +152,8 @@ TEST_F(NetLuaTest, AFailingHandlerInALongFrameLosesOnlyItsMessageAndEveryOtherRu
     std::vector<Bytes> frames;
     for (int id = 1; id <= 70; ++id) frames.push_back(ServerFrame(id, {static_cast<std::uint8_t>(id + 100)}));
     std::string before, after;
-    for (int id = 1; id < 40; ++id) before += (before.empty() ? "" : "|") + std::to_string(id) + "=" + std::to_string(id + 100);
+    for (int id = 1; id < 40; ++id)
+        before += (before.empty() ? "" : "|") + std::to_string(id) + "=" + std::to_string(id + 100);
     for (int id = 41; id <= 70; ++id) after += "|" + std::to_string(id) + "=" + std::to_string(id + 100);
     DispatchTogether(frames);
     EXPECT_EQ(Got(), before);
@@ -177,7 +178,7 @@ TEST_F(NetLuaTest, ListenersChangedByAHandlerDecideForTheLaterMessagesOfTheSameF
     )");
     Connect();
     DispatchTogether((std::vector<Bytes>{ServerFrame(6, {'a'}), ServerFrame(5, {'b'}), ServerFrame(6, {'c'}),
-                                          ServerFrame(6, {'d'}), ServerFrame(7, {'e'}), ServerFrame(6, {'f'})}));
+                                         ServerFrame(6, {'d'}), ServerFrame(7, {'e'}), ServerFrame(6, {'f'})}));
     EXPECT_EQ(Got(), "6:a|5:b|heard:c|heard:d|7:e|6:f");
 }
 

@@ -13,8 +13,8 @@
 #include "support/engine_fixture.h"
 #include "support/picture.h"
 #include "support/temp_dir.h"
-#include "support/xvfb_display.h"
 #include "support/test_window.h"
+#include "support/xvfb_display.h"
 #include "ui/image_effects.h"
 
 namespace {

@@ -23,7 +23,9 @@ public:
 
     ByteReader() = default;
     explicit ByteReader(std::vector<std::uint8_t> bytes) { Own(std::move(bytes)); }
-    explicit ByteReader(std::span<const std::uint8_t> bytes) { Own(std::vector<std::uint8_t>(bytes.begin(), bytes.end())); }
+    explicit ByteReader(std::span<const std::uint8_t> bytes) {
+        Own(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    }
     // A reader over bytes it does not own, which must outlive it: nothing is copied. A copy of
     // it, or a reader moved from it, owns a copy of the bytes.
     static ByteReader Over(std::span<const std::uint8_t> bytes, std::size_t position = 0) {

@@ -25,8 +25,8 @@
 #include "support/engine_fixture.h"
 #include "support/picture.h"
 #include "support/temp_dir.h"
-#include "support/xvfb_display.h"
 #include "support/test_window.h"
+#include "support/xvfb_display.h"
 
 namespace {
 
@@ -99,9 +99,7 @@ protected:
         window_.Close();
         EngineTest::TearDown();
     }
-    void Open() {
-        ASSERT_TRUE(testsupport::OpenSilentWindow(window_, Eng(), 600, 600));
-    }
+    void Open() { ASSERT_TRUE(testsupport::OpenSilentWindow(window_, Eng(), 600, 600)); }
     void BuildScene() {
         SceneObject* cam = SceneObject::Create("Main Camera");
         cam->SetTag("MainCamera");

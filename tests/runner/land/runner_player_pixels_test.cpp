@@ -16,8 +16,8 @@
 #include "runner/land/runner_scene.h"
 #include "runner/land/runway_content.h"
 #include "support/picture.h"
-#include "support/xvfb_display.h"
 #include "support/test_window.h"
+#include "support/xvfb_display.h"
 
 namespace {
 
