@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,23 @@ protected:
         return kept;
     }
 
+    // A change, and how many times the next frame builds the graphic's mesh after it.
+    struct BuildCase {
+        const char* name;
+        std::function<void()> change;
+        int builds;
+    };
+    // Makes each change in turn, each followed by a frame, and counts the builds it cost.
+    void ExpectBuildsAfterEach(const engine::Graphic& g, std::span<const BuildCase> cases) {
+        for (const BuildCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            const auto before = g.MeshBuildCount();
+            c.change();
+            Frame();
+            EXPECT_EQ(g.MeshBuildCount() - before, static_cast<std::uint64_t>(c.builds));
+        }
+    }
+
     SceneObject* panel = nullptr;
 };
 
@@ -108,11 +126,7 @@ TEST_F(KeptMeshTest, AChangedInputRebuildsTheImageAndShowsInTheNextFrame) {
     auto* rt = o->GetComponent<engine::RectTransform>();
     image->SetSprite(MakeSprite({10, 5, 40, 20}, {4, 2, 6, 3}));
     const std::shared_ptr<engine::Sprite> other = MakeSprite({0, 0, 50, 25});
-    const struct {
-        const char* name;
-        std::function<void()> change;
-        int builds;  // how many builds the next frame takes
-    } cases[] = {
+    const BuildCase cases[] = {
         {"nothing", [] {}, 0},
         {"colour", [&] { image->SetColor({1, 0, 0, 1}); }, 1},
         {"alpha", [&] { image->SetAlpha(0.5f); }, 1},
@@ -215,11 +229,7 @@ TEST_F(KeptMeshTest, ModifiersTheirSettingsAndTheirOrderAreInputsToo) {
     SceneObject* o = Place(SceneObject::Create("image", panel), {10, 10, 60, 30});
     auto* image = o->AddComponent<engine::Image>();
     ShiftModifier* shift = nullptr;
-    const struct {
-        const char* name;
-        std::function<void()> change;
-        int builds;
-    } cases[] = {
+    const BuildCase cases[] = {
         {"modifier added", [&] { shift = o->AddComponent<ShiftModifier>(); }, 1},
         {"nothing", [] {}, 0},
         {"its setting", [&] { shift->dx = 5; }, 1},
@@ -230,13 +240,7 @@ TEST_F(KeptMeshTest, ModifiersTheirSettingsAndTheirOrderAreInputsToo) {
         {"nothing at last", [] {}, 0},
     };
     Frame();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto before = image->MeshBuildCount();
-        c.change();
-        Frame();
-        EXPECT_EQ(image->MeshBuildCount() - before, static_cast<std::uint64_t>(c.builds));
-    }
+    ExpectBuildsAfterEach(*image, cases);
 }
 
 TEST_F(KeptMeshTest, WhatCannotSayWhatItReadsIsBuiltEveryFrame) {
@@ -262,24 +266,14 @@ TEST_F(KeptMeshTest, WhatCannotSayWhatItReadsIsBuiltEveryFrame) {
 TEST_F(KeptMeshTest, ATypeBuiltOnAnImageHasItsOwnPublicSettingComparedEveryFrame) {
     auto* inset = Place(SceneObject::Create("inset", panel), {0, 0, 50, 50})->AddComponent<DescribedInsetImage>();
     Frame();
-    const struct {
-        const char* name;
-        std::function<void()> change;
-        int builds;
-    } cases[] = {
+    const BuildCase cases[] = {
         {"nothing", [] {}, 0},
         {"its own field", [&] { inset->inset = 4; }, 1},
         {"nothing again", [] {}, 0},
         {"its own field back", [&] { inset->inset = 0; }, 1},
         {"an image setting", [&] { inset->SetFillCenter(false); }, 1},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto before = inset->MeshBuildCount();
-        c.change();
-        Frame();
-        EXPECT_EQ(inset->MeshBuildCount() - before, static_cast<std::uint64_t>(c.builds));
-    }
+    ExpectBuildsAfterEach(*inset, cases);
 }
 
 TEST_F(KeptMeshTest, HiddenAndEmptyGraphicsAreLeftOutAndComeBackRight) {
