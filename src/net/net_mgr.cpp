@@ -272,12 +272,9 @@ void NetMgr::GetMsg(Inbox& inbox, FrameCutter::Frame& frame) { inbox.staged.Add(
 void NetMgr::HandOver(Inbox& inbox) { ReceiveMsgs.HandOver(inbox.staged); }
 
 void NetMgr::ResumeReading() {
-    std::shared_ptr<Transporter> net;
-    {
-        std::lock_guard lock(netMutex_);
-        net = Net;
-    }
-    if (net) net->resume();
+    // resume() only flips a flag (and posts the next read when the loop had stopped).
+    std::lock_guard lock(netMutex_);
+    if (Net) Net->resume();
 }
 
 std::size_t NetMgr::PendingMsgCount() const {
@@ -382,7 +379,9 @@ void NetMgr::Update() {
         std::lock_guard lock(m_lockObject);
         ReceiveMsgs.TakeLocked(dispatching_);
     }
-    ResumeReading();
+    // A connection stops reading only with messages waiting: a frame that took none has
+    // nothing to resume.
+    if (!dispatching_.empty()) ResumeReading();
     for (std::size_t b = 0; b < dispatching_.size(); ++b) {
         ReceivedBatch& batch = dispatching_[b];
         std::string failure;
