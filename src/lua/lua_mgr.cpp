@@ -296,19 +296,6 @@ void LuaMgr::CallLuaNetFun(const std::string& module, const std::string& funcNam
     });
 }
 
-void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcName, std::span<const std::int32_t> ids,
-                            std::span<const std::span<const std::uint8_t>> messages, std::size_t position,
-                            std::size_t& handled, const std::uint32_t* watch) {
-    std::vector<NetRunMessage> run(std::min(ids.size(), messages.size()));
-    for (std::size_t i = 0; i < run.size(); ++i) {
-        const std::span<const std::uint8_t> bytes = messages[i];
-        if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
-            throw std::length_error("LuaMgr: a network message of " + std::to_string(bytes.size()) + " bytes");
-        run[i] = {bytes.data(), static_cast<std::uint32_t>(bytes.size()), ids[i]};
-    }
-    CallLuaNetFuns(module, funcName, run, position, handled, watch);
-}
-
 void LuaMgr::CallLuaNetFuns(const std::string& module, const std::string& funcName,
                             std::span<const NetRunMessage> messages, std::size_t position, std::size_t& handled,
                             const std::uint32_t* watch) {

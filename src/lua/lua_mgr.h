@@ -89,18 +89,14 @@ public:
                        engine::lua::ByteReader&& bb) {
         CallLuaNetFun(module, funcName, id, bb);
     }
-    // The network form for a run of messages, in order: module.funcName(ids[i], reader) for
-    // each, the reader over a copy of messages[i] positioned at `position`, with one protected
+    // The network form for a run of messages, in order: module.funcName(id, reader) for each,
+    // the reader over a copy of its bytes positioned at `position`, with one protected
     // entry into the machine for the whole run. `handled` counts the messages taken, also when
     // a script error goes up as LuaException: the failing message is the last one counted, the
     // ones after it were not called. With `watch`, the run stops after a handler that changed
     // *watch.
     void CallLuaNetFuns(const std::string& module, const std::string& funcName, std::span<const NetRunMessage> messages,
                         std::size_t position, std::size_t& handled, const std::uint32_t* watch = nullptr);
-    // The same with the ids and the bytes side by side.
-    void CallLuaNetFuns(const std::string& module, const std::string& funcName, std::span<const std::int32_t> ids,
-                        std::span<const std::span<const std::uint8_t>> messages, std::size_t position,
-                        std::size_t& handled, const std::uint32_t* watch = nullptr);
 
     // Main has returned.
     bool Started() const { return started_; }

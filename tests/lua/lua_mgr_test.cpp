@@ -10,6 +10,15 @@
 
 namespace {
 
+// A run's records (as the network manager builds them) over ids and byte spans side by side.
+std::vector<NetRunMessage> Records(std::span<const std::int32_t> ids,
+                                   std::span<const std::span<const std::uint8_t>> bytes) {
+    std::vector<NetRunMessage> run;
+    for (std::size_t i = 0; i < ids.size() && i < bytes.size(); ++i)
+        run.push_back({bytes[i].data(), static_cast<std::uint32_t>(bytes[i].size()), ids[i]});
+    return run;
+}
+
 using engine::Input;
 using engine::KeyCode;
 using engine::LogType;
@@ -88,7 +97,7 @@ TEST_F(LuaHost, TheNetworkFormCachesOnlyWhatResolved) {
     const std::vector<std::int32_t> ids = {5, 6, 7};
     const std::vector<std::span<const std::uint8_t>> run(3, body);
     std::size_t handled = 0;
-    mgr.CallLuaNetFuns("Net", "ReceiveMsg", ids, run, 4, handled);
+    mgr.CallLuaNetFuns("Net", "ReceiveMsg", Records(ids, run), 4, handled);
     EXPECT_EQ(handled, 3u);
     EXPECT_EQ(log_.Count(LogType::Error, "'Net.ReceiveMsg' does not exist"), 5);
     EXPECT_TRUE(mgr.FuncDic.empty());
@@ -188,7 +197,7 @@ TEST_F(LuaHost, TheNetworkFormForARunCallsOncePerMessageInOrderAndStopsWhereTold
         std::size_t handled = 0;
         std::string error;
         try {
-            mgr.CallLuaNetFuns("Net", "ReceiveMsg", ids, messages, 4, handled, &gRunWatch);
+            mgr.CallLuaNetFuns("Net", "ReceiveMsg", Records(ids, messages), 4, handled, &gRunWatch);
         } catch (const engine::lua::LuaException& e) {
             error = e.what();
         }
@@ -208,8 +217,9 @@ TEST_F(LuaHost, TheNetworkFormForARunCallsOncePerMessageInOrderAndStopsWhereTold
         for (int entries = 0; from < ids.size() && entries < 3; ++entries) {
             std::size_t handled = 0;
             try {
-                mgr.CallLuaNetFuns("Net", "ReceiveMsg", std::span(ids).subspan(from), std::span(messages).subspan(from),
-                                   4, handled, &gRunWatch);
+                mgr.CallLuaNetFuns("Net", "ReceiveMsg",
+                                   Records(std::span(ids).subspan(from), std::span(messages).subspan(from)), 4, handled,
+                                   &gRunWatch);
             } catch (const engine::lua::LuaException&) {}
             from += handled;
         }
@@ -225,7 +235,7 @@ TEST_F(LuaHost, TheNetworkFormForARunCallsOncePerMessageInOrderAndStopsWhereTold
         "70 5/6 51 120");
     Lua("calls = {} failAt = 0 bumpAt = 0");
     std::size_t handled = 0;
-    mgr.CallLuaNetFuns("Net", "ReceiveMsg", std::span(ids).first(3), std::span(messages).first(3), 4, handled);
+    mgr.CallLuaNetFuns("Net", "ReceiveMsg", Records(std::span(ids).first(3), std::span(messages).first(3)), 4, handled);
     EXPECT_EQ(Calls(), "1:0|2:0|3:0");
 }
 
@@ -243,7 +253,7 @@ TEST_F(LuaHost, ARunStartedFromAHandlerKeepsTheOuterRunsCount) {
         const std::vector<std::int32_t> ids = {101, 102};
         const std::vector<std::span<const std::uint8_t>> run(2, body);
         std::size_t handled = 0;
-        gNestedHost->CallLuaNetFuns("Net", "ReceiveMsg", ids, run, 4, handled);
+        gNestedHost->CallLuaNetFuns("Net", "ReceiveMsg", Records(ids, run), 4, handled);
         gNestedHandled = handled;
         return 0;
     };
@@ -259,7 +269,7 @@ TEST_F(LuaHost, ARunStartedFromAHandlerKeepsTheOuterRunsCount) {
     const std::vector<std::int32_t> ids = {1, 2, 3};
     const std::vector<std::span<const std::uint8_t>> run(3, body);
     std::size_t handled = 0;
-    EXPECT_THROW(mgr.CallLuaNetFuns("Net", "ReceiveMsg", ids, run, 4, handled), engine::lua::LuaException);
+    EXPECT_THROW(mgr.CallLuaNetFuns("Net", "ReceiveMsg", Records(ids, run), 4, handled), engine::lua::LuaException);
     EXPECT_EQ(handled, 2u);
     EXPECT_EQ(gNestedHandled, 2u);
     EXPECT_EQ(Calls(), "1:1|2:1|101:7|102:7");
@@ -276,7 +286,7 @@ TEST_F(LuaHost, TheReadersOfARunBehaveAsTheBoundReader) {
     const std::vector<std::int32_t> ids = {1};
     const std::vector<std::span<const std::uint8_t>> run = {body};
     std::size_t handled = 0;
-    mgr.CallLuaNetFuns("Net", "ReceiveMsg", ids, run, 4, handled);
+    mgr.CallLuaNetFuns("Net", "ReceiveMsg", Records(ids, run), 4, handled);
     ASSERT_EQ(handled, 1u);
     Lua("collectgarbage() collectgarbage()");
     const std::string bodyText(body.begin(), body.end());
@@ -357,7 +367,7 @@ TEST_F(LuaHost, TheReadersOfARunHoldTheirBytesWhateverTheirSize) {
         const std::vector<std::vector<std::uint8_t>> copies = bytes;  // gone before the readers are read
         const std::vector<std::span<const std::uint8_t>> run(copies.begin(), copies.end());
         std::size_t handled = 0;
-        mgr.CallLuaNetFuns("Net", "ReceiveMsg", ids, run, 4, handled);
+        mgr.CallLuaNetFuns("Net", "ReceiveMsg", Records(ids, run), 4, handled);
         EXPECT_EQ(handled, std::size(sizes));
     }
     Lua("collectgarbage() collectgarbage()");
