@@ -91,47 +91,6 @@ void RecycledListScrolled(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 
-void RecycleOnly(benchmark::State& state) {
-    Screen screen;
-    for (auto _ : state) {
-        for (int frame = 0; frame < kFrames; ++frame) {
-            screen.list->SetScrollPosition(Position(frame));
-            screen.mostAlive =
-                std::max(screen.mostAlive, screen.list->ActiveCellCount() + screen.list->PooledCellCount());
-        }
-        benchmark::ClobberMemory();
-    }
-}
-void WalkOnly(benchmark::State& state) {
-    Screen screen;
-    auto* content = screen.list->Scroll()->content.Get();
-    for (auto _ : state) {
-        for (int frame = 0; frame < kFrames; ++frame) {
-            content->anchoredPosition.y = (frame % 40);
-            engine::WalkCanvasMeshes(*screen.canvas, [&](engine::Graphic&, const engine::PlacedMesh& placed,
-                                                         const std::optional<engine::Rect>&) {
-                benchmark::DoNotOptimize(placed.vertices.data());
-            });
-        }
-        benchmark::ClobberMemory();
-    }
-}
-void WalkStill(benchmark::State& state) {
-    Screen screen;
-    for (auto _ : state) {
-        for (int frame = 0; frame < kFrames; ++frame) {
-            engine::WalkCanvasMeshes(*screen.canvas, [&](engine::Graphic&, const engine::PlacedMesh& placed,
-                                                         const std::optional<engine::Rect>&) {
-                benchmark::DoNotOptimize(placed.vertices.data());
-            });
-        }
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(RecycleOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(WalkOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(WalkStill)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
 void PlainVertexLoop(benchmark::State& state) {
     std::vector<engine::UIVertex> verts;
     const engine::Color32 color = engine::ToColor32({0.3f, 0.5f, 0.8f, 1});
