@@ -89,7 +89,10 @@ const VertexHelper& Graphic::CheckMesh(const MeshContext& context) {
         const std::type_info* versioned = VersionedInputs();
         versioned_ = versioned && *versioned == typeid(*this) ? Versioned::Yes : Versioned::No;
     }
-    checkedVersion_ = verticesVersion_;
+    // A mesh checked with modifiers on the object is checked again at the next call whatever
+    // happens: were the modifiers gone by then, the mesh they changed would otherwise pass
+    // for one without them.
+    checkedVersion_ = o && !Modifiers().empty() ? ~std::uint64_t{0} : verticesVersion_;
     checkedRect_ = context.rect;
     checkedPixelsPerUnit_ = context.pixelsPerUnit;
     checkedActive_ = active;
@@ -106,13 +109,11 @@ bool SameBits(Vector2 a, Vector2 b) { return std::memcmp(&a, &b, sizeof a) == 0;
 }  // namespace
 
 const std::vector<UIVertex>& Graphic::PlacedVertices(const UiFrame& frame) {
-    const std::vector<UIVertex>& local = mesh_.Vertices();
-    const std::size_t n = local.size();
-    if (placedBuild_ != meshBuilds_ || placed_.size() != n) {
-        PlaceMesh(mesh_, frame, placed_);
-        for (std::size_t i = 0; i < n && i < kSmallMesh; ++i)
-            smallLocal_[i] = {local[i].position.x, local[i].position.y};
-    } else if (!SameBits(placedOrigin_, frame.origin) || !SameBits(placedScale_, frame.scale)) {
+    // The placed copy of a build has the build's vertex count: only the kept mesh is looked at
+    // when it was built again.
+    if (placedBuild_ != meshBuilds_) return PlaceWhole(frame);
+    const std::size_t n = placed_.size();
+    if (!SameBits(placedOrigin_, frame.origin) || !SameBits(placedScale_, frame.scale)) {
         // A quad's corners are read from beside the placed copy, not from the kept mesh.
         if (n <= kSmallMesh) {
             for (std::size_t i = 0; i < n; ++i) {
@@ -121,15 +122,24 @@ const std::vector<UIVertex>& Graphic::PlacedVertices(const UiFrame& frame) {
                 placed_[i].position.y = p.y;
             }
         } else {
+            const std::vector<UIVertex>& local = mesh_.Vertices();
             for (std::size_t i = 0; i < n; ++i) {
                 const Vector2 p = frame.ToCanvas({local[i].position.x, local[i].position.y});
                 placed_[i].position.x = p.x;
                 placed_[i].position.y = p.y;
             }
         }
-    } else {
-        return placed_;
+        placedOrigin_ = frame.origin;
+        placedScale_ = frame.scale;
     }
+    return placed_;
+}
+
+const std::vector<UIVertex>& Graphic::PlaceWhole(const UiFrame& frame) {
+    PlaceMesh(mesh_, frame, placed_);
+    const std::vector<UIVertex>& local = mesh_.Vertices();
+    for (std::size_t i = 0; i < local.size() && i < kSmallMesh; ++i)
+        smallLocal_[i] = {local[i].position.x, local[i].position.y};
     placedBuild_ = meshBuilds_;
     placedOrigin_ = frame.origin;
     placedScale_ = frame.scale;

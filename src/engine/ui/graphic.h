@@ -108,6 +108,34 @@ public:
     // How many times Mesh has built the mesh.
     std::uint64_t MeshBuildCount() const { return meshBuilds_; }
 
+    // What a walk that calls Mesh with the same context frame after frame may keep of the
+    // last call: the mesh's build and the graphic's version. While both stay the same, the
+    // context and the object's component list do too and the graphic is visible, Mesh gives
+    // the kept mesh without looking further. Unset when Mesh would look further anyway (a
+    // type that describes its inputs every time, mesh modifiers on the object).
+    struct KeptMeshStamp {
+        std::uint64_t build = ~std::uint64_t{0};
+        std::uint64_t version = 0;
+        bool set = false;
+        bool empty = false;  // no triangles
+    };
+    // The stamp of the mesh the last Mesh call gave (call right after it).
+    KeptMeshStamp StampKeptMesh() const {
+        KeptMeshStamp stamp;
+        const SceneObject* o = Owner();
+        stamp.set = meshKept_ && versioned_ == Versioned::Yes && checkedVersion_ == verticesVersion_ && o &&
+                    o->ComponentsVersion() == modifiersVersion_ && modifiers_.empty();
+        stamp.build = meshBuilds_;
+        stamp.version = verticesVersion_;
+        stamp.empty = mesh_.CurrentIndexCount() == 0;
+        return stamp;
+    }
+    bool Stamped(const KeptMeshStamp& stamp) const {
+        return stamp.set && stamp.build == meshBuilds_ && stamp.version == verticesVersion_;
+    }
+    // The kept mesh's triangles.
+    const std::vector<std::uint32_t>& KeptIndices() const { return mesh_.Indices(); }
+
     // The canvas this graphic draws on, or null.
     Canvas* GetCanvas() const;
     MeshContext CurrentContext() const;
@@ -133,6 +161,8 @@ protected:
     virtual const std::type_info* VersionedInputs() const { return &typeid(Graphic); }
 
 private:
+    // PlacedVertices after a build: the whole mesh placed.
+    const std::vector<UIVertex>& PlaceWhole(const UiFrame& frame);
     // Mesh past the check of a versioned graphic's kept context: describes the inputs.
     const VertexHelper& CheckMesh(const MeshContext& context);
     // Whether `context` and the object's active state are the ones last checked (bit for bit,

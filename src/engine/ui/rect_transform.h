@@ -12,6 +12,9 @@
 // The parent is the nearest object above with a RectTransform (plain grouping objects in
 // between are passed through); an object with none lays out within the whole screen.
 
+#include <cstdint>
+#include <cstring>
+
 #include "engine/core/component.h"
 #include "engine/core/rect.h"
 #include "engine/core/vector.h"
@@ -43,17 +46,42 @@ public:
     Vector2 sizeDelta{100, 100};
     Vector2 pivot{0.5f, 0.5f};
 
+    // The values a placement is worked out from (besides the parent's frame and the local
+    // scale), as they are now; and whether they are bit for bit the ones of `kept`.
+    struct Layout {
+        Vector2 anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot;
+    };
+    Layout GetLayout() const { return {anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot}; }
+    bool SameLayout(const Layout& kept) const {
+        const Vector2* now[5] = {&anchorMin, &anchorMax, &anchoredPosition, &sizeDelta, &pivot};
+        const Vector2* was[5] = {&kept.anchorMin, &kept.anchorMax, &kept.anchoredPosition, &kept.sizeDelta,
+                                 &kept.pivot};
+        std::uint64_t diff = 0;
+        for (int i = 0; i < 5; ++i) {
+            std::uint64_t a, b;
+            std::memcpy(&a, now[i], sizeof a);
+            std::memcpy(&b, was[i], sizeof b);
+            diff |= a ^ b;
+        }
+        return diff == 0;
+    }
+
     // The placement within a parent placed at `parent`.
     UiFrame Place(const UiFrame& parent) const;
     // The same with the local scale of the object's Transform given (passes over many objects
     // that have it at hand).
     UiFrame Place(const UiFrame& parent, Vector3 localScale) const {
+        Vector2 at;
+        return Place(parent, localScale, at);
+    }
+    // The same, giving as well the pivot's place in the parent's local space (`at`): the
+    // origin is parent.ToCanvas(at), so a parent that only moved moves it with the same sums.
+    UiFrame Place(const UiFrame& parent, Vector3 localScale, Vector2& at) const {
         const Rect& p = parent.rect;
         const Vector2 lo{p.x + anchorMin.x * p.width, p.y + anchorMin.y * p.height};
         const Vector2 hi{p.x + anchorMax.x * p.width, p.y + anchorMax.y * p.height};
         const Vector2 size{hi.x - lo.x + sizeDelta.x, hi.y - lo.y + sizeDelta.y};
-        const Vector2 at{lo.x + (hi.x - lo.x) * pivot.x + anchoredPosition.x,
-                         lo.y + (hi.y - lo.y) * pivot.y + anchoredPosition.y};
+        at = {lo.x + (hi.x - lo.x) * pivot.x + anchoredPosition.x, lo.y + (hi.y - lo.y) * pivot.y + anchoredPosition.y};
         UiFrame f;
         f.origin = parent.ToCanvas(at);
         f.scale = {parent.scale.x * localScale.x, parent.scale.y * localScale.y};

@@ -1,0 +1,268 @@
+// The walk of meshes keeps the frames of a many-children object's plain children and moves
+// them with the parent: after every kind of change inside and above such an object, and
+// after the scroll that follows it, the walk hands over exactly the meshes, order and clips of
+// a walk worked out from scratch (every frame placed anew, every mesh built fresh).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
+#include "engine/ui/canvas_walk.h"
+#include "engine/ui/image.h"
+#include "engine/ui/mesh_modifier.h"
+#include "engine/ui/raw_image.h"
+#include "engine/ui/rect_mask_2d.h"
+#include "engine/ui/rect_transform.h"
+#include "support/kept_mesh.h"
+#include "support/ui_place.h"
+
+namespace kept_child_frames_test {
+
+using engine::Rect;
+using engine::SceneObject;
+
+// Moves every vertex by `dx`.
+class NudgeModifier : public engine::MeshModifier {
+public:
+    float dx = 0;
+    void ModifyMesh(engine::VertexHelper& vh) override {
+        for (engine::UIVertex& v : vh.MutableVertices()) v.position.x += dx;
+    }
+    const std::type_info* DescribeMeshInputs(engine::MeshInputs& inputs, const engine::Graphic&) const override {
+        inputs.Add(dx);
+        return &typeid(NudgeModifier);
+    }
+};
+
+struct Drawn {
+    const engine::Graphic* graphic = nullptr;
+    std::vector<engine::UIVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    std::optional<Rect> clip;
+};
+
+std::vector<Drawn> KeptWalk(engine::Canvas& canvas) {
+    std::vector<Drawn> out;
+    engine::WalkCanvasMeshes(canvas, [&](engine::Graphic& g, const engine::PlacedMesh& m,
+                                         const std::optional<Rect>& clip) {
+        out.push_back({&g, m.vertices, m.indices, clip});
+    });
+    return out;
+}
+
+// Every frame placed by the plain walk, every mesh built anew.
+std::vector<Drawn> WalkFromScratch(engine::Canvas& canvas) {
+    std::vector<Drawn> out;
+    const float k = canvas.ScaleFactor();
+    engine::WalkCanvas(canvas, [&](engine::Graphic& g, const engine::UiFrame& frame, const std::optional<Rect>& clip) {
+        if (!g.Visible()) return;
+        engine::VertexHelper vh;
+        g.BuildMesh(vh, engine::MeshContext{frame.rect, k});
+        if (vh.CurrentIndexCount() == 0) return;
+        Drawn d{&g, {}, vh.Indices(), clip};
+        for (engine::UIVertex v : vh.Vertices()) {
+            const engine::Vector2 p = frame.ToCanvas({v.position.x, v.position.y});
+            v.position.x = p.x;
+            v.position.y = p.y;
+            d.vertices.push_back(v);
+        }
+        out.push_back(std::move(d));
+    });
+    return out;
+}
+
+bool SameBits(const std::optional<Rect>& a, const std::optional<Rect>& b) {
+    return a.has_value() == b.has_value() && (!a || std::memcmp(&*a, &*b, sizeof(Rect)) == 0);
+}
+
+void ExpectSameWalk(const std::vector<Drawn>& kept, const std::vector<Drawn>& fresh) {
+    ASSERT_EQ(kept.size(), fresh.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        SCOPED_TRACE("mesh " + std::to_string(i));
+        EXPECT_EQ(kept[i].graphic, fresh[i].graphic);
+        EXPECT_EQ(kept[i].indices, fresh[i].indices);
+        EXPECT_TRUE(SameBits(kept[i].clip, fresh[i].clip));
+        ASSERT_EQ(kept[i].vertices.size(), fresh[i].vertices.size());
+        for (std::size_t v = 0; v < kept[i].vertices.size(); ++v) {
+            EXPECT_EQ(std::memcmp(&kept[i].vertices[v], &fresh[i].vertices[v], sizeof(engine::UIVertex)), 0)
+                << "vertex " << v << " at " << kept[i].vertices[v].position.x << ", "
+                << kept[i].vertices[v].position.y << " instead of " << fresh[i].vertices[v].position.x << ", "
+                << fresh[i].vertices[v].position.y;
+        }
+    }
+}
+
+// A view with a list's content: cells along it from its top, as the recycling list lays them.
+class KeptChildFramesTest : public testsupport::CanvasTest {
+protected:
+    static constexpr int kCells = 6;
+
+    void SetUp() override {
+        testsupport::CanvasTest::SetUp();
+        view = Place(SceneObject::Create("view", canvasObject), {20, 10, 300, 160});
+        content = SceneObject::Create("content", view);
+        contentRect = content->AddComponent<engine::RectTransform>();
+        contentRect->anchorMin = {0, 1};
+        contentRect->anchorMax = {1, 1};
+        contentRect->pivot = {0, 1};
+        contentRect->sizeDelta = {0, 40.f * kCells};
+        for (int i = 0; i < kCells; ++i) AddCell();
+    }
+    SceneObject* AddCell() {
+        const int i = static_cast<int>(cells.size());
+        SceneObject* cell = SceneObject::Create("cell " + std::to_string(i), content);
+        auto* rt = cell->AddComponent<engine::RectTransform>();
+        rt->anchorMin = {0, 1};
+        rt->anchorMax = {1, 1};
+        rt->pivot = {0.5f, 1};
+        rt->anchoredPosition = {0, -40.f * static_cast<float>(i)};
+        rt->sizeDelta = {-4.5f, 40};
+        auto* image = cell->AddComponent<engine::Image>();
+        image->SetColor({0.1f * static_cast<float>(i), 0.5f, 0.8f, 1});
+        cells.push_back(cell);
+        images.push_back(image);
+        return cell;
+    }
+    engine::RectTransform* RectOf(SceneObject* o) { return o->GetComponent<engine::RectTransform>(); }
+    // A walk right after the change, then one after a scroll that moves nothing else.
+    void ExpectAsFromScratch() {
+        ExpectSameWalk(KeptWalk(*canvas), WalkFromScratch(*canvas));
+        contentRect->anchoredPosition.y += 7.25f;
+        ExpectSameWalk(KeptWalk(*canvas), WalkFromScratch(*canvas));
+    }
+
+    SceneObject* view = nullptr;
+    SceneObject* content = nullptr;
+    engine::RectTransform* contentRect = nullptr;
+    std::vector<SceneObject*> cells;
+    std::vector<engine::Image*> images;
+};
+
+TEST_F(KeptChildFramesTest, EveryChangeInsideAndAboveTheKeptChildrenShowsAsAFreshWalkGivesIt) {
+    engine::RectMask2D* mask = nullptr;
+    engine::RawImage* raw = nullptr;
+    NudgeModifier* nudge = nullptr;
+    SceneObject* badge = nullptr;
+    SceneObject* extra = nullptr;
+    const engine::Color blue = images[2]->GetColor();
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"a scroll only", [] {}},
+        {"a cell moved as a recycled one is", [&] { RectOf(cells[1])->anchoredPosition = {0, -200}; }},
+        {"its size changed", [&] { RectOf(cells[1])->sizeDelta.y = 55; }},
+        {"its pivot and anchors changed",
+         [&] {
+             RectOf(cells[1])->pivot = {0, 0};
+             RectOf(cells[1])->anchorMax = {0.5f, 1};
+         }},
+        {"a colour changed", [&] { images[2]->SetColor({1, 0, 0, 1}); }},
+        {"the colour changed back", [&] { images[2]->SetColor(blue); }},
+        {"a cell made transparent", [&] { images[3]->SetAlpha(0); }},
+        {"and opaque again", [&] { images[3]->SetAlpha(1); }},
+        {"an image's own setting",
+         [&] {
+             images[0]->SetType(engine::Image::Type::Filled);
+             images[0]->SetFillAmount(0.5f);
+         }},
+        {"a cell switched off", [&] { cells[4]->SetActive(false); }},
+        {"and on again", [&] { cells[4]->SetActive(true); }},
+        {"a graphic disabled", [&] { images[5]->SetEnabled(false); }},
+        {"and enabled again", [&] { images[5]->SetEnabled(true); }},
+        {"a second graphic on a cell", [&] { raw = cells[4]->AddComponent<engine::RawImage>(); }},
+        {"the second graphic destroyed at once", [&] { engine::DestroyImmediate(raw); }},
+        {"a cell scaled", [&] { cells[3]->GetTransform()->SetLocalScale({1, 0.5f, 1}); }},
+        {"a modifier added to a cell", [&] { (nudge = cells[2]->AddComponent<NudgeModifier>())->dx = 3; }},
+        {"the modifier's setting changed", [&] { nudge->dx = -6; }},
+        {"the modifier destroyed at once", [&] { engine::DestroyImmediate(nudge); }},
+        {"a mask on a cell", [&] { mask = cells[0]->AddComponent<engine::RectMask2D>(); }},
+        {"the cell's mask destroyed at once", [&] { engine::DestroyImmediate(mask); }},
+        {"a child below a cell", [&] {
+             badge = Place(SceneObject::Create("badge", cells[5]), {2, 2, 10, 10});
+             badge->AddComponent<engine::Image>();
+         }},
+        {"the child destroyed", [&] {
+             engine::Destroy(badge);
+             Eng().Frame();
+         }},
+        {"a cell added", [&] { extra = AddCell(); }},
+        {"the order of the cells changed", [&] { cells[0]->GetTransform()->SetSiblingIndex(3); }},
+        {"a cell moved to another parent", [&] { cells[1]->GetTransform()->SetParent(view->GetTransform(), false); }},
+        {"and back, at the end", [&] { cells[1]->GetTransform()->SetParent(content->GetTransform(), false); }},
+        {"a cell destroyed", [&] {
+             engine::Destroy(extra);
+             Eng().Frame();
+         }},
+        {"a mask above the content", [&] { mask = view->AddComponent<engine::RectMask2D>(); }},
+        {"the masked view moved", [&] { RectOf(view)->anchoredPosition.x += 3.5f; }},
+        {"the mask disabled", [&] { mask->SetEnabled(false); }},
+        {"the content scaled", [&] { content->GetTransform()->SetLocalScale({2, 0.75f, 1}); }},
+        {"and back", [&] { content->GetTransform()->SetLocalScale({1, 1, 1}); }},
+        {"the content made longer", [&] { contentRect->sizeDelta.y += 100; }},
+        {"the view made narrower", [&] { RectOf(view)->sizeDelta.x -= 50; }},
+        {"the canvas's scale factor", [&] { canvas->scaleFactor = 2; }},
+        {"a canvas scaler", [&] {
+             auto* scaler = canvasObject->AddComponent<engine::CanvasScaler>();
+             scaler->uiScaleMode = engine::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+             scaler->referenceResolution = {300, 150};
+         }},
+        {"the screen size", [&] { engine::Canvas::SetScreenSize({500, 260}); }},
+        {"the content switched off", [&] { content->SetActive(false); }},
+        {"and on again", [&] { content->SetActive(true); }},
+    };
+    ExpectAsFromScratch();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        ExpectAsFromScratch();
+    }
+}
+
+// A callback may change what the walk comes to next; the walk finds it as a full visit would.
+TEST_F(KeptChildFramesTest, ACallbackChangingALaterCellIsSeenInTheSameWalk) {
+    ExpectAsFromScratch();
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"its colour", [&] { images[4]->SetColor({0, 1, 0, 1}); }},
+        {"its place", [&] { RectOf(cells[4])->anchoredPosition.x += 11; }},
+        {"switched off", [&] { cells[4]->SetActive(false); }},
+        {"switched on", [&] { cells[4]->SetActive(true); }},
+        {"a modifier on it", [&] { cells[4]->AddComponent<NudgeModifier>()->dx = 2; }},
+        {"the content walked again", [&] { KeptWalk(*canvas); }},
+        {"a cell added", [&] { AddCell(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Drawn> kept;
+        bool changed = false;
+        engine::WalkCanvasMeshes(*canvas, [&](engine::Graphic& g, const engine::PlacedMesh& m,
+                                              const std::optional<Rect>& clip) {
+            kept.push_back({&g, m.vertices, m.indices, clip});
+            if (&g == images[1] && !changed) {
+                changed = true;
+                c.change();
+            }
+        });
+        // What was drawn after the change is what a fresh walk of the changed canvas gives,
+        // apart from cells added during the walk (the walk goes over the children it began with).
+        const std::vector<Drawn> fresh = WalkFromScratch(*canvas);
+        std::vector<Drawn> want;
+        for (const Drawn& d : fresh) {
+            if (d.graphic != images.back() || images.size() == kCells) want.push_back(d);
+        }
+        ExpectSameWalk(kept, want);
+        contentRect->anchoredPosition.y += 3;
+    }
+}
+
+}  // namespace kept_child_frames_test
