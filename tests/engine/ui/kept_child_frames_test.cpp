@@ -41,6 +41,23 @@ public:
     }
 };
 
+// An image drawn a screen pixel inside its rectangle: its mesh follows the canvas's pixel
+// size, and changes only through its setters.
+class PixelInsetImage : public engine::Image {
+protected:
+    void OnPopulateMesh(engine::VertexHelper& vh, const engine::MeshContext& context) override {
+        engine::MeshContext inner = context;
+        const float d = 1 / context.pixelsPerUnit;
+        inner.rect = {context.rect.x + d, context.rect.y + d, context.rect.width - 2 * d, context.rect.height - 2 * d};
+        Image::OnPopulateMesh(vh, inner);
+    }
+    const std::type_info* DescribeMeshInputs(engine::MeshInputs& inputs) const override {
+        Image::DescribeMeshInputs(inputs);
+        return &typeid(PixelInsetImage);
+    }
+    const std::type_info* VersionedInputs() const override { return &typeid(PixelInsetImage); }
+};
+
 struct Drawn {
     const engine::Graphic* graphic = nullptr;
     std::vector<engine::UIVertex> vertices;
@@ -124,7 +141,7 @@ protected:
         rt->pivot = {0.5f, 1};
         rt->anchoredPosition = {0, -40.f * static_cast<float>(i)};
         rt->sizeDelta = {-4.5f, 40};
-        auto* image = cell->AddComponent<engine::Image>();
+        engine::Image* image = i == 2 ? cell->AddComponent<PixelInsetImage>() : cell->AddComponent<engine::Image>();
         image->SetColor({0.1f * static_cast<float>(i), 0.5f, 0.8f, 1});
         cells.push_back(cell);
         images.push_back(image);
@@ -224,6 +241,21 @@ TEST_F(KeptChildFramesTest, EveryChangeInsideAndAboveTheKeptChildrenShowsAsAFres
         c.change();
         ExpectAsFromScratch();
     }
+}
+
+// A parent with too few children to keep their frames: the walk asks ahead for the parts of
+// the child two places on, whose record may still name a graphic destroyed since.
+TEST_F(KeptChildFramesTest, AGraphicDestroyedAtOnceTwoChildrenAheadIsNotReadAhead) {
+    SceneObject* row = Place(SceneObject::Create("row", canvasObject), {0, 0, 300, 20});
+    std::vector<engine::RawImage*> raws;
+    for (int i = 0; i < 3; ++i) {
+        SceneObject* cell = Place(SceneObject::Create("in row", row), {30.f * static_cast<float>(i), 0, 20, 20});
+        cell->AddComponent<engine::Image>();
+        raws.push_back(cell->AddComponent<engine::RawImage>());
+    }
+    ExpectAsFromScratch();
+    engine::DestroyImmediate(raws[2]);
+    ExpectAsFromScratch();
 }
 
 // A callback may change what the walk comes to next; the walk finds it as a full visit would.

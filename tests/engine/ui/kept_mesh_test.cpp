@@ -229,15 +229,18 @@ TEST_F(KeptMeshTest, ModifiersTheirSettingsAndTheirOrderAreInputsToo) {
     SceneObject* o = Place(SceneObject::Create("image", panel), {10, 10, 60, 30});
     auto* image = o->AddComponent<engine::Image>();
     ShiftModifier* shift = nullptr;
+    ShiftModifier* second = nullptr;
     const BuildCase cases[] = {
         {"modifier added", [&] { shift = o->AddComponent<ShiftModifier>(); }, 1},
         {"nothing", [] {}, 0},
         {"its setting", [&] { shift->dx = 5; }, 1},
         {"disabled", [&] { shift->SetEnabled(false); }, 1},
         {"enabled again", [&] { shift->SetEnabled(true); }, 1},
-        {"a second one after it", [&] { o->AddComponent<ShiftModifier>()->dx = 1; }, 1},
+        {"a second one after it", [&] { (second = o->AddComponent<ShiftModifier>())->dx = 1; }, 1},
         {"removed", [&] { engine::DestroyImmediate(shift); }, 1},
         {"nothing at last", [] {}, 0},
+        {"the last one removed", [&] { engine::DestroyImmediate(second); }, 1},
+        {"nothing without them", [] {}, 0},
     };
     Frame();
     ExpectBuildsAfterEach(*image, cases);
