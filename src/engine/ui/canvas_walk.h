@@ -230,13 +230,18 @@ struct Walker {
         }
     }
     void KeptChildren(SceneObject* o, const UiFrame& frame, const std::optional<Rect>& clip, std::size_t children) {
-        if (KeptChildFrames* kept = KeptChildFramesOf(*o)) kept->Begin(frame, k, children);
+        KeptChildFrames* kept = KeptChildFramesOf(*o);
+        if (kept) kept->Begin(frame, k, children);
+        std::uint64_t moves = KeptChildFrames::moves;
         for (std::size_t i = 0; i < children; ++i) {
             SceneObject* child = o->Child(i);
             if (!child) continue;
-            // Looked up again for every child: a callback may have changed the object's
-            // record, or walked it itself.
-            KeptChildFrames* kept = KeptChildFramesOf(*o);
+            // Looked up again when any kept frames were made, freed or resized meanwhile: a
+            // callback may have changed the object's record, or walked it itself.
+            if (moves != KeptChildFrames::moves) {
+                kept = KeptChildFramesOf(*o);
+                moves = KeptChildFrames::moves;
+            }
             if (!kept || i >= kept->entries.size() || !kept->Matches(frame, k)) {
                 Visit(child, frame, clip, false);
                 continue;
