@@ -150,6 +150,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         const Vector3 ps = parent ? parent->LossyScale() : Vector3::One();
         localScale_ = {ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
                        ps.z != 0 ? worldScale.z / ps.z : 0};
+        ++localScaleChanges_;
     }
     Engine::Get().RefreshActive(o);
 }

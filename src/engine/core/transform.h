@@ -2,6 +2,7 @@
 // Transform: the placement of a scene object within its parent (local position, rotation as
 // Euler degrees, scale) and its view of the hierarchy. Every scene object has exactly one.
 
+#include <cstdint>
 #include <string_view>
 
 #include "engine/core/component.h"
@@ -21,7 +22,13 @@ public:
     Quaternion LocalRotation() const { return localRotation_; }
     void SetLocalRotation(Quaternion q);
     Vector3 LocalScale() const { return localScale_; }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    void SetLocalScale(Vector3 s) {
+        localScale_ = s;
+        ++localScaleChanges_;
+    }
+    // Counts up whenever any transform's local scale is set: a pass that found the scales it
+    // reads unchanged knows them unchanged while this stays the same.
+    static std::uint64_t LocalScaleChanges() { return localScaleChanges_; }
 
     // World placement, composed through the parents.
     Vector3 Position() const;
@@ -59,6 +66,7 @@ private:
     Vector3 localEuler_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
+    static inline std::uint64_t localScaleChanges_ = 0;
 };
 
 }  // namespace engine

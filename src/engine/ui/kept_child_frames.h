@@ -38,6 +38,7 @@ struct KeptChildFrame {
         transform_ = &transform;
         layout_ = rect.GetLayout();
         localScale_ = transform.LocalScale();
+        scaleChanges_ = Transform::LocalScaleChanges();
         at_ = at;
         scale_ = frame.scale;
         local_ = frame.rect;
@@ -54,8 +55,12 @@ struct KeptChildFrame {
             o.ComponentsVersion() != componentsVersion || o.ChildCount() != 0)
             return false;
         if (!rect_->SameLayout(layout_)) return false;
+        // The local scale is looked at only when some scale was set since it last was.
+        if (Transform::LocalScaleChanges() == scaleChanges_) return true;
         const Vector3 s = transform_->LocalScale();
-        return std::memcmp(&s, &localScale_, sizeof s) == 0;
+        if (std::memcmp(&s, &localScale_, sizeof s) != 0) return false;
+        scaleChanges_ = Transform::LocalScaleChanges();
+        return true;
     }
     // The kept frame within the parent's frame of now.
     UiFrame FrameIn(const UiFrame& parent) const {
@@ -70,7 +75,6 @@ struct KeptChildFrame {
     void Prefetch() const {
         __builtin_prefetch(object);
         __builtin_prefetch(rect_);
-        __builtin_prefetch(transform_);
         for (std::size_t i = 0; i < graphicCount; ++i) __builtin_prefetch(graphics[i]);
     }
 
@@ -86,6 +90,7 @@ private:
     const Transform* transform_ = nullptr;
     RectTransform::Layout layout_{};
     Vector3 localScale_{};
+    mutable std::uint64_t scaleChanges_ = 0;  // Transform::LocalScaleChanges when it was last looked at
     Vector2 at_{};  // the pivot's place in the parent's local space
     Vector2 scale_{};
     Rect local_{};
