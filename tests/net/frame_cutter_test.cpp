@@ -286,8 +286,12 @@ TEST(FrameCutterRun, EveryFrameOnceInOrderHoweverTheRunHandlerSharesThem) {
             EXPECT_EQ(cut.frames, kFrames) << where;
             EXPECT_EQ(cut.byRun + cut.byHandler, static_cast<int>(kFrames.size())) << where;
             // At most the one too long to wait where it lies, when it came in pieces.
-            if (c.withRun && c.runTakes == InPlace::kAll) EXPECT_LE(cut.byHandler, 1) << where;
-            if (!c.withRun || c.runTakes == 0) EXPECT_EQ(cut.byRun, 0) << where;
+            if (c.withRun && c.runTakes == InPlace::kAll) {
+                EXPECT_LE(cut.byHandler, 1) << where;
+            }
+            if (!c.withRun || c.runTakes == 0) {
+                EXPECT_EQ(cut.byRun, 0) << where;
+            }
             EXPECT_TRUE(cut.refused.empty()) << where;
             EXPECT_EQ(cut.cutter.State(), TransportState::readHead) << where;
         }
