@@ -309,7 +309,7 @@ const Bytes& BigBuffer() {
 // into the read's window stands for the socket's), each frame's message joins the batch of the
 // read turn it came in (NetMgr's GetMsg), each turn's batch is handed over under the manager's
 // lock (its onReadEnd; a busy stream, as here, fills a turn with Transporter::ReadsPerTurn
-// reads) and the manager's bound on waiting bytes is looked at under it, and a game frame's worth (1,024 messages or more) at a time is taken under that lock
+// reads; a read's frames reach it in one call, as NetMgr's frameRun) and the manager's bound on waiting bytes is looked at under it, and a game frame's worth (1,024 messages or more) at a time is taken under that lock
 // and given back as spares, as its Update does.
 void FrameCutterBuffer(benchmark::State& state) {
     const Bytes& in = BigBuffer();
@@ -343,6 +343,12 @@ void FrameCutterBuffer(benchmark::State& state) {
                 ++sinceTaken;
             },
             nullptr);
+        cutter.SetRunHandler([&](FrameCutter::Run& run) {
+            while (FrameCutter::Frame* frame = run.Next()) {
+                staged.Add(*frame);
+                ++sinceTaken;
+            }
+        });
         StateObject read;
         ReadSpace reads(read, cutter);
         reads.lend = [&](std::span<const std::uint8_t> carry) { return queue.Lend(staged, carry); };

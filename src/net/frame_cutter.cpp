@@ -2,15 +2,6 @@
 
 #include <cstring>
 
-namespace {
-
-std::int32_t Big32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>((std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
-                                     (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]});
-}
-
-}  // namespace
-
 FrameCutter::FrameCutter(std::atomic<bool>& closed, std::int32_t frameCap, FrameHandler onFrame,
                          LengthHandler onBadLength)
     : closed_(closed),
@@ -74,6 +65,11 @@ void FrameCutter::processBytes(const std::uint8_t* bytes, int offset, int limit)
 }
 
 int FrameCutter::processInPlace(const std::uint8_t* bytes, int offset, int limit, int keepLimit) {
+    if (onRun_) {
+        Run run(*this, bytes, offset, limit);
+        onRun_(run);
+        offset = run.offset_;  // what the handler left goes on below, frame by frame
+    }
     TransportState phase = TransportState::readHead;
     while (!Closed()) {
         const int available = limit - offset;

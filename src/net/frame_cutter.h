@@ -49,6 +49,7 @@ public:
 
     private:
         friend class FrameCutter;
+        friend class Run;
         Frame(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* assembled)
             : bytes_(bytes), assembled_(assembled) {}
         std::span<const std::uint8_t> bytes_;
@@ -58,7 +59,47 @@ public:
     using FrameHandler = std::function<void(Frame& frame)>;
     using LengthHandler = std::function<void(std::int32_t refusedLength)>;
 
+    // The whole frames of one in-place cut, for a run handler (SetRunHandler) to take in one
+    // call: each Next cuts the next frame where it lies, exactly as the frame handler would be
+    // given it, and returns null at the first one that is not whole in the bytes, whose length
+    // is refused, or once the state is closed (a close from anywhere, even from the handler,
+    // stops the run at the next frame boundary). What the handler leaves is cut as without it.
+    class Run {
+    public:
+        Frame* Next() {
+            const int available = limit_ - offset_;
+            if (available < HeadLength) return Stop();
+            const std::int32_t length = Big32(bytes_ + offset_);
+            if (length < MinFrameLength || length > cap_ || available < length) return Stop();
+            // Nothing is delivered once closed, however late the close came.
+            if (closed_.load(std::memory_order_acquire)) return Stop();
+            frame_.bytes_ = {bytes_ + offset_, static_cast<std::size_t>(length)};
+            offset_ += length;
+            return &frame_;
+        }
+
+    private:
+        friend class FrameCutter;
+        Run(const FrameCutter& cutter, const std::uint8_t* bytes, int offset, int limit)
+            : closed_(cutter.closed_), cap_(cutter.frameCap_), bytes_(bytes), offset_(offset), limit_(limit) {}
+        // Every later Next stops too.
+        Frame* Stop() {
+            limit_ = offset_;
+            return nullptr;
+        }
+        const std::atomic<bool>& closed_;
+        std::int32_t cap_;
+        const std::uint8_t* bytes_;
+        int offset_;
+        int limit_;
+        Frame frame_{{}, nullptr};
+    };
+    using RunHandler = std::function<void(Run& run)>;
+
     FrameCutter(std::atomic<bool>& closed, std::int32_t frameCap, FrameHandler onFrame, LengthHandler onBadLength);
+    // Optional (empty: none): processInPlace first offers the frames it cuts to this handler, a
+    // call per cut instead of one per frame. Set before the first bytes are cut.
+    void SetRunHandler(RunHandler onRun) { onRun_ = std::move(onRun); }
 
     // Consumes bytes[offset, limit).
     void processBytes(const std::uint8_t* bytes, int offset, int limit);
@@ -95,11 +136,16 @@ private:
     // Whether a frame of this length may be allocated; refuses (and closes) otherwise.
     bool Accept(std::int32_t length);
     bool Closed() const { return closed_.load(std::memory_order_acquire); }
+    static std::int32_t Big32(const std::uint8_t* p) {
+        return static_cast<std::int32_t>((std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+                                         (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]});
+    }
 
     std::atomic<bool>& closed_;
     std::atomic<TransportState> phase_{TransportState::readHead};
     std::int32_t frameCap_;
     FrameHandler messageProcesser;
+    RunHandler onRun_;
     LengthHandler onBadLength_;
 
     std::uint8_t headBuffer[HeadLength] = {};

@@ -125,6 +125,10 @@ bool NetMgr::Init(const std::string& host, int port) {
     net->lend = [this, inbox](std::span<const std::uint8_t> carry) { return ReceiveMsgs.Lend(inbox->staged, carry); };
     net->lentFrameLimit = ReceivedQueue::kLentFrameLimit;
     net->lentReleased = [inbox] { return inbox->staged.Released(); };
+    // A read's frames in one call, each as GetMsg takes it.
+    net->frameRun = [this, inbox](FrameCutter::Run& run) {
+        while (FrameCutter::Frame* frame = run.Next()) GetMsg(*inbox, *frame);
+    };
     // Received messages wait for the main thread within the configured bound: a server faster
     // than the scripts, or a main thread held up, is held back by the network instead of
     // filling the memory; each frame's taking lets the reads go on.

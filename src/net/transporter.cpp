@@ -88,6 +88,7 @@ void Transporter::start() {
     reads_.lend = lend;
     reads_.lentFrameLimit = lentFrameLimit;
     reads_.released = lentReleased;
+    cutter_.SetRunHandler(frameRun);
     asio::post(io_, [this] { receive(); });
     ioThread_ = std::thread([this] { io_.run(); });
 }

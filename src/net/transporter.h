@@ -89,6 +89,9 @@ public:
     // A lend that throws or returns too little ends the connection (onReceiveError).
     ReadSpace::Lend lend;
     int lentFrameLimit = 0;
+    // Optional, set before start(): the frames seen where a read put them go through it, a read's
+    // worth in one call (frame_cutter.h's Run); the processor gets the others.
+    FrameCutter::RunHandler frameRun;
     // Optional, with lend: whether the receiver holds on to nothing of the memory lent last
     // (asked on the I/O thread before a read); the reads then start over at its front.
     std::function<bool()> lentReleased;

@@ -209,4 +209,114 @@ TEST(FrameCutter, AFrameSpanningChunksShowsTheBodyPhaseUntilItIsWhole) {
     EXPECT_EQ(cut.frames, std::vector<Bytes>{frame});
 }
 
+// Cutting where the bytes lie, as the transport does with lent memory: each chunk is appended
+// behind the unfinished frame the last cut left, and a frame longer than the keep limit is fed
+// to the cutter's own assembly until it is whole. A run handler, when there is one, takes the
+// first `runTakes` frames of each cut (-1: all) and leaves the rest to the frame handler.
+struct InPlace {
+    static constexpr int kAll = -1;
+    std::atomic<bool> closed{false};
+    std::vector<Bytes> frames;
+    std::vector<std::int32_t> refused;
+    int byRun = 0, byHandler = 0;
+    int closeAfter = -1;  // the run handler closes after this many frames in all (-1: never)
+    FrameCutter cutter;
+
+    explicit InPlace(bool withRun, int runTakes = kAll)
+        : cutter(
+              closed, FrameCutter::DefaultFrameCap,
+              [this](FrameCutter::Frame& frame) {
+                  ++byHandler;
+                  frames.push_back(frame.Take());
+              },
+              [this](std::int32_t length) { refused.push_back(length); }) {
+        if (!withRun) return;
+        cutter.SetRunHandler([this, runTakes](FrameCutter::Run& run) {
+            for (int taken = 0; runTakes == kAll || taken < runTakes; ++taken) {
+                FrameCutter::Frame* frame = run.Next();
+                if (!frame) break;
+                ++byRun;
+                frames.emplace_back(frame->Bytes().begin(), frame->Bytes().end());
+                if (static_cast<int>(frames.size()) == closeAfter) closed = true;
+            }
+        });
+    }
+
+    void Feed(const Bytes& stream, const std::vector<int>& chunks, int keepLimit) {
+        Bytes kept;
+        int at = 0;
+        std::size_t next = 0;
+        while (at < static_cast<int>(stream.size()) && cutter.State() != TransportState::closed) {
+            const int size = next < chunks.size() ? chunks[next++] : static_cast<int>(stream.size());
+            int end = std::min<int>(at + size, static_cast<int>(stream.size()));
+            while (cutter.Assembling() && at < end) {
+                const int take = std::min(end - at, cutter.Missing());
+                cutter.processBytes(stream.data(), at, at + take);
+                at += take;
+            }
+            if (cutter.Assembling()) continue;  // only processBytes may be fed meanwhile
+            kept.insert(kept.end(), stream.begin() + at, stream.begin() + end);
+            at = end;
+            const int cut = cutter.processInPlace(kept.data(), 0, static_cast<int>(kept.size()), keepLimit);
+            kept.erase(kept.begin(), kept.begin() + cut);
+        }
+    }
+};
+
+TEST(FrameCutterRun, EveryFrameOnceInOrderHoweverTheRunHandlerSharesThem) {
+    struct Case {
+        const char* name;
+        bool withRun;
+        int runTakes;
+    };
+    const Case cases[] = {{"frame handler only", false, InPlace::kAll},
+                          {"run takes all", true, InPlace::kAll},
+                          {"run takes one a cut", true, 1},
+                          {"run takes none", true, 0}};
+    const std::vector<std::vector<int>> chunkings = {
+        {}, Repeat(1024, 10), Repeat(7, 600), Repeat(1, 4000), {8, 4, 14, 4, 1104}};
+    // The 2,500-byte body is over the keep limit: when it comes in pieces it is assembled, and
+    // the frame handler gets it.
+    constexpr int kKeepLimit = 2000;
+    for (const Case& c : cases) {
+        for (std::size_t k = 0; k < chunkings.size(); ++k) {
+            InPlace cut(c.withRun, c.runTakes);
+            cut.Feed(Stream(), chunkings[k], kKeepLimit);
+            const std::string where = std::string(c.name) + ", chunking " + std::to_string(k);
+            EXPECT_EQ(cut.frames, kFrames) << where;
+            EXPECT_EQ(cut.byRun + cut.byHandler, static_cast<int>(kFrames.size())) << where;
+            // At most the one too long to wait where it lies, when it came in pieces.
+            if (c.withRun && c.runTakes == InPlace::kAll) {
+                EXPECT_LE(cut.byHandler, 1) << where;
+            }
+            if (!c.withRun || c.runTakes == 0) {
+                EXPECT_EQ(cut.byRun, 0) << where;
+            }
+            EXPECT_TRUE(cut.refused.empty()) << where;
+            EXPECT_EQ(cut.cutter.State(), TransportState::readHead) << where;
+        }
+    }
+}
+
+TEST(FrameCutterRun, ACloseFromTheRunHandlerStopsAtTheNextFrameBoundary) {
+    const Bytes stream = nettest::Concat({ServerFrame(1), ServerFrame(2), ServerFrame(3, Body(30, 1)), ServerFrame(4)});
+    InPlace cut(true);
+    cut.closeAfter = 2;
+    cut.Feed(stream, {}, 4096);
+    EXPECT_EQ(cut.frames, (std::vector<Bytes>{ServerFrame(1), ServerFrame(2)}));
+    EXPECT_EQ(cut.byHandler, 0) << "the frame handler gets nothing after the close either";
+    EXPECT_EQ(cut.cutter.State(), TransportState::closed);
+}
+
+TEST(FrameCutterRun, ARefusedLengthInsideARunEndsItAfterTheFramesBeforeIt) {
+    Bytes bad = ServerFrame(9);
+    bad[3] = 3;  // a length below the least frame
+    const Bytes stream = nettest::Concat({ServerFrame(1), ServerFrame(2, Body(5, 1)), bad, ServerFrame(4)});
+    InPlace cut(true);
+    cut.Feed(stream, {}, 4096);
+    EXPECT_EQ(cut.frames, (std::vector<Bytes>{ServerFrame(1), ServerFrame(2, Body(5, 1))}));
+    EXPECT_EQ(cut.refused, std::vector<std::int32_t>{3}) << "reported once";
+    EXPECT_EQ(cut.cutter.State(), TransportState::closed);
+}
+
 }  // namespace

@@ -42,17 +42,25 @@ TEST(LifeToken, SaysAliveOrDeadWhetherAskedBeforeOrAfterDeathAndOutlivesTheObjec
         object->Die();
         EXPECT_FALSE(object->Alive());
         EXPECT_NE(engine::Object::DeathCount(), deaths);
-        if (before) EXPECT_FALSE(before->alive);
+        if (before) {
+            EXPECT_FALSE(before->alive);
+        }
         std::shared_ptr<engine::detail::Life> after;
         if (c.askAfter) {
             after = object->LifeToken();
             ASSERT_TRUE(after);
             EXPECT_FALSE(after->alive) << "a token made for a dead object says dead";
-            if (before) EXPECT_EQ(after, before);
+            if (before) {
+                EXPECT_EQ(after, before);
+            }
         }
         object.reset();
-        if (before) EXPECT_FALSE(before->alive);
-        if (after) EXPECT_FALSE(after->alive);
+        if (before) {
+            EXPECT_FALSE(before->alive);
+        }
+        if (after) {
+            EXPECT_FALSE(after->alive);
+        }
     }
 }
 
