@@ -80,7 +80,9 @@ void Reference(SceneObject* o, const engine::UiFrame& parent, const std::optiona
     engine::UiFrame frame = parent;
     if (root) frame = RootFrameFromScratch(o);
     else if (rt) frame = rt->Place(parent);
-    if (rt) EXPECT_TRUE(SameFrame(rt->Frame(), frame)) << o->Name();
+    if (rt) {
+        EXPECT_TRUE(SameFrame(rt->Frame(), frame)) << o->Name();
+    }
     if (masked) inner = engine::IntersectClip(clip, frame.CanvasRect());
     for (auto* g : o->GetComponents<engine::Graphic>()) {
         if (g->IsActiveAndEnabled()) out.push_back({g, frame, inner});

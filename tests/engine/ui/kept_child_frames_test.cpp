@@ -28,19 +28,6 @@ namespace kept_child_frames_test {
 using engine::Rect;
 using engine::SceneObject;
 
-// Moves every vertex by `dx`.
-class NudgeModifier : public engine::MeshModifier {
-public:
-    float dx = 0;
-    void ModifyMesh(engine::VertexHelper& vh) override {
-        for (engine::UIVertex& v : vh.MutableVertices()) v.position.x += dx;
-    }
-    const std::type_info* DescribeMeshInputs(engine::MeshInputs& inputs, const engine::Graphic&) const override {
-        inputs.Add(dx);
-        return &typeid(NudgeModifier);
-    }
-};
-
 // An image drawn a screen pixel inside its rectangle: its mesh follows the canvas's pixel
 // size, and changes only through its setters.
 class PixelInsetImage : public engine::Image {
@@ -58,63 +45,7 @@ protected:
     const std::type_info* VersionedInputs() const override { return &typeid(PixelInsetImage); }
 };
 
-struct Drawn {
-    const engine::Graphic* graphic = nullptr;
-    std::vector<engine::UIVertex> vertices;
-    std::vector<std::uint32_t> indices;
-    std::optional<Rect> clip;
-};
-
-std::vector<Drawn> KeptWalk(engine::Canvas& canvas) {
-    std::vector<Drawn> out;
-    engine::WalkCanvasMeshes(canvas, [&](engine::Graphic& g, const engine::PlacedMesh& m,
-                                         const std::optional<Rect>& clip) {
-        out.push_back({&g, m.vertices, m.indices, clip});
-    });
-    return out;
-}
-
-// Every frame placed by the plain walk, every mesh built anew.
-std::vector<Drawn> WalkFromScratch(engine::Canvas& canvas) {
-    std::vector<Drawn> out;
-    const float k = canvas.ScaleFactor();
-    engine::WalkCanvas(canvas, [&](engine::Graphic& g, const engine::UiFrame& frame, const std::optional<Rect>& clip) {
-        if (!g.Visible()) return;
-        engine::VertexHelper vh;
-        g.BuildMesh(vh, engine::MeshContext{frame.rect, k});
-        if (vh.CurrentIndexCount() == 0) return;
-        Drawn d{&g, {}, vh.Indices(), clip};
-        for (engine::UIVertex v : vh.Vertices()) {
-            const engine::Vector2 p = frame.ToCanvas({v.position.x, v.position.y});
-            v.position.x = p.x;
-            v.position.y = p.y;
-            d.vertices.push_back(v);
-        }
-        out.push_back(std::move(d));
-    });
-    return out;
-}
-
-bool SameBits(const std::optional<Rect>& a, const std::optional<Rect>& b) {
-    return a.has_value() == b.has_value() && (!a || std::memcmp(&*a, &*b, sizeof(Rect)) == 0);
-}
-
-void ExpectSameWalk(const std::vector<Drawn>& kept, const std::vector<Drawn>& fresh) {
-    ASSERT_EQ(kept.size(), fresh.size());
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        SCOPED_TRACE("mesh " + std::to_string(i));
-        EXPECT_EQ(kept[i].graphic, fresh[i].graphic);
-        EXPECT_EQ(kept[i].indices, fresh[i].indices);
-        EXPECT_TRUE(SameBits(kept[i].clip, fresh[i].clip));
-        ASSERT_EQ(kept[i].vertices.size(), fresh[i].vertices.size());
-        for (std::size_t v = 0; v < kept[i].vertices.size(); ++v) {
-            EXPECT_EQ(std::memcmp(&kept[i].vertices[v], &fresh[i].vertices[v], sizeof(engine::UIVertex)), 0)
-                << "vertex " << v << " at " << kept[i].vertices[v].position.x << ", "
-                << kept[i].vertices[v].position.y << " instead of " << fresh[i].vertices[v].position.x << ", "
-                << fresh[i].vertices[v].position.y;
-        }
-    }
-}
+using Drawn = testsupport::DrawnMesh;
 
 // A view with a list's content: cells along it from its top, as the recycling list lays them.
 class KeptChildFramesTest : public testsupport::CanvasTest {
@@ -150,9 +81,9 @@ protected:
     engine::RectTransform* RectOf(SceneObject* o) { return o->GetComponent<engine::RectTransform>(); }
     // A walk right after the change, then one after a scroll that moves nothing else.
     void ExpectAsFromScratch() {
-        ExpectSameWalk(KeptWalk(*canvas), WalkFromScratch(*canvas));
+        testsupport::ExpectSameFrame(testsupport::KeptFrame(*canvas), testsupport::FreshFrame(*canvas));
         contentRect->anchoredPosition.y += 7.25f;
-        ExpectSameWalk(KeptWalk(*canvas), WalkFromScratch(*canvas));
+        testsupport::ExpectSameFrame(testsupport::KeptFrame(*canvas), testsupport::FreshFrame(*canvas));
     }
 
     SceneObject* view = nullptr;
@@ -165,7 +96,7 @@ protected:
 TEST_F(KeptChildFramesTest, EveryChangeInsideAndAboveTheKeptChildrenShowsAsAFreshWalkGivesIt) {
     engine::RectMask2D* mask = nullptr;
     engine::RawImage* raw = nullptr;
-    NudgeModifier* nudge = nullptr;
+    testsupport::ShiftModifier* nudge = nullptr;
     SceneObject* badge = nullptr;
     SceneObject* extra = nullptr;
     const engine::Color blue = images[2]->GetColor();
@@ -174,14 +105,20 @@ TEST_F(KeptChildFramesTest, EveryChangeInsideAndAboveTheKeptChildrenShowsAsAFres
         std::function<void()> change;
     } cases[] = {
         {"a scroll only", [] {}},
-        {"a cell moved as a recycled one is", [&] { RectOf(cells[1])->anchoredPosition = {0, -200}; }},
+        {"a cell moved as a recycled one is",
+         [&] {
+             RectOf(cells[1])->anchoredPosition = {0, -200};
+         }},
         {"its size changed", [&] { RectOf(cells[1])->sizeDelta.y = 55; }},
         {"its pivot and anchors changed",
          [&] {
              RectOf(cells[1])->pivot = {0, 0};
              RectOf(cells[1])->anchorMax = {0.5f, 1};
          }},
-        {"a colour changed", [&] { images[2]->SetColor({1, 0, 0, 1}); }},
+        {"a colour changed",
+         [&] {
+             images[2]->SetColor({1, 0, 0, 1});
+         }},
         {"the colour changed back", [&] { images[2]->SetColor(blue); }},
         {"a cell made transparent", [&] { images[3]->SetAlpha(0); }},
         {"and opaque again", [&] { images[3]->SetAlpha(1); }},
@@ -196,17 +133,22 @@ TEST_F(KeptChildFramesTest, EveryChangeInsideAndAboveTheKeptChildrenShowsAsAFres
         {"and enabled again", [&] { images[5]->SetEnabled(true); }},
         {"a second graphic on a cell", [&] { raw = cells[4]->AddComponent<engine::RawImage>(); }},
         {"the second graphic destroyed at once", [&] { engine::DestroyImmediate(raw); }},
-        {"a cell scaled", [&] { cells[3]->GetTransform()->SetLocalScale({1, 0.5f, 1}); }},
-        {"a modifier added to a cell", [&] { (nudge = cells[2]->AddComponent<NudgeModifier>())->dx = 3; }},
+        {"a cell scaled",
+         [&] {
+             cells[3]->GetTransform()->SetLocalScale({1, 0.5f, 1});
+         }},
+        {"a modifier added to a cell", [&] { (nudge = cells[2]->AddComponent<testsupport::ShiftModifier>())->dx = 3; }},
         {"the modifier's setting changed", [&] { nudge->dx = -6; }},
         {"the modifier destroyed at once", [&] { engine::DestroyImmediate(nudge); }},
         {"a mask on a cell", [&] { mask = cells[0]->AddComponent<engine::RectMask2D>(); }},
         {"the cell's mask destroyed at once", [&] { engine::DestroyImmediate(mask); }},
-        {"a child below a cell", [&] {
+        {"a child below a cell",
+         [&] {
              badge = Place(SceneObject::Create("badge", cells[5]), {2, 2, 10, 10});
              badge->AddComponent<engine::Image>();
          }},
-        {"the child destroyed", [&] {
+        {"the child destroyed",
+         [&] {
              engine::Destroy(badge);
              Eng().Frame();
          }},
@@ -214,24 +156,35 @@ TEST_F(KeptChildFramesTest, EveryChangeInsideAndAboveTheKeptChildrenShowsAsAFres
         {"the order of the cells changed", [&] { cells[0]->GetTransform()->SetSiblingIndex(3); }},
         {"a cell moved to another parent", [&] { cells[1]->GetTransform()->SetParent(view->GetTransform(), false); }},
         {"and back, at the end", [&] { cells[1]->GetTransform()->SetParent(content->GetTransform(), false); }},
-        {"a cell destroyed", [&] {
+        {"a cell destroyed",
+         [&] {
              engine::Destroy(extra);
              Eng().Frame();
          }},
         {"a mask above the content", [&] { mask = view->AddComponent<engine::RectMask2D>(); }},
         {"the masked view moved", [&] { RectOf(view)->anchoredPosition.x += 3.5f; }},
         {"the mask disabled", [&] { mask->SetEnabled(false); }},
-        {"the content scaled", [&] { content->GetTransform()->SetLocalScale({2, 0.75f, 1}); }},
-        {"and back", [&] { content->GetTransform()->SetLocalScale({1, 1, 1}); }},
+        {"the content scaled",
+         [&] {
+             content->GetTransform()->SetLocalScale({2, 0.75f, 1});
+         }},
+        {"and back",
+         [&] {
+             content->GetTransform()->SetLocalScale({1, 1, 1});
+         }},
         {"the content made longer", [&] { contentRect->sizeDelta.y += 100; }},
         {"the view made narrower", [&] { RectOf(view)->sizeDelta.x -= 50; }},
         {"the canvas's scale factor", [&] { canvas->scaleFactor = 2; }},
-        {"a canvas scaler", [&] {
+        {"a canvas scaler",
+         [&] {
              auto* scaler = canvasObject->AddComponent<engine::CanvasScaler>();
              scaler->uiScaleMode = engine::CanvasScaler::ScaleMode::ScaleWithScreenSize;
              scaler->referenceResolution = {300, 150};
          }},
-        {"the screen size", [&] { engine::Canvas::SetScreenSize({500, 260}); }},
+        {"the screen size",
+         [&] {
+             engine::Canvas::SetScreenSize({500, 260});
+         }},
         {"the content switched off", [&] { content->SetActive(false); }},
         {"and on again", [&] { content->SetActive(true); }},
     };
@@ -265,34 +218,37 @@ TEST_F(KeptChildFramesTest, ACallbackChangingALaterCellIsSeenInTheSameWalk) {
         const char* name;
         std::function<void()> change;
     } cases[] = {
-        {"its colour", [&] { images[4]->SetColor({0, 1, 0, 1}); }},
+        {"its colour",
+         [&] {
+             images[4]->SetColor({0, 1, 0, 1});
+         }},
         {"its place", [&] { RectOf(cells[4])->anchoredPosition.x += 11; }},
         {"switched off", [&] { cells[4]->SetActive(false); }},
         {"switched on", [&] { cells[4]->SetActive(true); }},
-        {"a modifier on it", [&] { cells[4]->AddComponent<NudgeModifier>()->dx = 2; }},
-        {"the content walked again", [&] { KeptWalk(*canvas); }},
+        {"a modifier on it", [&] { cells[4]->AddComponent<testsupport::ShiftModifier>()->dx = 2; }},
+        {"the content walked again", [&] { testsupport::KeptFrame(*canvas); }},
         {"a cell added", [&] { AddCell(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Drawn> kept;
         bool changed = false;
-        engine::WalkCanvasMeshes(*canvas, [&](engine::Graphic& g, const engine::PlacedMesh& m,
-                                              const std::optional<Rect>& clip) {
-            kept.push_back({&g, m.vertices, m.indices, clip});
-            if (&g == images[1] && !changed) {
-                changed = true;
-                c.change();
-            }
-        });
+        engine::WalkCanvasMeshes(*canvas,
+                                 [&](engine::Graphic& g, const engine::PlacedMesh& m, const std::optional<Rect>& clip) {
+                                     kept.push_back({&g, m.vertices, m.indices, clip});
+                                     if (&g == images[1] && !changed) {
+                                         changed = true;
+                                         c.change();
+                                     }
+                                 });
         // What was drawn after the change is what a fresh walk of the changed canvas gives,
         // apart from cells added during the walk (the walk goes over the children it began with).
-        const std::vector<Drawn> fresh = WalkFromScratch(*canvas);
+        const std::vector<Drawn> fresh = testsupport::FreshFrame(*canvas);
         std::vector<Drawn> want;
         for (const Drawn& d : fresh) {
             if (d.graphic != images.back() || images.size() == kCells) want.push_back(d);
         }
-        ExpectSameWalk(kept, want);
+        testsupport::ExpectSameFrame(kept, want);
         contentRect->anchoredPosition.y += 3;
     }
 }

@@ -29,18 +29,7 @@ namespace {
 using engine::Rect;
 using engine::SceneObject;
 
-// Moves every vertex by `dx`: a modifier with a setting of its own.
-class ShiftModifier : public engine::MeshModifier {
-public:
-    float dx = 0;
-    void ModifyMesh(engine::VertexHelper& vh) override {
-        for (engine::UIVertex& v : vh.MutableVertices()) v.position.x += dx;
-    }
-    const std::type_info* DescribeMeshInputs(engine::MeshInputs& inputs, const engine::Graphic&) const override {
-        inputs.Add(dx);
-        return &typeid(ShiftModifier);
-    }
-};
+using testsupport::ShiftModifier;
 
 // The same, without saying what it reads: its graphic can keep nothing.
 class SilentShiftModifier : public engine::MeshModifier {
@@ -221,7 +210,9 @@ TEST_F(KeptMeshTest, RawImagesAndTextsFollowTheirOwnSettings) {
         c.change();
         Frame();
         EXPECT_EQ(raw->MeshBuildCount() - rawBefore, c.rebuilt == raw ? 1u : 0u);
-        if (text) EXPECT_EQ(text->MeshBuildCount() - textBefore, c.rebuilt == text ? 1u : 0u);
+        if (text) {
+            EXPECT_EQ(text->MeshBuildCount() - textBefore, c.rebuilt == text ? 1u : 0u);
+        }
     }
 }
 
