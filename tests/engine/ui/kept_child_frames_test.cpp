@@ -4,7 +4,6 @@
 // a walk worked out from scratch (every frame placed anew, every mesh built fresh).
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
