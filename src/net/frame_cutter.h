@@ -124,6 +124,12 @@ public:
     static void writeBytes(const std::uint8_t* source, int start, int length, int offset, std::uint8_t* target);
     static void writeBytes(const std::uint8_t* source, int start, int length, std::uint8_t* target);
 
+    // The 32-bit big-endian number at `p`: a frame's length prefix, or the message id after it.
+    static std::int32_t Big32(const std::uint8_t* p) {
+        return static_cast<std::int32_t>((std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+                                         (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]});
+    }
+
     std::int32_t FrameCap() const { return frameCap_; }
     // readHead, readBody or closed.
     TransportState State() const;
@@ -136,10 +142,6 @@ private:
     // Whether a frame of this length may be allocated; refuses (and closes) otherwise.
     bool Accept(std::int32_t length);
     bool Closed() const { return closed_.load(std::memory_order_acquire); }
-    static std::int32_t Big32(const std::uint8_t* p) {
-        return static_cast<std::int32_t>((std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
-                                         (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]});
-    }
 
     std::atomic<bool>& closed_;
     std::atomic<TransportState> phase_{TransportState::readHead};

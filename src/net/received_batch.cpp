@@ -8,7 +8,7 @@ void ReceivedBatch::AddOther(FrameCutter::Frame& frame) {
     const std::span<const std::uint8_t> bytes = frame.Bytes();
     const std::uint8_t* payload = bytes.data() + FrameCutter::HeadLength;
     const std::size_t size = bytes.size() - FrameCutter::HeadLength;
-    const std::int32_t id = Big32(payload);
+    const std::int32_t id = FrameCutter::Big32(payload);
     if (size > kLargePayload) {
         std::vector<std::uint8_t> own = frame.Take();
         own.erase(own.begin(), own.begin() + FrameCutter::HeadLength);

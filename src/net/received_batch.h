@@ -48,7 +48,7 @@ public:
         const std::size_t size = bytes.size() - FrameCutter::HeadLength;
         const std::uint8_t* payload = bytes.data() + FrameCutter::HeadLength;
         if (size <= kLargePayload && area_ && area_->Holds(payload, size) && msgs_.size() < msgs_.capacity()) {
-            msgs_.push_back({Big32(payload), static_cast<std::uint32_t>(payload - area_->Data()),
+            msgs_.push_back({FrameCutter::Big32(payload), static_cast<std::uint32_t>(payload - area_->Data()),
                              static_cast<std::uint16_t>(size), false, true});
             payloadBytes_ += size;
             return;
@@ -91,10 +91,6 @@ public:
 private:
     friend class ReceivedQueue;
 
-    static std::int32_t Big32(const std::uint8_t* p) {
-        return static_cast<std::int32_t>((std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
-                                         (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]});
-    }
     void AddOther(FrameCutter::Frame& frame);
     // A fresh batch takes a whole read turn's bytes at once (the transport reads at most 64
     // times 1,024 bytes before handing over), rather than growing through every size: each
