@@ -151,6 +151,18 @@ struct Walker {
         return &entry->stamps[at];
     }
 
+    // The enabled ones of the first `n` of `list` into `out`, with their places in `list`; how many.
+    static int Enabled(Graphic* const* list, std::size_t n, Graphic** out, unsigned char* places) {
+        int count = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (list[i]->IsActiveAndEnabled()) {
+                places[count] = static_cast<unsigned char>(i);
+                out[count++] = list[i];
+            }
+        }
+        return count;
+    }
+
     void Visit(SceneObject* o, const UiFrame& parent, const std::optional<Rect>& clip, bool root, Slot slot = {}) {
         if (!o->ActiveInHierarchy() || o->DestroyPending()) return;
         const UiWalkRecord& record = UiWalkRecordOf(*o);
@@ -160,15 +172,9 @@ struct Walker {
         // object's components, and the record with them.
         Graphic* graphics[UiWalkRecord::kInlineGraphics];
         unsigned char places[UiWalkRecord::kInlineGraphics];
-        int graphicCount = 0;
+        const int graphicCount =
+            Enabled(record.graphics, std::min(record.graphicCount, UiWalkRecord::kInlineGraphics), graphics, places);
         std::vector<Graphic*> more;  // objects with more graphics than that are rare
-        for (std::size_t i = 0, n = std::min(record.graphicCount, UiWalkRecord::kInlineGraphics); i < n; ++i) {
-            Graphic* g = record.graphics[i];
-            if (g->IsActiveAndEnabled()) {
-                places[graphicCount] = static_cast<unsigned char>(i);
-                graphics[graphicCount++] = g;
-            }
-        }
         for (Graphic* g : record.moreGraphics) {
             if (g->IsActiveAndEnabled()) more.push_back(g);
         }
@@ -182,8 +188,7 @@ struct Walker {
             if (keep) {
                 if (t && record.masks.empty() && record.moreGraphics.empty() && o->ChildCount() == 0)
                     keep->Keep(*o, *record.rect, *t, record.graphics, record.graphicCount, at, frame);
-                else
-                    keep->Forget();
+                else keep->Forget();
             }
         } else if (keep) {
             keep->Forget();
@@ -211,8 +216,8 @@ struct Walker {
         }
     }
     // One graphic of `o`; `slot` and `at` say where its kept-mesh stamp may be.
-    void Draw(const SceneObject& o, Graphic& g, const UiFrame& frame, const std::optional<Rect>& clip,
-              const Slot& slot, std::size_t at) {
+    void Draw(const SceneObject& o, Graphic& g, const UiFrame& frame, const std::optional<Rect>& clip, const Slot& slot,
+              std::size_t at) {
         if constexpr (Meshes) {
             if (!g.Visible()) return;
             Graphic::KeptMeshStamp* stamp = StampAt(slot, o, g, at);
@@ -256,13 +261,7 @@ struct Walker {
             // As in a full visit: the enabled graphics taken before the first call.
             Graphic* graphics[KeptChildFrame::kGraphics];
             unsigned char places[KeptChildFrame::kGraphics];
-            int graphicCount = 0;
-            for (std::size_t g = 0; g < entry.graphicCount; ++g) {
-                if (entry.graphics[g]->IsActiveAndEnabled()) {
-                    places[graphicCount] = static_cast<unsigned char>(g);
-                    graphics[graphicCount++] = entry.graphics[g];
-                }
-            }
+            const int graphicCount = Enabled(entry.graphics, entry.graphicCount, graphics, places);
             const UiFrame placed = entry.FrameIn(frame);
             for (int g = 0; g < graphicCount; ++g) Draw(*child, *graphics[g], placed, clip, slot, places[g]);
         }

@@ -25,7 +25,6 @@ namespace engine {
 struct KeptChildFrame {
     static constexpr std::size_t kGraphics = 3;
 
-    bool Kept() const { return object != nullptr; }
     void Forget() { object = nullptr; }
     // `o` placed at `frame` from `rect` and `transform` (`at`: RectTransform::Place's), with
     // `count` graphics on it.
@@ -90,7 +89,8 @@ private:
     const Transform* transform_ = nullptr;
     RectTransform::Layout layout_{};
     Vector3 localScale_{};
-    mutable std::uint64_t scaleChanges_ = 0;  // Transform::LocalScaleChanges when it was last looked at
+    // Transform::LocalScaleChanges when it was last looked at.
+    mutable std::uint64_t scaleChanges_ = 0;
     Vector2 at_{};  // the pivot's place in the parent's local space
     Vector2 scale_{};
     Rect local_{};

@@ -12,7 +12,6 @@
 // The parent is the nearest object above with a RectTransform (plain grouping objects in
 // between are passed through); an object with none lays out within the whole screen.
 
-#include <cstdint>
 #include <cstring>
 
 #include "engine/core/component.h"
@@ -51,19 +50,11 @@ public:
     struct Layout {
         Vector2 anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot;
     };
+    static_assert(sizeof(Layout) == 5 * sizeof(Vector2), "compared byte for byte: no padding");
     Layout GetLayout() const { return {anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot}; }
     bool SameLayout(const Layout& kept) const {
-        const Vector2* now[5] = {&anchorMin, &anchorMax, &anchoredPosition, &sizeDelta, &pivot};
-        const Vector2* was[5] = {&kept.anchorMin, &kept.anchorMax, &kept.anchoredPosition, &kept.sizeDelta,
-                                 &kept.pivot};
-        std::uint64_t diff = 0;
-        for (int i = 0; i < 5; ++i) {
-            std::uint64_t a, b;
-            std::memcpy(&a, now[i], sizeof a);
-            std::memcpy(&b, was[i], sizeof b);
-            diff |= a ^ b;
-        }
-        return diff == 0;
+        const Layout now = GetLayout();
+        return std::memcmp(&now, &kept, sizeof now) == 0;
     }
 
     // The placement within a parent placed at `parent`.
